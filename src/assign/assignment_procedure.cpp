@@ -1,0 +1,101 @@
+#include "assign/assignment_procedure.h"
+
+#include "assign/assignment_host.h"
+#include "assign/mac_address.h"
+#include "ui/string_table.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string FormatAddress(const std::array<std::uint8_t, 4>& bytes) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
+    return text;
+}
+
+// Composes one status line around a value; the value is never a format string.
+std::string Line(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {
+    std::string line;
+    line.reserve(prefix.size() + value.size() + suffix.size());
+    line.append(prefix).append(value).append(suffix);
+    return line;
+}
+
+// Removes what a try added: the route first, then the ARP entry.
+void RemoveTryConfiguration(AssignmentHost& host, const std::string& target) {
+    host.RunRoute(target, {}, false);
+    host.RunArp({}, target, {}, false);
+}
+
+// Tries the adapters in turn; true when the device answered through one of them.
+bool TryAdapters(AssignmentHost& host, const DeviceFields& fields, const std::string& mac,
+                 const std::string& target) {
+    for (const std::string& adapter : host.LocalAddresses()) {
+        host.RunArp(mac, target, adapter, true);
+        host.RunRoute(target, adapter, true);
+        host.AddStatus(Line("Using Ethernet adapter: ", adapter), false);
+        host.AddStatus("    - Assigning target IP address", false);
+        host.AddStatus("    - Verifying target IP address", false);
+
+        if (host.PingHost(target, kProbeEchoCount) == ProbeResult::Answered) {
+            host.AddStatus("    - COMPLETE", false);
+            host.AddStatus(Line("        MAC: ", mac), false);
+            host.AddStatus(Line("        IP: ", target), false);
+            if (fields.clearAfterSet) {
+                host.ClearDeviceFields();
+                host.ClearIpAddress();
+            }
+            RemoveTryConfiguration(host, target);
+            return true;
+        }
+        host.AddStatus("    - SETTING FAILED", false);
+        RemoveTryConfiguration(host, target);
+    }
+    return false;
+}
+
+// Everything between disabling and re-enabling Set; each early return ends the run.
+void Assign(AssignmentHost& host) {
+    const DeviceFields fields = host.SaveDeviceFields();
+    const std::string mac = ComposeMacText(fields.macOctet);
+    if (!IsValidMac(mac)) {
+        host.ShowStringBox(IDS_INVALID_MAC, kWarningBox);
+        return;
+    }
+    if (host.IsIpAddressBlank()) {
+        host.FocusIpAddress();
+        return;
+    }
+    const std::string target = FormatAddress(host.GetIpAddress());
+
+    host.AddStatus(Line("Checking for an existing IP at: ", target), false);
+    host.RunArp({}, target, {}, false);
+    switch (host.PingHost(target, kProbeEchoCount)) {
+    case ProbeResult::NoAnswer:
+        break;
+    case ProbeResult::Answered:
+        host.AddStatus(Line("[", target, "] is already in used"), true);
+        host.FocusIpAddress();
+        return;
+    case ProbeResult::StackFailed:
+    default:
+        host.AddStatus("Failed to initialize Winsock Stack", true);
+        host.FocusIpAddress();
+        return;
+    }
+
+    host.RunRoute(target, {}, false);
+    if (!TryAdapters(host, fields, mac, target)) {
+        host.AddStatus("Seting Failed !", true);
+    }
+}
+
+} // namespace
+
+void RunAssignment(AssignmentHost& host) {
+    host.EnableSet(false);
+    Assign(host);
+    host.EnableSet(true);
+}

@@ -1,0 +1,297 @@
+#include "assign/assignment_host.h"
+#include "assign/assignment_procedure.h"
+#include "ui/string_table.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+// A host whose answers are scripted and which records every call, in order, as one line.
+class ScriptedHost final : public AssignmentHost {
+public:
+    // Script.
+    DeviceFields fields{{"00", "11", "22", "33", "44", "55"}, false};
+    bool ipBlank = false;
+    std::array<std::uint8_t, 4> ip{192, 168, 0, 50};
+    std::deque<ProbeResult> probes; // one per series; NoAnswer once exhausted
+    std::vector<std::string> adapters{"192.168.0.10"};
+    bool arpToolRuns = true;
+    bool routeToolRuns = true;
+
+    // Record.
+    std::vector<std::string> calls;
+    std::vector<std::string> lines;
+    bool setEnabled = true;
+
+    void EnableSet(bool enable) override {
+        setEnabled = enable;
+        calls.push_back(enable ? "enable Set" : "disable Set");
+    }
+    DeviceFields SaveDeviceFields() override {
+        calls.push_back("save fields");
+        return fields;
+    }
+    bool IsIpAddressBlank() override { return ipBlank; }
+    std::array<std::uint8_t, 4> GetIpAddress() override { return ip; }
+    void ClearIpAddress() override { calls.push_back("clear ip"); }
+    void FocusIpAddress() override { calls.push_back("focus ip"); }
+    void ClearDeviceFields() override { calls.push_back("clear fields"); }
+    void ShowStringBox(int stringId, BoxStyle style) override {
+        calls.push_back("box " + std::string(LoadString(stringId)) +
+                        (style.icon == BoxIcon::Warning ? " [warning]" : " [plain]"));
+    }
+    void AddStatus(std::string_view text, bool alert) override {
+        lines.emplace_back(text);
+        calls.push_back((alert ? "alert " : "line ") + std::string(text));
+    }
+    ProbeResult PingHost(const std::string& host, int count) override {
+        calls.push_back("ping " + host + " x" + std::to_string(count));
+        if (probes.empty()) {
+            return ProbeResult::NoAnswer;
+        }
+        const ProbeResult result = probes.front();
+        probes.pop_front();
+        return result;
+    }
+    void RunArp(std::string_view mac, std::string_view ip_, std::string_view adapter,
+                bool add) override {
+        calls.push_back(add ? "arp -s " + std::string(ip_) + " " + std::string(mac) + " " +
+                                  std::string(adapter)
+                            : "arp -d " + std::string(ip_) + Absent(mac) + Absent(adapter));
+        if (!arpToolRuns) {
+            ShowStringBox(IDS_CANT_RUN_ARP, kWarningBox);
+        }
+    }
+    void RunRoute(std::string_view ip_, std::string_view adapter, bool add) override {
+        calls.push_back(add ? "route add " + std::string(ip_) + " " + std::string(adapter)
+                            : "route delete " + std::string(ip_) + Absent(adapter));
+        if (!routeToolRuns) {
+            ShowStringBox(IDS_CANT_RUN_ROUTE, kPlainBox);
+        }
+    }
+    std::span<const std::string> LocalAddresses() const override { return adapters; }
+
+    long CountCalls(std::string_view prefix) const {
+        return std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
+            return c.rfind(prefix, 0) == 0;
+        });
+    }
+
+private:
+    // The delete forms must not be handed a hardware address or an adapter.
+    static std::string Absent(std::string_view value) {
+        return value.empty() ? "" : " <unexpected " + std::string(value) + ">";
+    }
+};
+
+TEST(Assignment, InvalidMacShowsOnlyTheBox) {
+    for (const bool ipBlank : {false, true}) {
+        ScriptedHost host;
+        host.fields.macOctet[3] = "3"; // one character: 16-character text
+        host.ipBlank = ipBlank;
+        RunAssignment(host);
+        EXPECT_THAT(host.calls, ElementsAre("disable Set", "save fields",
+                                            "box Invalid MAC address! [warning]", "enable Set"))
+            << "ip blank: " << ipBlank;
+    }
+}
+
+TEST(Assignment, BlankIpAddressOnlyMovesTheFocus) {
+    ScriptedHost host;
+    host.ipBlank = true;
+    RunAssignment(host);
+    EXPECT_THAT(host.calls, ElementsAre("disable Set", "save fields", "focus ip", "enable Set"));
+}
+
+TEST(Assignment, TargetAddressIsFormattedAsUnsignedDecimal) {
+    ScriptedHost host;
+    host.ip = {10, 0, 0, 5}; // 10.<blank>.0.5: the control reads a blank field as 0
+    host.probes = {ProbeResult::Answered};
+    RunAssignment(host);
+    EXPECT_EQ(host.lines.front(), "Checking for an existing IP at: 10.0.0.5");
+
+    ScriptedHost high;
+    high.ip = {255, 255, 255, 255};
+    high.probes = {ProbeResult::Answered};
+    RunAssignment(high);
+    EXPECT_EQ(high.lines.front(), "Checking for an existing IP at: 255.255.255.255");
+    EXPECT_EQ(high.lines.back(), "[255.255.255.255] is already in used");
+}
+
+TEST(Assignment, AddressAlreadyInUse) {
+    ScriptedHost host;
+    host.probes = {ProbeResult::Answered};
+    RunAssignment(host);
+    EXPECT_THAT(host.calls,
+                ElementsAre("disable Set", "save fields",
+                            "line Checking for an existing IP at: 192.168.0.50",
+                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                            "alert [192.168.0.50] is already in used", "focus ip", "enable Set"));
+}
+
+TEST(Assignment, StackFailureOnTheFirstProbe) {
+    ScriptedHost host;
+    host.probes = {ProbeResult::StackFailed};
+    RunAssignment(host);
+    EXPECT_THAT(host.calls,
+                ElementsAre("disable Set", "save fields",
+                            "line Checking for an existing IP at: 192.168.0.50",
+                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                            "alert Failed to initialize Winsock Stack", "focus ip", "enable Set"));
+}
+
+TEST(Assignment, NoAdapterAddress) {
+    ScriptedHost host;
+    host.adapters.clear();
+    RunAssignment(host);
+    EXPECT_THAT(host.calls,
+                ElementsAre("disable Set", "save fields",
+                            "line Checking for an existing IP at: 192.168.0.50",
+                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                            "route delete 192.168.0.50", "alert Seting Failed !", "enable Set"));
+}
+
+TEST(Assignment, SuccessThroughTheOnlyAdapterWritesSevenLines) {
+    ScriptedHost host;
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    RunAssignment(host);
+    EXPECT_THAT(host.calls,
+                ElementsAre("disable Set", "save fields",
+                            "line Checking for an existing IP at: 192.168.0.50",
+                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                            "route delete 192.168.0.50",
+                            "arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.10",
+                            "route add 192.168.0.50 192.168.0.10",
+                            "line Using Ethernet adapter: 192.168.0.10",
+                            "line     - Assigning target IP address",
+                            "line     - Verifying target IP address", "ping 192.168.0.50 x3",
+                            "line     - COMPLETE", "line         MAC: 00-11-22-33-44-55",
+                            "line         IP: 192.168.0.50", "route delete 192.168.0.50",
+                            "arp -d 192.168.0.50", "enable Set"));
+    EXPECT_EQ(host.lines.size(), 7u);
+}
+
+TEST(Assignment, SecondAdapterAnswers) {
+    ScriptedHost host;
+    host.adapters = {"10.1.0.1", "10.2.0.1"};
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::NoAnswer, ProbeResult::Answered};
+    RunAssignment(host);
+    EXPECT_THAT(std::vector(host.calls.begin() + 6, host.calls.end()),
+                ElementsAreArray(std::vector<std::string>{
+                    "arp -s 192.168.0.50 00-11-22-33-44-55 10.1.0.1",
+                    "route add 192.168.0.50 10.1.0.1", "line Using Ethernet adapter: 10.1.0.1",
+                    "line     - Assigning target IP address",
+                    "line     - Verifying target IP address", "ping 192.168.0.50 x3",
+                    "line     - SETTING FAILED", "route delete 192.168.0.50", "arp -d 192.168.0.50",
+                    "arp -s 192.168.0.50 00-11-22-33-44-55 10.2.0.1",
+                    "route add 192.168.0.50 10.2.0.1", "line Using Ethernet adapter: 10.2.0.1",
+                    "line     - Assigning target IP address",
+                    "line     - Verifying target IP address", "ping 192.168.0.50 x3",
+                    "line     - COMPLETE", "line         MAC: 00-11-22-33-44-55",
+                    "line         IP: 192.168.0.50", "route delete 192.168.0.50",
+                    "arp -d 192.168.0.50", "enable Set"}));
+    EXPECT_EQ(host.CountCalls("alert"), 0);
+}
+
+TEST(Assignment, FiveAdaptersAndNoAnswerAnywhere) {
+    ScriptedHost host;
+    host.adapters = {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5"};
+    RunAssignment(host);
+    EXPECT_EQ(host.CountCalls("arp ") + host.CountCalls("route "), 22);
+    EXPECT_EQ(host.CountCalls("ping "), 6);
+    EXPECT_EQ(host.CountCalls("line     - SETTING FAILED"), 5);
+    EXPECT_EQ(host.lines.size(), 1u + 5u * 4u + 1u);
+    EXPECT_EQ(host.calls.rbegin()[1], "alert Seting Failed !");
+    EXPECT_EQ(host.calls.back(), "enable Set");
+    // Every added entry and route is removed before the next try adds its own.
+    int arpEntries = 0;
+    int routes = 0;
+    for (const std::string& call : host.calls) {
+        if (call.rfind("arp -s", 0) == 0) {
+            EXPECT_EQ(arpEntries++, 0);
+        } else if (call.rfind("arp -d", 0) == 0) {
+            arpEntries = 0;
+        } else if (call.rfind("route add", 0) == 0) {
+            EXPECT_EQ(routes++, 0);
+        } else if (call.rfind("route delete", 0) == 0) {
+            routes = 0;
+        }
+    }
+    EXPECT_EQ(arpEntries, 0);
+    EXPECT_EQ(routes, 0);
+}
+
+TEST(Assignment, ClearAfterSetEmptiesTheFieldsBeforeTheIpControl) {
+    ScriptedHost on;
+    on.fields.clearAfterSet = true;
+    on.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    RunAssignment(on);
+    const auto ipLine = std::find(on.calls.begin(), on.calls.end(), "line         IP: 192.168.0.50");
+    ASSERT_NE(ipLine, on.calls.end());
+    EXPECT_EQ(ipLine[1], "clear fields");
+    EXPECT_EQ(ipLine[2], "clear ip");
+    EXPECT_EQ(ipLine[3], "route delete 192.168.0.50");
+
+    ScriptedHost off;
+    off.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    RunAssignment(off);
+    EXPECT_EQ(off.CountCalls("clear"), 0);
+    EXPECT_EQ(off.CountCalls("focus"), 0);
+}
+
+TEST(Assignment, StackFailureDuringATryMovesOnToTheNextAdapter) {
+    ScriptedHost host;
+    host.adapters = {"10.1.0.1", "10.2.0.1"};
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::StackFailed, ProbeResult::Answered};
+    RunAssignment(host);
+    EXPECT_EQ(host.CountCalls("line     - SETTING FAILED"), 1);
+    EXPECT_EQ(host.CountCalls("line     - COMPLETE"), 1);
+    EXPECT_EQ(host.CountCalls("alert"), 0);
+}
+
+TEST(Assignment, ToolThatCannotRunIsReportedAndTheTryGoesOn) {
+    ScriptedHost host;
+    host.routeToolRuns = false;
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    RunAssignment(host);
+    const auto routeAdd =
+        std::find(host.calls.begin(), host.calls.end(), "route add 192.168.0.50 192.168.0.10");
+    ASSERT_NE(routeAdd, host.calls.end());
+    EXPECT_EQ(routeAdd[1], "box Can't run ROUTE.EXE [plain]");
+    EXPECT_EQ(routeAdd[2], "line Using Ethernet adapter: 192.168.0.10");
+    EXPECT_EQ(host.CountCalls("line     - COMPLETE"), 1);
+    EXPECT_EQ(host.CountCalls("box Can't run ROUTE.EXE"), 3); // delete, add, delete
+}
+
+TEST(Assignment, SetStaysDisabledForTheWholeRun) {
+    ScriptedHost host;
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    RunAssignment(host);
+    EXPECT_EQ(host.calls.front(), "disable Set");
+    EXPECT_EQ(host.calls.back(), "enable Set");
+    EXPECT_EQ(host.CountCalls("disable Set"), 1);
+    EXPECT_EQ(host.CountCalls("enable Set"), 1);
+    EXPECT_TRUE(host.setEnabled);
+}
+
+TEST(Assignment, SecondRunFollowsTheFirst) {
+    ScriptedHost host;
+    host.probes = {ProbeResult::Answered, ProbeResult::NoAnswer, ProbeResult::Answered};
+    RunAssignment(host);
+    host.ip = {192, 168, 0, 51};
+    RunAssignment(host);
+    ASSERT_EQ(host.lines.size(), 2u + 7u);
+    EXPECT_EQ(host.lines[1], "[192.168.0.50] is already in used");
+    EXPECT_EQ(host.lines[2], "Checking for an existing IP at: 192.168.0.51");
+    EXPECT_EQ(host.lines.back(), "        IP: 192.168.0.51");
+}
+
+} // namespace
