@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+class StatusSink;
+
+// The two candidate directories of the tools, in the order they are considered.
+struct ToolDirectories {
+    std::string windowsDir; // first choice
+    std::string systemDir;  // taken when the first holds no ping tool
+};
+
+// Where this installation keeps its tools: libexec/quillon beside the running executable
+// (<dir of the executable>/../libexec/quillon), then the configured install prefix's.
+ToolDirectories DefaultToolDirectories();
+
+// Chooses the tools' directory, writes a status line for each missing tool and stores the
+// chosen directory in `toolDir`. True only when ping, arp and route are all present.
+bool LocateTools(const ToolDirectories& dirs, StatusSink& status, std::string& toolDir);
