@@ -10,6 +10,8 @@ struct MacCase {
     bool valid;
 };
 
+void PrintTo(const MacCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class IsValidMacTest : public testing::TestWithParam<MacCase> {};
 
 TEST_P(IsValidMacTest, DecidesLikeTheGroupScan) {
