@@ -4,8 +4,20 @@
 #include "tools/tool_runner.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
+
+// CPU time the reaped children have used so far, in seconds: what a tool run costs the
+// machine, whatever else competes for it.
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 void ArpSetThenDelete(benchmark::State& state) {
     const std::string unavailable = NetnsUnavailableReason();
@@ -25,6 +37,7 @@ void ArpSetThenDelete(benchmark::State& state) {
     ToolRunner runner;
     runner.m_toolPath = QUILLON_BENCH_ARP_TOOL;
     std::string failure;
+    const double cpuBefore = ChildrenCpuSeconds();
     const bool entered = ns.RunInside([&] {
         for (auto _ : state) {
             for (const char* args :
@@ -44,21 +57,25 @@ void ArpSetThenDelete(benchmark::State& state) {
         return;
     }
     // Two tool runs per iteration.
+    const double runs = static_cast<double>(state.iterations() * 2);
     state.counters["per_tool_run"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * 2),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(runs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["tool_cpu_per_run"] = (ChildrenCpuSeconds() - cpuBefore) / runs;
 }
 
 // The floor under any tool run on this machine: starting a program that does nothing.
 void StartTrue(benchmark::State& state) {
     ToolRunner runner;
     runner.m_toolPath = "/bin/true";
+    const double cpuBefore = ChildrenCpuSeconds();
     for (auto _ : state) {
         if (runner.Run() != 0) {
             state.SkipWithError("could not run /bin/true");
             return;
         }
     }
+    state.counters["tool_cpu_per_run"] =
+        (ChildrenCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(StartTrue)
