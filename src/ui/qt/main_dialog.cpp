@@ -190,8 +190,9 @@ void MainDialog::CentreOnScreen() {
 }
 
 int MainDialog::DoModal() {
-    InitDialog();
+    // Centred first, so that the boxes of the start-up come up where the window will.
     CentreOnScreen();
+    InitDialog();
     return exec();
 }
 
