@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-BUILD_TYPE=Release scripts/build.sh build-bench -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_GUI=OFF
+BUILD_TYPE=Release scripts/build.sh build-bench -DQUILLON_BUILD_TESTS=OFF
 for benchmark in build-bench/bench/*; do
     if [[ -f $benchmark && -x $benchmark ]]; then
         echo "== $(basename "$benchmark")"
