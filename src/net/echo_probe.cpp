@@ -1,4 +1,113 @@
 #include "net/echo_probe.h"
 
-// Placeholder until the echo probe lands: nothing is sent.
-ProbeResult PingHost(const std::string& /*host*/, int /*count*/) { return ProbeResult::NoAnswer; }
+#include "net/echo_target.h"
+#include "net/icmp_library.h"
+#include "net/last_error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace {
+
+// The echo counts as answered only when the service gave exactly one record, that record
+// reports success (an ICMP error arrives as a record without data), and every byte it echoed
+// is the payload byte. A short echo passes: only the bytes that came back are checked.
+bool IsValidReply(std::uint32_t recordCount, const IcmpEchoRecord& record,
+                  std::span<const std::uint8_t> replyBuffer) {
+    if (recordCount != 1) {
+        return false;
+    }
+    if (record.status != kIcmpSuccess) {
+        SetLastEchoError(record.status);
+        return false;
+    }
+    // Echoed data outside the reply buffer cannot be trusted, nor read.
+    const auto bufferStart = reinterpret_cast<std::uintptr_t>(replyBuffer.data());
+    const auto dataStart = reinterpret_cast<std::uintptr_t>(record.data);
+    const bool dataInBuffer =
+        record.dataSize == 0 || (dataStart >= bufferStart &&
+                                 dataStart - bufferStart + record.dataSize <= replyBuffer.size());
+    if (!dataInBuffer) {
+        SetLastEchoError(kErrorUnexpectedNetError);
+        return false;
+    }
+    const bool intact = std::all_of(record.data, record.data + record.dataSize,
+                                    [](std::uint8_t byte) { return byte == kEchoPayloadByte; });
+    if (!intact) {
+        SetLastEchoError(kErrorUnexpectedNetError);
+    }
+    return intact;
+}
+
+} // namespace
+
+bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::uint32_t timeout,
+              std::int32_t dataSize, std::uint8_t tos, std::int32_t dontFragment) {
+    const IcmpLibrary& library = IcmpLibrary::Instance();
+    if (!library.IsBound()) {
+        SetLastEchoError(kErrorFileNotFound);
+        return false;
+    }
+    if (dataSize < 0 || dataSize > kMaxEchoDataSize) {
+        SetLastEchoError(kErrorInvalidParameter);
+        return false;
+    }
+
+    std::uint32_t destination = 0;
+    if (!ResolveEchoTarget(host, destination)) {
+        return false;
+    }
+
+    const IcmpEntries& service = library.Entries();
+    const IcmpHandle handle = service.create();
+    if (handle == nullptr) {
+        return false;
+    }
+
+    const IcmpOptions options{ttl, tos,
+                              dontFragment != 0 ? kIcmpFlagDontFragment : std::uint8_t{0}};
+    const auto requestSize = static_cast<std::uint16_t>(dataSize);
+    const std::vector<std::uint8_t> request(requestSize, kEchoPayloadByte);
+    // Room for exactly one record and the echoed data, as for the request.
+    std::vector<std::uint8_t> replyBuffer(kIcmpEchoRecordSize + requestSize);
+
+    const std::uint32_t recordCount = service.sendEcho(
+        handle, destination, request.data(), requestSize, options, replyBuffer.data(),
+        static_cast<std::uint32_t>(replyBuffer.size()), timeout);
+    IcmpEchoRecord record;
+    std::memcpy(&record, replyBuffer.data(), sizeof record);
+    const bool answered = IsValidReply(recordCount, record, replyBuffer);
+    service.close(handle);
+
+    if (answered) {
+        reply.m_address = record.address;
+        reply.m_roundTripTime = record.roundTripTime;
+        reply.m_status = record.status;
+    }
+    return answered;
+}
+
+ProbeResult PingHost(const std::string& host, int count) {
+    return PingHost(host, count, PlatformSocketsLayer());
+}
+
+ProbeResult PingHost(const std::string& host, int count, const SocketsLayer& sockets) {
+    PingRequest request;
+    request.m_host = host;
+    request.m_count = count;
+
+    if (!sockets.startUp()) {
+        return ProbeResult::StackFailed;
+    }
+    EchoReply reply;
+    bool lastAnswered = false;
+    // Every echo is sent; only the last one's outcome counts.
+    for (std::int32_t echo = 0; echo < request.m_count; ++echo) {
+        lastAnswered = SendEcho(request.m_host, reply, request.m_ttl, request.m_timeout,
+                                request.m_dataSize, request.m_tos, request.m_dontFragment);
+    }
+    sockets.cleanUp();
+    return lastAnswered ? ProbeResult::Answered : ProbeResult::NoAnswer;
+}

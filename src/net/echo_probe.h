@@ -1,9 +1,45 @@
 #pragma once
 
 #include "net/probe_result.h"
+#include "net/sockets_layer.h"
 
+#include <cstdint>
 #include <string>
+
+// The parameters of one echo series. PingHost makes a fresh one per call and sets only the
+// target and the count.
+struct PingRequest {
+    std::string m_host;              // dotted-decimal IPv4 text or a host name
+    std::int32_t m_count = 1;        // echo requests in the series
+    std::uint8_t m_ttl = 30;         // time to live of each request
+    std::uint8_t m_tos = 0;          // type of service of each request
+    std::int32_t m_dataSize = 32;    // payload bytes of each request, every one 0x45
+    std::uint32_t m_timeout = 1000;  // milliseconds to wait for each reply
+    std::int32_t m_dontFragment = 0; // nonzero: requests carry the don't-fragment flag
+};
+
+// What one answered echo reports.
+struct EchoReply {
+    std::uint32_t m_address = 0;       // who replied, network byte order
+    std::uint32_t m_roundTripTime = 0; // milliseconds
+    std::uint32_t m_status = 0;
+};
+
+// The payload byte of every echo request.
+inline constexpr std::uint8_t kEchoPayloadByte = 0x45;
+// The largest payload an echo request may carry.
+inline constexpr std::int32_t kMaxEchoDataSize = 65500;
+
+// Sends one echo request to `host` through IcmpLibrary and waits at most `timeout` ms for its
+// reply. True when exactly one reply record came back with success status and every echoed
+// byte is the payload byte; `reply` is then filled. Otherwise false, `reply` untouched, and
+// the thread's last error says why. The target is resolved afresh on every call.
+bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::uint32_t timeout,
+              std::int32_t dataSize, std::uint8_t tos, std::int32_t dontFragment);
 
 // Sends `count` ICMP echo requests to `host` (dotted-decimal text or a host name), one after
 // the other, and returns the outcome of the last one. Blocks until the series is over.
 ProbeResult PingHost(const std::string& host, int count);
+
+// The same, starting and cleaning up `sockets` around the series instead of the platform's.
+ProbeResult PingHost(const std::string& host, int count, const SocketsLayer& sockets);

@@ -1,0 +1,10 @@
+#pragma once
+
+// Start-up and clean-up of the system's sockets layer, done around every echo series. POSIX
+// sockets need neither, but the pair is kept so that a failing start can be exercised.
+struct SocketsLayer {
+    bool (*startUp)() = nullptr; // true when the layer is ready
+    void (*cleanUp)() = nullptr;
+};
+
+const SocketsLayer& PlatformSocketsLayer();

@@ -1,0 +1,145 @@
+// ping [-n count] [-w timeout-ms] [-i ttl] [-l size] <host>
+// Echo requests through the program's own echo code, reported one line per echo and a summary.
+// Exit status: 0 when the last echo was answered, 1 otherwise, 2 for a bad command line.
+#include "net/echo_probe.h"
+#include "net/echo_target.h"
+#include "net/icmp_library.h"
+#include "net/last_error.h"
+#include "net/tool/ping_arguments.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Why an echo failed, from the thread's last error.
+std::string FailureText(std::uint32_t error) {
+    switch (error) {
+    case kIcmpRequestTimedOut:
+        return "Request timed out.";
+    case kIcmpDestNetUnreachable:
+        return "Destination net unreachable.";
+    case kIcmpDestHostUnreachable:
+        return "Destination host unreachable.";
+    case kIcmpDestProtocolUnreachable:
+        return "Destination protocol unreachable.";
+    case kIcmpDestPortUnreachable:
+        return "Destination port unreachable.";
+    case kIcmpPacketTooBig:
+        return "Packet needs to be fragmented but DF set.";
+    case kIcmpTtlExpiredTransit:
+        return "TTL expired in transit.";
+    case kIcmpTtlExpiredReassembly:
+        return "TTL expired during reassembly.";
+    case kIcmpParameterProblem:
+        return "Parameter problem.";
+    case kIcmpSourceQuench:
+        return "Source quench received.";
+    case kErrorUnexpectedNetError:
+        return "Reply carried data other than was sent.";
+    case kErrorFileNotFound:
+        return "The echo service is not available.";
+    case kErrorHostNotFound:
+        return "The target name could not be resolved.";
+    case kIcmpGeneralFailure:
+        return "General failure.";
+    default:
+        break;
+    }
+    std::string text = "Transmit failed: " + std::string(std::strerror(static_cast<int>(error)));
+    if (error == EPERM || error == EACCES) {
+        text += " (sending ICMP needs root, CAP_NET_RAW, or a group inside "
+                "net.ipv4.ping_group_range)";
+    }
+    return text + ".";
+}
+
+std::string AddressText(std::uint32_t networkOrder) {
+    in_addr address{};
+    address.s_addr = networkOrder;
+    char text[INET_ADDRSTRLEN] = {};
+    if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr) {
+        return "?";
+    }
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto arguments =
+        ParsePingArguments({argv + 1, static_cast<std::size_t>(std::max(argc - 1, 0))});
+    if (!arguments) {
+        std::fputs(kPingUsage, stderr);
+        return 2;
+    }
+
+    std::uint32_t target = 0;
+    if (!ResolveEchoTarget(arguments->host, target)) {
+        std::printf("Ping request could not find host %s. Please check the name and try again.\n",
+                    arguments->host.c_str());
+        return 1;
+    }
+    const std::string targetText = AddressText(target);
+    if (targetText == arguments->host) {
+        std::printf("\nPinging %s with %d bytes of data:\n", targetText.c_str(),
+                    arguments->dataSize);
+    } else {
+        std::printf("\nPinging %s [%s] with %d bytes of data:\n", arguments->host.c_str(),
+                    targetText.c_str(), arguments->dataSize);
+    }
+
+    const SocketsLayer& sockets = PlatformSocketsLayer();
+    if (!sockets.startUp()) {
+        std::printf("Unable to start the sockets layer.\n");
+        return 1;
+    }
+    std::uint32_t received = 0;
+    std::uint32_t fastest = 0;
+    std::uint32_t slowest = 0;
+    std::uint64_t total = 0;
+    bool lastAnswered = false;
+    for (std::uint32_t echo = 0; echo < arguments->count; ++echo) {
+        const auto started = std::chrono::steady_clock::now();
+        EchoReply reply;
+        lastAnswered = SendEcho(arguments->host, reply, arguments->ttl, arguments->timeoutMs,
+                                arguments->dataSize, 0, 0);
+        if (lastAnswered) {
+            const std::uint32_t time = reply.m_roundTripTime;
+            std::printf("Reply from %s: bytes=%d time%s%ums\n",
+                        AddressText(reply.m_address).c_str(), arguments->dataSize,
+                        time == 0 ? "<" : "=", time == 0 ? 1u : time);
+            fastest = received == 0 ? time : std::min(fastest, time);
+            slowest = std::max(slowest, time);
+            total += time;
+            ++received;
+        } else {
+            std::printf("%s\n", FailureText(LastEchoError()).c_str());
+        }
+        std::fflush(stdout);
+        // One echo a second, as ping has always paced them; none after the last.
+        if (echo + 1 < arguments->count) {
+            std::this_thread::sleep_until(started + std::chrono::seconds(1));
+        }
+    }
+    sockets.cleanUp();
+
+    const std::uint32_t sent = arguments->count;
+    const std::uint32_t lost = sent - received;
+    std::printf("\nPing statistics for %s:\n", targetText.c_str());
+    std::printf("    Packets: Sent = %u, Received = %u, Lost = %u (%u%% loss),\n", sent, received,
+                lost, static_cast<std::uint32_t>(std::uint64_t{lost} * 100 / sent));
+    if (received > 0) {
+        std::printf("Approximate round trip times in milli-seconds:\n");
+        std::printf("    Minimum = %ums, Maximum = %ums, Average = %ums\n", fastest, slowest,
+                    static_cast<std::uint32_t>(total / received));
+    }
+    return lastAnswered ? 0 : 1;
+}

@@ -1,0 +1,120 @@
+#include "tools/linux/address_text.h"
+
+#include <cstdio>
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int HexValue(char c) {
+    if (IsDigit(c)) {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t minimum,
+                                         std::uint32_t maximum) {
+    if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (!IsDigit(c)) {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (value < minimum || value > maximum) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<Ipv4> ParseIpv4(std::string_view text) {
+    Ipv4 address = 0;
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t dot = text.find('.');
+        const bool last = part == 3;
+        if (last != (dot == std::string_view::npos)) {
+            return std::nullopt;
+        }
+        const std::string_view digits = last ? text : text.substr(0, dot);
+        if (digits.size() > 3) {
+            return std::nullopt;
+        }
+        const std::optional<std::uint32_t> value = ParseNumber(digits, 0, 255);
+        if (!value) {
+            return std::nullopt;
+        }
+        address = (address << 8) | *value;
+        if (!last) {
+            text.remove_prefix(dot + 1);
+        }
+    }
+    return address;
+}
+
+std::string FormatIpv4(Ipv4 address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 0xFFu,
+                  (address >> 16) & 0xFFu, (address >> 8) & 0xFFu, address & 0xFFu);
+    return text;
+}
+
+std::optional<MacAddress> ParseMac(std::string_view text) {
+    if (text.size() != 17 || (text[2] != '-' && text[2] != ':')) {
+        return std::nullopt;
+    }
+    const char separator = text[2];
+    MacAddress mac{};
+    for (std::size_t i = 0; i < mac.size(); ++i) {
+        const std::size_t at = i * 3;
+        if (i > 0 && text[at - 1] != separator) {
+            return std::nullopt;
+        }
+        const int high = HexValue(text[at]);
+        const int low = HexValue(text[at + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        mac[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return mac;
+}
+
+std::string FormatHardwareAddress(const std::uint8_t* bytes, std::size_t length) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (i > 0) {
+            text += '-';
+        }
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+std::optional<int> MaskPrefixLength(Ipv4 mask) {
+    const Ipv4 inverted = ~mask;
+    // The host part is all ones below the mask: adding one makes it a single bit.
+    if ((inverted & (inverted + 1)) != 0) {
+        return std::nullopt;
+    }
+    return __builtin_popcount(mask);
+}
+
+Ipv4 PrefixMask(int prefixLength) {
+    return prefixLength <= 0 ? 0 : ~Ipv4{0} << (32 - prefixLength);
+}

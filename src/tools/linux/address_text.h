@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// An IPv4 address in host byte order, so that masks and comparisons read naturally.
+using Ipv4 = std::uint32_t;
+using MacAddress = std::array<std::uint8_t, 6>;
+
+// Strict dotted decimal: four numbers 0-255 of one to three digits, no sign, no blank and no
+// leading zero (which other parsers read as octal).
+std::optional<Ipv4> ParseIpv4(std::string_view text);
+std::string FormatIpv4(Ipv4 address);
+
+// Six groups of two hexadecimal digits of either case, all joined by "-" or all by ":".
+std::optional<MacAddress> ParseMac(std::string_view text);
+// Lower-case groups joined by "-"; any length, for what the kernel reports.
+std::string FormatHardwareAddress(const std::uint8_t* bytes, std::size_t length);
+
+// The prefix length of a mask whose ones are contiguous from the left.
+std::optional<int> MaskPrefixLength(Ipv4 mask);
+Ipv4 PrefixMask(int prefixLength);
+
+// A decimal number in [minimum, maximum], digits only.
+std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t minimum,
+                                         std::uint32_t maximum);

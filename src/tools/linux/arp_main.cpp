@@ -1,0 +1,229 @@
+// arp: the ARP table through rtnetlink, with the command lines of the Windows tool.
+#include "tools/linux/address_text.h"
+#include "tools/linux/interface_addresses.h"
+#include "tools/linux/neighbour_table.h"
+#include "tools/linux/netlink_socket.h"
+#include "tools/linux/tool_report.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <linux/neighbour.h>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: arp -s <inet_addr> <eth_addr> [<if_addr>]\n"
+    "       arp -d <inet_addr> [<if_addr>]\n"
+    "       arp -a\n"
+    "  -s  adds a static entry, replacing any entry for the address on that interface\n"
+    "  -d  deletes the entry for the address on every interface, or on the one holding "
+    "<if_addr>\n"
+    "  -a  shows the ARP table of every interface\n"
+    "  <eth_addr> is six pairs of hexadecimal digits joined by \"-\" or \":\".\n";
+
+constexpr std::string_view kAddition = "The ARP entry addition";
+constexpr std::string_view kDeletion = "The ARP entry deletion";
+
+enum class Action { Set, Delete, Show };
+
+struct ArpCommand {
+    Action action = Action::Show;
+    Ipv4 address = 0;
+    MacAddress mac{};
+    std::optional<Ipv4> interfaceAddress;
+};
+
+// Checks every word before anything touches the kernel; `problem` says what is wrong.
+bool ParseCommand(const std::vector<std::string_view>& words, ArpCommand& command,
+                  std::string& problem) {
+    if (words.empty()) {
+        return false;
+    }
+    const std::string_view option = words[0];
+    std::size_t least = 1;
+    std::size_t most = 1;
+    if (option == "-s") {
+        command.action = Action::Set;
+        least = 3;
+        most = 4;
+    } else if (option == "-d") {
+        command.action = Action::Delete;
+        least = 2;
+        most = 3;
+    } else if (option == "-a") {
+        command.action = Action::Show;
+    } else {
+        problem = "Unknown option: " + std::string(option);
+        return false;
+    }
+    if (words.size() < least || words.size() > most) {
+        problem = words.size() < least ? "Missing arguments." : "Too many arguments.";
+        return false;
+    }
+    if (command.action == Action::Show) {
+        return true;
+    }
+
+    const std::optional<Ipv4> address = ParseIpv4(words[1]);
+    if (!address) {
+        problem = "Bad internet address: " + std::string(words[1]);
+        return false;
+    }
+    command.address = *address;
+    std::size_t next = 2;
+    if (command.action == Action::Set) {
+        const std::optional<MacAddress> mac = ParseMac(words[2]);
+        if (!mac) {
+            problem = "Bad physical address: " + std::string(words[2]);
+            return false;
+        }
+        command.mac = *mac;
+        next = 3;
+    }
+    if (words.size() > next) {
+        command.interfaceAddress = ParseIpv4(words[next]);
+        if (!command.interfaceAddress) {
+            problem = "Bad interface address: " + std::string(words[next]);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The interface named by its address, or -1 after reporting why there is none.
+int ResolveInterface(NetlinkSocket& socket, std::string_view what,
+                     const std::optional<Ipv4>& interfaceAddress, Ipv4 entryAddress) {
+    std::vector<InterfaceAddress> addresses;
+    if (const int error = ListInterfaceAddresses(socket, addresses); error != 0) {
+        ReportFailure(what, error);
+        return -1;
+    }
+    if (interfaceAddress) {
+        if (const std::optional<int> ifindex = InterfaceHolding(addresses, *interfaceAddress)) {
+            return *ifindex;
+        }
+        ReportFailure(what, "no interface has the address " + FormatIpv4(*interfaceAddress));
+        return -1;
+    }
+    if (const std::optional<int> ifindex = InterfaceOnSubnetOf(addresses, entryAddress)) {
+        return *ifindex;
+    }
+    ReportFailure(what, "no interface is on the subnet of " + FormatIpv4(entryAddress));
+    return -1;
+}
+
+int SetEntry(NetlinkSocket& socket, const ArpCommand& command) {
+    const int ifindex =
+        ResolveInterface(socket, kAddition, command.interfaceAddress, command.address);
+    if (ifindex < 0) {
+        return kExitRefused;
+    }
+    if (const int error = SetPermanentNeighbour(socket, ifindex, command.address, command.mac);
+        error != 0) {
+        return ReportFailure(kAddition, error);
+    }
+    return kExitDone;
+}
+
+int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command) {
+    if (command.interfaceAddress) {
+        const int ifindex =
+            ResolveInterface(socket, kDeletion, command.interfaceAddress, command.address);
+        if (ifindex < 0) {
+            return kExitRefused;
+        }
+        const int error = DeleteNeighbour(socket, ifindex, command.address);
+        return error == 0 ? kExitDone : ReportFailure(kDeletion, error);
+    }
+
+    std::vector<Neighbour> neighbours;
+    if (const int error = ListNeighbours(socket, neighbours); error != 0) {
+        return ReportFailure(kDeletion, error);
+    }
+    bool found = false;
+    for (const Neighbour& neighbour : neighbours) {
+        if (neighbour.address != command.address) {
+            continue;
+        }
+        found = true;
+        // An entry the kernel dropped since the listing is gone all the same.
+        const int error = DeleteNeighbour(socket, neighbour.ifindex, command.address);
+        if (error != 0 && error != ENOENT) {
+            return ReportFailure(kDeletion, error);
+        }
+    }
+    return found ? kExitDone
+                 : ReportFailure(kDeletion, "no entry for " + FormatIpv4(command.address));
+}
+
+std::string_view EntryType(const Neighbour& neighbour) {
+    if ((neighbour.state & (NUD_PERMANENT | NUD_NOARP)) != 0) {
+        return "static";
+    }
+    if ((neighbour.state & (NUD_INCOMPLETE | NUD_FAILED)) != 0 ||
+        neighbour.hardwareAddress.empty()) {
+        return "invalid";
+    }
+    return "dynamic";
+}
+
+int ShowTable(NetlinkSocket& socket) {
+    constexpr std::string_view kReading = "Reading the ARP table";
+    std::vector<InterfaceAddress> addresses;
+    std::vector<Neighbour> neighbours;
+    if (const int error = ListInterfaceAddresses(socket, addresses); error != 0) {
+        return ReportFailure(kReading, error);
+    }
+    if (const int error = ListNeighbours(socket, neighbours); error != 0) {
+        return ReportFailure(kReading, error);
+    }
+    if (neighbours.empty()) {
+        std::printf("No ARP Entries Found.\n");
+        return kExitDone;
+    }
+    std::map<int, std::vector<const Neighbour*>> byInterface;
+    for (const Neighbour& neighbour : neighbours) {
+        byInterface[neighbour.ifindex].push_back(&neighbour);
+    }
+    for (const auto& [ifindex, entries] : byInterface) {
+        const std::string interfaceAddress =
+            FormatIpv4(FirstAddressOf(addresses, ifindex).value_or(0));
+        std::printf("\nInterface: %s --- 0x%x\n", interfaceAddress.c_str(),
+                    static_cast<unsigned>(ifindex));
+        std::printf("  %-21s %-21s %s\n", "Internet Address", "Physical Address", "Type");
+        for (const Neighbour* neighbour : entries) {
+            std::printf("  %-21s %-21s %.*s\n", FormatIpv4(neighbour->address).c_str(),
+                        neighbour->hardwareAddress.c_str(),
+                        static_cast<int>(EntryType(*neighbour).size()),
+                        EntryType(*neighbour).data());
+        }
+    }
+    return kExitDone;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> words(argv + std::min(argc, 1), argv + argc);
+    ArpCommand command;
+    std::string problem;
+    if (!ParseCommand(words, command, problem)) {
+        return ReportUsage(problem, kUsage);
+    }
+
+    NetlinkSocket socket;
+    switch (command.action) {
+    case Action::Set:
+        return SetEntry(socket, command);
+    case Action::Delete:
+        return DeleteEntries(socket, command);
+    case Action::Show:
+        return ShowTable(socket);
+    }
+    return kExitUsage;
+}

@@ -1,0 +1,80 @@
+#include "tools/linux/interface_addresses.h"
+
+#include "tools/linux/netlink_socket.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <libmnl/libmnl.h>
+#include <linux/if_addr.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
+std::optional<Ipv4> AttributeIpv4(const nlattr* attribute) {
+    if (attribute == nullptr || mnl_attr_get_payload_len(attribute) != sizeof(std::uint32_t)) {
+        return std::nullopt;
+    }
+    std::uint32_t wire = 0;
+    std::memcpy(&wire, mnl_attr_get_payload(attribute), sizeof wire);
+    return ntohl(wire);
+}
+
+int ListInterfaceAddresses(NetlinkSocket& socket, std::vector<InterfaceAddress>& addresses) {
+    RequestBuffer buffer;
+    nlmsghdr* request = mnl_nlmsg_put_header(buffer.bytes);
+    request->nlmsg_type = RTM_GETADDR;
+    auto* header = static_cast<ifaddrmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(ifaddrmsg)));
+    header->ifa_family = AF_INET;
+
+    addresses.clear();
+    return socket.Dump(request, [&](const nlmsghdr& message) {
+        if (message.nlmsg_type != RTM_NEWADDR) {
+            return;
+        }
+        const auto* found = static_cast<const ifaddrmsg*>(mnl_nlmsg_get_payload(&message));
+        if (found->ifa_family != AF_INET) {
+            return;
+        }
+        const auto attributes = ParseAttributes(message, sizeof(ifaddrmsg), IFA_MAX);
+        // On a point-to-point link IFA_ADDRESS is the peer; IFA_LOCAL is always our own.
+        std::optional<Ipv4> local = AttributeIpv4(attributes[IFA_LOCAL]);
+        if (!local) {
+            local = AttributeIpv4(attributes[IFA_ADDRESS]);
+        }
+        if (local) {
+            addresses.push_back({static_cast<int>(found->ifa_index), *local,
+                                 static_cast<int>(found->ifa_prefixlen)});
+        }
+    });
+}
+
+std::optional<int> InterfaceHolding(const std::vector<InterfaceAddress>& addresses, Ipv4 address) {
+    for (const InterfaceAddress& entry : addresses) {
+        if (entry.address == address) {
+            return entry.ifindex;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> InterfaceOnSubnetOf(const std::vector<InterfaceAddress>& addresses,
+                                       Ipv4 address) {
+    std::optional<int> best;
+    int bestLength = -1;
+    for (const InterfaceAddress& entry : addresses) {
+        const Ipv4 mask = PrefixMask(entry.prefixLength);
+        if ((entry.address & mask) == (address & mask) && entry.prefixLength > bestLength) {
+            best = entry.ifindex;
+            bestLength = entry.prefixLength;
+        }
+    }
+    return best;
+}
+
+std::optional<Ipv4> FirstAddressOf(const std::vector<InterfaceAddress>& addresses, int ifindex) {
+    for (const InterfaceAddress& entry : addresses) {
+        if (entry.ifindex == ifindex) {
+            return entry.address;
+        }
+    }
+    return std::nullopt;
+}

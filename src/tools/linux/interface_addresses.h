@@ -1,0 +1,32 @@
+#pragma once
+
+#include "tools/linux/address_text.h"
+
+#include <optional>
+#include <vector>
+
+class NetlinkSocket;
+struct nlattr;
+
+// One IPv4 address of a local interface.
+struct InterfaceAddress {
+    int ifindex = 0;
+    Ipv4 address = 0;
+    int prefixLength = 32;
+};
+
+// The computer's IPv4 addresses in the kernel's order. 0 or errno.
+int ListInterfaceAddresses(NetlinkSocket& socket, std::vector<InterfaceAddress>& addresses);
+
+// The interface that holds `address` itself.
+std::optional<int> InterfaceHolding(const std::vector<InterfaceAddress>& addresses, Ipv4 address);
+
+// The interface whose subnet holds `address`, the most specific subnet winning.
+std::optional<int> InterfaceOnSubnetOf(const std::vector<InterfaceAddress>& addresses,
+                                       Ipv4 address);
+
+// The first address of interface `ifindex`.
+std::optional<Ipv4> FirstAddressOf(const std::vector<InterfaceAddress>& addresses, int ifindex);
+
+// An attribute holding one IPv4 address (network byte order on the wire).
+std::optional<Ipv4> AttributeIpv4(const nlattr* attribute);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "tools/linux/address_text.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class NetlinkSocket;
+
+// One IPv4 entry of the kernel's neighbour (ARP) table.
+struct Neighbour {
+    int ifindex = 0;
+    Ipv4 address = 0;
+    std::string hardwareAddress; // as FormatHardwareAddress writes it; empty when unresolved
+    std::uint16_t state = 0;     // NUD_* flags
+};
+
+// Adds or replaces the permanent entry address -> mac on interface `ifindex`. 0 or errno.
+int SetPermanentNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address, const MacAddress& mac);
+
+// Deletes the entry for `address` on interface `ifindex`. 0 or errno.
+int DeleteNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address);
+
+// The IPv4 neighbour table in the kernel's order. 0 or errno.
+int ListNeighbours(NetlinkSocket& socket, std::vector<Neighbour>& neighbours);

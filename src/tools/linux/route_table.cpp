@@ -1,0 +1,107 @@
+#include "tools/linux/route_table.h"
+
+#include "tools/linux/interface_addresses.h"
+#include "tools/linux/netlink_socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <libmnl/libmnl.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
+namespace {
+
+// More routes than any table holds to one destination: a bound against a kernel that keeps
+// acknowledging deletions without deleting.
+constexpr int kMostRoutesPerDestination = 4096;
+
+nlmsghdr* PutRouteRequest(RequestBuffer& buffer, std::uint16_t type, std::uint16_t flags,
+                          Ipv4 destination, int prefixLength) {
+    nlmsghdr* request = mnl_nlmsg_put_header(buffer.bytes);
+    request->nlmsg_type = type;
+    request->nlmsg_flags = flags;
+    auto* header = static_cast<rtmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(rtmsg)));
+    header->rtm_family = AF_INET;
+    header->rtm_dst_len = static_cast<unsigned char>(prefixLength);
+    header->rtm_table = RT_TABLE_MAIN;
+    mnl_attr_put_u32(request, RTA_DST, htonl(destination));
+    return request;
+}
+
+} // namespace
+
+int AddRoute(NetlinkSocket& socket, const Route& route) {
+    RequestBuffer buffer;
+    nlmsghdr* request = PutRouteRequest(buffer, RTM_NEWROUTE, NLM_F_CREATE | NLM_F_EXCL,
+                                        route.destination, route.prefixLength);
+    auto* header = static_cast<rtmsg*>(mnl_nlmsg_get_payload(request));
+    header->rtm_protocol = RTPROT_STATIC;
+    header->rtm_type = RTN_UNICAST;
+    header->rtm_scope = route.gateway ? RT_SCOPE_UNIVERSE : RT_SCOPE_LINK;
+    if (route.gateway) {
+        mnl_attr_put_u32(request, RTA_GATEWAY, htonl(*route.gateway));
+    }
+    if (route.ifindex != 0) {
+        mnl_attr_put_u32(request, RTA_OIF, static_cast<std::uint32_t>(route.ifindex));
+    }
+    if (route.preferredSource) {
+        mnl_attr_put_u32(request, RTA_PREFSRC, htonl(*route.preferredSource));
+    }
+    if (route.metric != 0) {
+        mnl_attr_put_u32(request, RTA_PRIORITY, route.metric);
+    }
+    return socket.Change(request);
+}
+
+int DeleteRoutes(NetlinkSocket& socket, Ipv4 destination, int prefixLength, int& deleted) {
+    deleted = 0;
+    // Only destination and table are given: the kernel deletes the first route that matches,
+    // whatever its gateway, device or metric, so repeating until ESRCH deletes them all.
+    while (deleted < kMostRoutesPerDestination) {
+        RequestBuffer buffer;
+        nlmsghdr* request = PutRouteRequest(buffer, RTM_DELROUTE, 0, destination, prefixLength);
+        static_cast<rtmsg*>(mnl_nlmsg_get_payload(request))->rtm_scope = RT_SCOPE_NOWHERE;
+        const int error = socket.Change(request);
+        if (error != 0) {
+            return error == ESRCH && deleted > 0 ? 0 : error;
+        }
+        ++deleted;
+    }
+    return 0;
+}
+
+int ListRoutes(NetlinkSocket& socket, std::vector<Route>& routes) {
+    RequestBuffer buffer;
+    nlmsghdr* request = mnl_nlmsg_put_header(buffer.bytes);
+    request->nlmsg_type = RTM_GETROUTE;
+    auto* header = static_cast<rtmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(rtmsg)));
+    header->rtm_family = AF_INET;
+
+    routes.clear();
+    return socket.Dump(request, [&](const nlmsghdr& message) {
+        if (message.nlmsg_type != RTM_NEWROUTE) {
+            return;
+        }
+        const auto* found = static_cast<const rtmsg*>(mnl_nlmsg_get_payload(&message));
+        const auto attributes = ParseAttributes(message, sizeof(rtmsg), RTA_MAX);
+        const std::uint32_t table = attributes[RTA_TABLE] != nullptr
+                                        ? mnl_attr_get_u32(attributes[RTA_TABLE])
+                                        : found->rtm_table;
+        if (found->rtm_family != AF_INET || table != RT_TABLE_MAIN ||
+            found->rtm_type != RTN_UNICAST) {
+            return;
+        }
+        Route route;
+        route.destination = AttributeIpv4(attributes[RTA_DST]).value_or(0);
+        route.prefixLength = found->rtm_dst_len;
+        route.gateway = AttributeIpv4(attributes[RTA_GATEWAY]);
+        route.preferredSource = AttributeIpv4(attributes[RTA_PREFSRC]);
+        if (attributes[RTA_OIF] != nullptr) {
+            route.ifindex = static_cast<int>(mnl_attr_get_u32(attributes[RTA_OIF]));
+        }
+        if (attributes[RTA_PRIORITY] != nullptr) {
+            route.metric = mnl_attr_get_u32(attributes[RTA_PRIORITY]);
+        }
+        routes.push_back(route);
+    });
+}

@@ -1,0 +1,29 @@
+#include "tools/linux/tool_report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int ReportFailure(std::string_view what, std::string_view reason) {
+    std::fprintf(stderr, "%.*s failed: %.*s\n", static_cast<int>(what.size()), what.data(),
+                 static_cast<int>(reason.size()), reason.data());
+    return kExitRefused;
+}
+
+int ReportFailure(std::string_view what, int error) {
+    std::string reason = std::strerror(error);
+    if (error == EPERM || error == EACCES) {
+        reason += " (administrator rights are needed: run as root or give the tool "
+                  "CAP_NET_ADMIN)";
+    }
+    return ReportFailure(what, reason);
+}
+
+int ReportUsage(std::string_view problem, std::string_view usage) {
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(problem.size()), problem.data());
+    }
+    std::fprintf(stderr, "%.*s", static_cast<int>(usage.size()), usage.data());
+    return kExitUsage;
+}

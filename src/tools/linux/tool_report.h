@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+// Exit statuses of the arp and route tools.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitRefused = 1; // the kernel (or the system's state) refused
+inline constexpr int kExitUsage = 2;   // bad arguments; nothing was changed
+
+// "<what> failed: <reason>" on standard error; returns kExitRefused.
+int ReportFailure(std::string_view what, std::string_view reason);
+// The same with the kernel's errno as reason, saying which rights are missing on EPERM.
+int ReportFailure(std::string_view what, int error);
+
+// `problem` (when not empty) and `usage` on standard error; returns kExitUsage.
+int ReportUsage(std::string_view problem, std::string_view usage);

@@ -1,4 +1,0 @@
-#include "tools/tool_runner.h"
-
-// Placeholder until the runner lands.
-int ToolRunner::Run() { return -30; }

@@ -1,0 +1,185 @@
+#include "ui/assign_dlg.h"
+
+#include "assign/assignment_procedure.h"
+#include "ui/dialog_ids.h"
+#include "ui/dialog_window.h"
+#include "ui/string_table.h"
+#include "ui/system_services.h"
+#include "ui/web_pages.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Each octet field takes two characters, one hexadecimal octet.
+constexpr int kOctetMaxChars = 2;
+
+} // namespace
+
+CAssignDlg::CAssignDlg(DialogWindow& window, SystemServices& services)
+    : m_window(window), m_services(services), m_statusLog(window.StatusList(), window.Boxes()) {}
+
+bool CAssignDlg::OnInitDialog() {
+    UpdateData(false);
+
+    const std::string_view aboutText = LoadString(IDS_ABOUTBOX);
+    if (!aboutText.empty()) {
+        m_window.AppendSystemMenuEntry(IDM_ABOUTBOX, aboutText);
+    }
+    m_window.SetWindowIcons();
+    m_statusLog.SetVisibleLines(m_window.InitStatusList());
+
+    m_clearAfterSet = 1;
+    UpdateData(false);
+
+    if (!DiscoverLocalAddresses()) {
+        EnableSet(false);
+        AddStatus("Hostname cannot be gotten", true);
+        return true;
+    }
+
+    const bool toolsFound = m_services.LocateTools(*this, m_toolDir);
+    if (toolsFound && m_localAddrCount > 0) {
+        AddStatus("Ready!", false);
+        EnableSet(true);
+    } else {
+        AddStatus("IP address or command lines needed are not available", false);
+        EnableSet(false);
+        AddStatus("Error !", true);
+    }
+    return true;
+}
+
+bool CAssignDlg::DiscoverLocalAddresses() {
+    std::vector<std::string> found;
+    if (!m_services.DiscoverLocalAddresses(found)) {
+        return false;
+    }
+    // The table has room for five; more would be a broken promise of the discovery.
+    const std::size_t count = std::min(found.size(), m_localAddr.size());
+    std::copy_n(found.begin(), count, m_localAddr.begin());
+    m_localAddrCount = static_cast<int>(count);
+    return true;
+}
+
+bool CAssignDlg::UpdateData(bool save) {
+    if (!save) {
+        for (int field = 0; field < kOctetFieldCount; ++field) {
+            m_window.SetOctetText(field, m_macOctet[static_cast<std::size_t>(field)]);
+            m_window.LimitOctetText(field, kOctetMaxChars);
+        }
+        m_window.SetClearAfterSetChecked(m_clearAfterSet == 1);
+        return true;
+    }
+
+    for (int field = 0; field < kOctetFieldCount; ++field) {
+        m_macOctet[static_cast<std::size_t>(field)] = m_window.OctetText(field);
+        if (m_window.OctetLength(field) > kOctetMaxChars) {
+            m_window.Boxes().Show("Please enter no more than 2 characters.",
+                                  {BoxButtons::Ok, BoxIcon::Exclamation, false});
+            m_window.SetFocusTo(kOctetFieldIds[static_cast<std::size_t>(field)]);
+            return false;
+        }
+    }
+    m_clearAfterSet = m_window.IsClearAfterSetChecked() ? 1 : 0;
+    return true;
+}
+
+void CAssignDlg::OnSet() {
+    RunAssignment(*this);
+}
+
+void CAssignDlg::AdvanceOnFull(int field) {
+    if (m_window.OctetLength(field) == kOctetMaxChars) {
+        m_window.PostFocusNext();
+    }
+}
+
+void CAssignDlg::ConfirmExit() {
+    if (::ShowStringBox(m_window.Boxes(), IDS_CONFIRM_EXIT, kExitQuestionBox) != BoxResult::Yes) {
+        return;
+    }
+    if (UpdateData(true)) {
+        m_window.EndDialog(IDOK);
+    }
+}
+
+void CAssignDlg::OpenHelpPage() {
+    m_window.OpenUrl(HelpPageAddress());
+}
+
+void CAssignDlg::OpenRegisterPage() {
+    m_window.OpenUrl(RegisterPageAddress());
+}
+
+void CAssignDlg::OnHelp() {
+    m_window.OpenUrl(m_services.HelpPagePath());
+}
+
+bool CAssignDlg::OnSysCommand(unsigned commandId) {
+    if ((commandId & kSysCommandMask) != IDM_ABOUTBOX) {
+        return false;
+    }
+    m_window.ShowAboutBox();
+    return true;
+}
+
+void CAssignDlg::AddStatus(std::string_view text, bool alert) {
+    m_statusLog.AddStatus(text, alert);
+}
+
+void CAssignDlg::EnableSet(bool enable) {
+    m_window.EnableSet(enable);
+}
+
+DeviceFields CAssignDlg::SaveDeviceFields() {
+    // A failed exchange has already said why; the run goes on with what was stored, and the
+    // hardware-address check then rejects the over-long field.
+    UpdateData(true);
+    return {m_macOctet, m_clearAfterSet != 0};
+}
+
+bool CAssignDlg::IsIpAddressBlank() {
+    return m_window.IsIpAddressBlank();
+}
+
+std::array<std::uint8_t, 4> CAssignDlg::GetIpAddress() {
+    return m_window.IpAddress();
+}
+
+void CAssignDlg::ClearIpAddress() {
+    m_window.ClearIpAddress();
+}
+
+void CAssignDlg::FocusIpAddress() {
+    m_window.SetFocusTo(IDC_IPADDRESS);
+}
+
+void CAssignDlg::ClearDeviceFields() {
+    for (int field = 0; field < kOctetFieldCount; ++field) {
+        m_window.SetOctetText(field, {});
+    }
+    m_window.SetFocusTo(IDC_OCTET1);
+}
+
+void CAssignDlg::ShowStringBox(int stringId, BoxStyle style) {
+    ::ShowStringBox(m_window.Boxes(), stringId, style);
+}
+
+ProbeResult CAssignDlg::PingHost(const std::string& host, int count) {
+    return m_services.PingHost(host, count);
+}
+
+void CAssignDlg::RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
+                        bool add) {
+    m_services.RunArp(m_runner, m_toolDir, m_window.Boxes(), mac, ip, adapter, add);
+}
+
+void CAssignDlg::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
+    m_services.RunRoute(m_runner, m_toolDir, m_window.Boxes(), ip, adapter, add);
+}
+
+std::span<const std::string> CAssignDlg::LocalAddresses() const {
+    return {m_localAddr.data(), static_cast<std::size_t>(m_localAddrCount)};
+}

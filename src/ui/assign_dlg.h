@@ -1,0 +1,87 @@
+#pragma once
+
+#include "assign/assignment_host.h"
+#include "assign/status_log.h"
+#include "net/local_addresses.h"
+#include "tools/tool_runner.h"
+
+#include <array>
+#include <string>
+
+class DialogWindow;
+class SystemServices;
+
+// The main dialog's behaviour, once for every toolkit: start-up and the readiness decision,
+// Set, the octet fields' move on, leaving, the web pages and the About command. The toolkit
+// layer realises the controls (DialogWindow) and forwards its events to the handlers below.
+class CAssignDlg final : public AssignmentHost {
+public:
+    CAssignDlg(DialogWindow& window, SystemServices& services);
+    CAssignDlg(const CAssignDlg&) = delete;
+    CAssignDlg& operator=(const CAssignDlg&) = delete;
+
+    // Start-up, called once the controls exist and before the window is first shown. True:
+    // the focus goes to the first tab stop, octet field 1016.
+    bool OnInitDialog();
+
+    // Copies the fields and the check box to the members (`save`) or back. A save fails, with
+    // a box and the focus on the field, when a field holds more than two characters.
+    bool UpdateData(bool save);
+
+    // Handlers of the window's events.
+    void OnSet();
+    void OnChangeOctet1() { AdvanceOnFull(0); }
+    void OnChangeOctet2() { AdvanceOnFull(1); }
+    void OnChangeOctet3() { AdvanceOnFull(2); }
+    void OnChangeOctet4() { AdvanceOnFull(3); }
+    void OnChangeOctet5() { AdvanceOnFull(4); }
+    void OnChangeOctet6() { AdvanceOnFull(5); }
+    void AdvanceOnFull(int field);
+    void ConfirmExit();
+    void OnOK() {}
+    void OnCancel() { ConfirmExit(); }
+    void OpenHelpPage();
+    void OpenRegisterPage();
+    // F1: the help page shipped with the program.
+    void OnHelp();
+    // True when the command was the About command and has been handled; any other command is
+    // left to the toolkit's default processing.
+    bool OnSysCommand(unsigned commandId);
+
+    // AssignmentHost, for the assignment procedure.
+    void AddStatus(std::string_view text, bool alert) override;
+    void EnableSet(bool enable) override;
+    DeviceFields SaveDeviceFields() override;
+    bool IsIpAddressBlank() override;
+    std::array<std::uint8_t, 4> GetIpAddress() override;
+    void ClearIpAddress() override;
+    void FocusIpAddress() override;
+    void ClearDeviceFields() override;
+    void ShowStringBox(int stringId, BoxStyle style) override;
+    ProbeResult PingHost(const std::string& host, int count) override;
+    void RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
+                bool add) override;
+    void RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
+    std::span<const std::string> LocalAddresses() const override;
+
+    // Read-only views of the working state.
+    const std::string& ToolDir() const { return m_toolDir; }
+    const MacOctets& MacOctetTexts() const { return m_macOctet; }
+    bool ClearAfterSet() const { return m_clearAfterSet != 0; }
+    int VisibleLines() const { return m_statusLog.VisibleLines(); }
+
+private:
+    // Fills m_localAddr and m_localAddrCount; false when the host name cannot be read.
+    bool DiscoverLocalAddresses();
+
+    DialogWindow& m_window;
+    SystemServices& m_services;
+
+    std::array<std::string, kMaxLocalAddresses> m_localAddr;
+    int m_localAddrCount = 0;
+    std::string m_toolDir;
+    ToolRunner m_runner;
+    StatusLog m_statusLog; // holds m_visibleLines
+    MacOctets m_macOctet;
+    int m_clearAfterSet = 0;
+};

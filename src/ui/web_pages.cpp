@@ -1,0 +1,9 @@
+#include "ui/web_pages.h"
+
+std::string HelpPageAddress() {
+    return QUILLON_HELP_HOST "/company/online_help.html";
+}
+
+std::string RegisterPageAddress() {
+    return "http://" QUILLON_REGISTER_HOST "/company/register.html";
+}

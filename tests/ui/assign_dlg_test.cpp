@@ -1,0 +1,313 @@
+#include "fake_dialog.h"
+
+#include "ui/assign_dlg.h"
+#include "ui/dialog_ids.h"
+#include "ui/web_pages.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+struct Dialog {
+    FakeDialogWindow window;
+    FakeSystemServices services;
+    CAssignDlg dlg{window, services};
+};
+
+TEST(AssignDlgStartUp, ReadyEnablesSetAndFocusesTheFirstField) {
+    Dialog d;
+    d.window.setEnabled = false;
+    EXPECT_TRUE(d.dlg.OnInitDialog());
+
+    EXPECT_THAT(d.window.lines, ElementsAre("Ready!"));
+    EXPECT_TRUE(d.window.setEnabled);
+    EXPECT_TRUE(d.window.clearChecked);
+    EXPECT_TRUE(d.dlg.ClearAfterSet());
+    EXPECT_THAT(d.window.boxes, IsEmpty());
+    EXPECT_EQ(d.dlg.ToolDir(), d.services.toolDir);
+    EXPECT_EQ(d.dlg.VisibleLines(), 10);
+    EXPECT_THAT(d.services.calls, ElementsAre("discover", "locate"));
+    // The first exchange empties the fields and limits them with the box still unchecked;
+    // the About entry, the icons and the list come before the second exchange checks it.
+    EXPECT_THAT(d.window.events,
+                ElementsAre("octet 0 = ''", "octet 1 = ''", "octet 2 = ''", "octet 3 = ''",
+                            "octet 4 = ''", "octet 5 = ''", "uncheck", "menu separator",
+                            "menu 16 &About Quillon...", "icons", "init list", "octet 0 = ''",
+                            "octet 1 = ''", "octet 2 = ''", "octet 3 = ''", "octet 4 = ''",
+                            "octet 5 = ''", "check", "line Ready!", "enable Set"));
+    EXPECT_THAT(d.window.limits, ElementsAre(2, 2, 2, 2, 2, 2));
+}
+
+TEST(AssignDlgStartUp, UnreadableHostNameStopsBeforeTheTools) {
+    Dialog d;
+    d.services.hostNameKnown = false;
+    EXPECT_TRUE(d.dlg.OnInitDialog());
+
+    EXPECT_THAT(d.services.calls, ElementsAre("discover"));
+    EXPECT_THAT(d.window.lines, ElementsAre("Hostname cannot be gotten"));
+    EXPECT_THAT(d.window.boxes, ElementsAre("Hostname cannot be gotten"));
+    EXPECT_FALSE(d.window.setEnabled);
+    // Set is disabled before the alert comes up.
+    EXPECT_THAT(d.window.EventsStartingWith("disable Set"), ElementsAre("disable Set"));
+    const auto& events = d.window.events;
+    EXPECT_LT(std::find(events.begin(), events.end(), "disable Set"),
+              std::find(events.begin(), events.end(), "line Hostname cannot be gotten"));
+}
+
+struct NotReadyCase {
+    const char* name;
+    std::vector<std::string> addresses;
+    std::vector<std::string> missingToolLines;
+};
+
+class AssignDlgNotReady : public testing::TestWithParam<NotReadyCase> {};
+
+TEST_P(AssignDlgNotReady, ReportsTheErrorAndDisablesSetForGood) {
+    Dialog d;
+    d.services.addresses = GetParam().addresses;
+    d.services.missingToolLines = GetParam().missingToolLines;
+    d.dlg.OnInitDialog();
+
+    std::vector<std::string> expected = GetParam().missingToolLines;
+    expected.push_back("IP address or command lines needed are not available");
+    expected.push_back("Error !");
+    EXPECT_EQ(d.window.lines, expected);
+    EXPECT_THAT(d.window.boxes, ElementsAre("Error !"));
+    EXPECT_FALSE(d.window.setEnabled);
+    EXPECT_THAT(d.window.EventsStartingWith("enable Set"), IsEmpty());
+    const std::vector<std::string> tail(d.window.events.end() - 4, d.window.events.end());
+    EXPECT_THAT(tail, ElementsAre("line IP address or command lines needed are not available",
+                                  "disable Set", "line Error !", "box Error !"));
+
+    // Nothing checks readiness again: a run enables Set only at its own end.
+    EXPECT_FALSE(d.window.setEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AssignDlgNotReady,
+    testing::Values(NotReadyCase{"NoAddress", {}, {}},
+                    NotReadyCase{"ToolMissing", {"192.0.2.10"}, {"Cannot find arp"}},
+                    NotReadyCase{"Both", {}, {"Cannot find ping", "Cannot find route"}}),
+    [](const testing::TestParamInfo<NotReadyCase>& param) { return param.param.name; });
+
+TEST(AssignDlgStartUp, KeepsAtMostFiveLocalAddresses) {
+    Dialog d;
+    d.services.addresses = {"192.0.2.1", "192.0.2.2", "192.0.2.3",
+                            "192.0.2.4", "192.0.2.5", "192.0.2.6"};
+    d.dlg.OnInitDialog();
+    EXPECT_THAT(d.dlg.LocalAddresses(),
+                ElementsAre("192.0.2.1", "192.0.2.2", "192.0.2.3", "192.0.2.4", "192.0.2.5"));
+}
+
+TEST(AssignDlgStartUp, GoesOnWithoutASystemMenu) {
+    Dialog d;
+    d.window.hasSystemMenu = false;
+    d.dlg.OnInitDialog();
+    EXPECT_THAT(d.window.EventsStartingWith("menu"), IsEmpty());
+    EXPECT_THAT(d.window.lines, ElementsAre("Ready!"));
+}
+
+TEST(AssignDlgFields, AFullFieldPostsTheFocusMoveAndNeverMovesItAtOnce) {
+    Dialog d;
+    d.dlg.OnInitDialog();
+    d.window.events.clear();
+    for (int field = 0; field < kOctetFieldCount; ++field) {
+        for (const char* text : {"", "A", "AB"}) {
+            d.window.octets.at(static_cast<std::size_t>(field)) = text;
+            d.dlg.AdvanceOnFull(field);
+        }
+    }
+    // One posted move per field, and only at two characters; no focus change of its own.
+    EXPECT_EQ(d.window.EventsStartingWith("post focus next").size(), 6u);
+    EXPECT_THAT(d.window.EventsStartingWith("focus"), IsEmpty());
+    EXPECT_EQ(d.window.events.size(), 6u);
+}
+
+TEST(AssignDlgFields, ClearDeviceFieldsEmptiesFirstToLastThenFocusesTheFirst) {
+    Dialog d;
+    d.window.octets = {"00", "11", "22", "33", "44", "55"};
+    d.dlg.ClearDeviceFields();
+    EXPECT_THAT(d.window.events,
+                ElementsAre("octet 0 = ''", "octet 1 = ''", "octet 2 = ''", "octet 3 = ''",
+                            "octet 4 = ''", "octet 5 = ''", "focus 1016"));
+}
+
+TEST(AssignDlgFields, SaveStopsAtAFieldLongerThanTwoCharacters) {
+    Dialog d;
+    d.window.octets = {"00", "11", "223", "33", "44", "55"};
+    d.window.clearChecked = true;
+    EXPECT_FALSE(d.dlg.UpdateData(true));
+    EXPECT_THAT(d.window.boxes, ElementsAre("Please enter no more than 2 characters."));
+    EXPECT_EQ(d.window.focus, IDC_OCTET3);
+    EXPECT_THAT(d.dlg.MacOctetTexts(), ElementsAre("00", "11", "223", "", "", ""));
+    EXPECT_FALSE(d.dlg.ClearAfterSet()); // the exchange stopped before the check box
+}
+
+TEST(AssignDlgFields, TheLimitCountsCharactersNotBytes) {
+    Dialog d;
+    d.window.octets = {"\xC3\xA9"
+                       "1",
+                       "11",
+                       "22",
+                       "33",
+                       "44",
+                       "55"}; // "é1": 2 characters
+    EXPECT_TRUE(d.dlg.UpdateData(true));
+    EXPECT_THAT(d.window.boxes, IsEmpty());
+}
+
+struct ExitCase {
+    const char* name;
+    BoxResult answer;
+    bool ends;
+};
+
+class AssignDlgExit : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(AssignDlgExit, AsksWithNoAsDefaultAndEndsOnlyOnYes) {
+    Dialog d;
+    d.dlg.OnInitDialog();
+    d.window.octets = {"0A", "1B", "", "", "", ""};
+    d.window.events.clear();
+
+    d.window.boxAnswers = {GetParam().answer};
+    d.dlg.OnCancel();
+    d.window.boxAnswers = {GetParam().answer};
+    d.dlg.ConfirmExit();
+
+    EXPECT_THAT(d.window.boxes,
+                ElementsAre("Do you realy want to exit?", "Do you realy want to exit?"));
+    for (const BoxStyle& style : d.window.boxStyles) {
+        EXPECT_EQ(style.buttons, BoxButtons::YesNo);
+        EXPECT_EQ(style.icon, BoxIcon::Question);
+        EXPECT_TRUE(style.defaultSecond); // No is the default
+    }
+    if (GetParam().ends) {
+        EXPECT_THAT(d.window.EventsStartingWith("end"), ElementsAre("end 1", "end 1"));
+        EXPECT_THAT(d.dlg.MacOctetTexts(), ElementsAre("0A", "1B", "", "", "", ""));
+    } else {
+        EXPECT_THAT(d.window.events, ElementsAre("box Do you realy want to exit?",
+                                                 "box Do you realy want to exit?"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AssignDlgExit,
+                         testing::Values(ExitCase{"Yes", BoxResult::Yes, true},
+                                         ExitCase{"No", BoxResult::No, false}),
+                         [](const testing::TestParamInfo<ExitCase>& param) {
+                             return param.param.name;
+                         });
+
+TEST(AssignDlgExit, YesWithAnOverlongFieldKeepsTheDialogOpen) {
+    Dialog d;
+    d.window.octets = {"0A", "1B2", "", "", "", ""};
+    d.window.boxAnswers = {BoxResult::Yes};
+    d.dlg.ConfirmExit();
+    EXPECT_THAT(d.window.boxes, ElementsAre("Do you realy want to exit?",
+                                            "Please enter no more than 2 characters."));
+    EXPECT_THAT(d.window.EventsStartingWith("end"), IsEmpty());
+    EXPECT_EQ(d.window.focus, IDC_OCTET2);
+}
+
+TEST(AssignDlgExit, OkDoesNothing) {
+    Dialog d;
+    d.dlg.OnOK();
+    EXPECT_THAT(d.window.events, IsEmpty());
+}
+
+TEST(AssignDlgSysCommand, AboutForIdsSixteenToThirtyOneOnly) {
+    for (unsigned id = 0; id < 48; ++id) {
+        Dialog d;
+        EXPECT_EQ(d.dlg.OnSysCommand(id), id >= 16 && id <= 31) << id;
+        EXPECT_EQ(d.window.EventsStartingWith("about box").size(), id >= 16 && id <= 31 ? 1u : 0u)
+            << id;
+    }
+    // Close, Move and the rest of the system commands go to the default processing.
+    for (const unsigned id : {0xF060u, 0xF010u, 0xF020u, 0xF030u, 0xF120u, 0xF060u | 0x2u}) {
+        Dialog d;
+        EXPECT_FALSE(d.dlg.OnSysCommand(id)) << id;
+        EXPECT_THAT(d.window.events, IsEmpty()) << id;
+    }
+}
+
+TEST(AssignDlgWebPages, OpenTheMakersPagesAndTheShippedHelp) {
+    Dialog d;
+    d.dlg.OpenHelpPage();
+    d.dlg.OpenRegisterPage();
+    d.dlg.OnHelp();
+    EXPECT_THAT(d.window.events,
+                ElementsAre("open " + HelpPageAddress(), "open " + RegisterPageAddress(),
+                            "open /opt/quillon/share/quillon/quillon.html"));
+    EXPECT_THAT(HelpPageAddress(), EndsWith("/company/online_help.html"));
+    EXPECT_THAT(HelpPageAddress(), testing::Not(testing::HasSubstr("://")));
+    EXPECT_THAT(RegisterPageAddress(), StartsWith("http://"));
+    EXPECT_THAT(RegisterPageAddress(), EndsWith("/company/register.html"));
+}
+
+TEST(AssignDlgSet, SuccessWithClearAfterSetClearsEverythingWithoutAFocusMove) {
+    Dialog d;
+    d.services.addresses = {"192.0.2.10", "198.51.100.7"};
+    d.dlg.OnInitDialog();
+    d.window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
+    d.window.ipBlank = false;
+    d.window.ip = {192, 0, 2, 77};
+    d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    d.window.events.clear();
+    d.services.calls.clear();
+
+    d.dlg.OnSet();
+
+    EXPECT_THAT(d.window.octets, ElementsAre("", "", "", "", "", ""));
+    EXPECT_TRUE(d.window.ipBlank);
+    EXPECT_EQ(d.window.focus, IDC_OCTET1);
+    EXPECT_TRUE(d.window.setEnabled);
+    EXPECT_THAT(d.window.EventsStartingWith("post"), IsEmpty());
+    EXPECT_THAT(d.window.EventsStartingWith("focus"), ElementsAre("focus 1016"));
+    EXPECT_THAT(d.window.boxes, IsEmpty());
+    EXPECT_EQ(d.window.lines.back(), "        IP: 192.0.2.77");
+    // The tools run from the located directory with the local addresses the start-up found.
+    const std::string in = " in " + d.services.toolDir;
+    EXPECT_THAT(d.services.calls,
+                ElementsAre("arp -d 192.0.2.77  " + in, "ping 192.0.2.77 x3",
+                            "route delete 192.0.2.77 " + in,
+                            "arp -s 192.0.2.77 00-1A-2B-3C-4D-5E 192.0.2.10" + in,
+                            "route add 192.0.2.77 192.0.2.10" + in, "ping 192.0.2.77 x3",
+                            "route delete 192.0.2.77 " + in, "arp -d 192.0.2.77  " + in));
+}
+
+TEST(AssignDlgSet, UncheckedBoxKeepsTheFields) {
+    Dialog d;
+    d.dlg.OnInitDialog();
+    d.window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
+    d.window.clearChecked = false;
+    d.window.ipBlank = false;
+    d.window.ip = {192, 0, 2, 77};
+    d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    d.dlg.OnSet();
+    EXPECT_THAT(d.window.octets, ElementsAre("00", "1A", "2B", "3C", "4D", "5E"));
+    EXPECT_FALSE(d.window.ipBlank);
+    EXPECT_FALSE(d.dlg.ClearAfterSet());
+}
+
+TEST(AssignDlgSet, LinesOfTheRunFollowTheStartUpLines) {
+    Dialog d;
+    d.window.visibleLines = 2;
+    d.dlg.OnInitDialog();
+    d.window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
+    d.window.ipBlank = false;
+    d.window.ip = {192, 0, 2, 77};
+    d.dlg.OnSet();
+    ASSERT_GE(d.window.lines.size(), 3u);
+    EXPECT_EQ(d.window.lines[0], "Ready!");
+    EXPECT_EQ(d.window.lines[1], "Checking for an existing IP at: 192.0.2.77");
+    EXPECT_EQ(d.window.lines.back(), "Seting Failed !");
+    EXPECT_EQ(d.window.topIndex, static_cast<int>(d.window.lines.size()) - 2);
+}
+
+} // namespace

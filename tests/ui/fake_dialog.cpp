@@ -1,0 +1,130 @@
+#include "fake_dialog.h"
+
+#include "tools/tool_runner.h"
+
+bool FakeDialogWindow::AppendSystemMenuEntry(unsigned commandId, std::string_view text) {
+    if (!hasSystemMenu) {
+        return false;
+    }
+    events.push_back("menu separator");
+    events.push_back("menu " + std::to_string(commandId) + " " + std::string(text));
+    return true;
+}
+
+int FakeDialogWindow::InitStatusList() {
+    events.push_back("init list");
+    lines.clear();
+    return visibleLines;
+}
+
+int FakeDialogWindow::OctetLength(int field) const {
+    // Characters of the UTF-8 text: every byte that does not continue a sequence.
+    int characters = 0;
+    for (const char byte : octets.at(Index(field))) {
+        characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return characters;
+}
+
+void FakeDialogWindow::SetOctetText(int field, std::string_view text) {
+    octets.at(Index(field)) = text;
+    events.push_back("octet " + std::to_string(field) + " = '" + std::string(text) + "'");
+}
+
+void FakeDialogWindow::SetClearAfterSetChecked(bool checked) {
+    clearChecked = checked;
+    events.push_back(checked ? "check" : "uncheck");
+}
+
+void FakeDialogWindow::ClearIpAddress() {
+    ipBlank = true;
+    ip = {};
+    events.push_back("clear ip");
+}
+
+void FakeDialogWindow::SetFocusTo(int controlId) {
+    focus = controlId;
+    events.push_back("focus " + std::to_string(controlId));
+}
+
+void FakeDialogWindow::EnableSet(bool enable) {
+    setEnabled = enable;
+    events.push_back(enable ? "enable Set" : "disable Set");
+}
+
+void FakeDialogWindow::EndDialog(int result) {
+    endResult = result;
+    events.push_back("end " + std::to_string(result));
+}
+
+void FakeDialogWindow::AppendLine(std::string_view text) {
+    lines.emplace_back(text);
+    events.push_back("line " + std::string(text));
+}
+
+BoxResult FakeDialogWindow::Show(std::string_view text, BoxStyle style) {
+    boxes.emplace_back(text);
+    boxStyles.push_back(style);
+    events.push_back("box " + std::string(text));
+    if (style.buttons == BoxButtons::Ok) {
+        return BoxResult::Ok;
+    }
+    if (boxAnswers.empty()) {
+        return BoxResult::No;
+    }
+    const BoxResult answer = boxAnswers.front();
+    boxAnswers.pop_front();
+    return answer;
+}
+
+std::vector<std::string> FakeDialogWindow::EventsStartingWith(std::string_view prefix) const {
+    std::vector<std::string> found;
+    for (const std::string& event : events) {
+        if (event.rfind(prefix, 0) == 0) {
+            found.push_back(event);
+        }
+    }
+    return found;
+}
+
+bool FakeSystemServices::DiscoverLocalAddresses(std::vector<std::string>& found) {
+    calls.push_back("discover");
+    if (!hostNameKnown) {
+        return false;
+    }
+    found = addresses;
+    return true;
+}
+
+bool FakeSystemServices::LocateTools(StatusSink& status, std::string& dir) {
+    calls.push_back("locate");
+    for (const std::string& line : missingToolLines) {
+        status.AddStatus(line, false);
+    }
+    dir = toolDir;
+    return missingToolLines.empty();
+}
+
+ProbeResult FakeSystemServices::PingHost(const std::string& host, int count) {
+    calls.push_back("ping " + host + " x" + std::to_string(count));
+    if (probes.empty()) {
+        return ProbeResult::NoAnswer;
+    }
+    const ProbeResult result = probes.front();
+    probes.pop_front();
+    return result;
+}
+
+void FakeSystemServices::RunArp(ToolRunner& /*runner*/, const std::string& dir,
+                                MessageBoxes& /*boxes*/, std::string_view mac, std::string_view ip,
+                                std::string_view adapter, bool add) {
+    calls.push_back(std::string(add ? "arp -s " : "arp -d ") + std::string(ip) + " " +
+                    std::string(mac) + " " + std::string(adapter) + " in " + dir);
+}
+
+void FakeSystemServices::RunRoute(ToolRunner& /*runner*/, const std::string& dir,
+                                  MessageBoxes& /*boxes*/, std::string_view ip,
+                                  std::string_view adapter, bool add) {
+    calls.push_back(std::string(add ? "route add " : "route delete ") + std::string(ip) + " " +
+                    std::string(adapter) + " in " + dir);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "assign/status_log.h"
+#include "assign/status_sink.h"
+#include "ui/dialog_window.h"
+#include "ui/message_box.h"
+#include "ui/system_services.h"
+
+#include <array>
+#include <deque>
+#include <string>
+#include <vector>
+
+// A window without a toolkit: it keeps the controls' state and records, in one sequence,
+// everything the dialog does to it. A posted focus move is only recorded, never performed.
+class FakeDialogWindow final : public DialogWindow, public StatusListView, public MessageBoxes {
+public:
+    // Script.
+    bool hasSystemMenu = true;
+    int visibleLines = 10;
+    std::deque<BoxResult> boxAnswers; // Ok, or No for a Yes/No box, once exhausted
+
+    // Controls.
+    std::array<std::string, 6> octets;
+    std::array<int, 6> limits{};
+    bool clearChecked = false;
+    bool ipBlank = true;
+    std::array<std::uint8_t, 4> ip{};
+    bool setEnabled = true;
+    int focus = 0;
+    std::vector<std::string> lines;
+    int topIndex = 0;
+    int endResult = 0;
+
+    // Record.
+    std::vector<std::string> events;
+    std::vector<std::string> boxes;
+    std::vector<BoxStyle> boxStyles;
+
+    bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
+    void SetWindowIcons() override { events.push_back("icons"); }
+    int InitStatusList() override;
+    StatusListView& StatusList() override { return *this; }
+    MessageBoxes& Boxes() override { return *this; }
+    std::string OctetText(int field) const override { return octets.at(Index(field)); }
+    int OctetLength(int field) const override;
+    void SetOctetText(int field, std::string_view text) override;
+    void LimitOctetText(int field, int maxChars) override { limits.at(Index(field)) = maxChars; }
+    bool IsClearAfterSetChecked() const override { return clearChecked; }
+    void SetClearAfterSetChecked(bool checked) override;
+    bool IsIpAddressBlank() const override { return ipBlank; }
+    std::array<std::uint8_t, 4> IpAddress() const override { return ip; }
+    void ClearIpAddress() override;
+    void SetFocusTo(int controlId) override;
+    void PostFocusNext() override { events.push_back("post focus next"); }
+    void EnableSet(bool enable) override;
+    void OpenUrl(std::string_view address) override {
+        events.push_back("open " + std::string(address));
+    }
+    void ShowAboutBox() override { events.push_back("about box"); }
+    void EndDialog(int result) override;
+
+    void AppendLine(std::string_view text) override;
+    int LineCount() const override { return static_cast<int>(lines.size()); }
+    void SetTopIndex(int index) override { topIndex = index; }
+    void RepaintNow() override {}
+
+    BoxResult Show(std::string_view text, BoxStyle style) override;
+
+    // Events that start with `prefix`.
+    std::vector<std::string> EventsStartingWith(std::string_view prefix) const;
+
+private:
+    static std::size_t Index(int field) { return static_cast<std::size_t>(field); }
+};
+
+// A computer whose answers are scripted and whose tool commands are recorded.
+class FakeSystemServices final : public SystemServices {
+public:
+    bool hostNameKnown = true;
+    std::vector<std::string> addresses{"192.0.2.10"};
+    std::vector<std::string> missingToolLines; // written by LocateTools
+    std::string toolDir = "/opt/quillon/libexec/quillon";
+    std::deque<ProbeResult> probes; // one per series; NoAnswer once exhausted
+
+    std::vector<std::string> calls;
+
+    bool DiscoverLocalAddresses(std::vector<std::string>& found) override;
+    bool LocateTools(StatusSink& status, std::string& dir) override;
+    ProbeResult PingHost(const std::string& host, int count) override;
+    void RunArp(ToolRunner& runner, const std::string& dir, MessageBoxes& boxes,
+                std::string_view mac, std::string_view ip, std::string_view adapter,
+                bool add) override;
+    void RunRoute(ToolRunner& runner, const std::string& dir, MessageBoxes& boxes,
+                  std::string_view ip, std::string_view adapter, bool add) override;
+    std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
+};
