@@ -10,6 +10,10 @@ struct ArgsCase {
     const char* errorPart; // nullptr: accepted
 };
 
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CliArgumentsTest : public testing::TestWithParam<ArgsCase> {};
 
 TEST_P(CliArgumentsTest, AcceptsOrNamesTheMistakeInOneLine) {

@@ -71,6 +71,10 @@ struct FailureCase {
     const char* alert;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CliRunFailureTest : public CliRunTest, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(CliRunFailureTest, AlertGoesToBothStreamsOnceAndExitsOne) {

@@ -199,6 +199,10 @@ struct OptionsCase {
     bool ok;
 };
 
+void PrintTo(const OptionsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DevsimOptionsTest : public testing::TestWithParam<OptionsCase> {};
 
 TEST_P(DevsimOptionsTest, AcceptsOrNamesTheMistake) {
