@@ -19,32 +19,20 @@ std::optional<Ipv4> AttributeIpv4(const nlattr* attribute) {
 }
 
 int ListInterfaceAddresses(NetlinkSocket& socket, std::vector<InterfaceAddress>& addresses) {
-    RequestBuffer buffer;
-    nlmsghdr* request = mnl_nlmsg_put_header(buffer.bytes);
-    request->nlmsg_type = RTM_GETADDR;
-    auto* header = static_cast<ifaddrmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(ifaddrmsg)));
-    header->ifa_family = AF_INET;
-
     addresses.clear();
-    return socket.Dump(request, [&](const nlmsghdr& message) {
-        if (message.nlmsg_type != RTM_NEWADDR) {
-            return;
-        }
-        const auto* found = static_cast<const ifaddrmsg*>(mnl_nlmsg_get_payload(&message));
-        if (found->ifa_family != AF_INET) {
-            return;
-        }
-        const auto attributes = ParseAttributes(message, sizeof(ifaddrmsg), IFA_MAX);
-        // On a point-to-point link IFA_ADDRESS is the peer; IFA_LOCAL is always our own.
-        std::optional<Ipv4> local = AttributeIpv4(attributes[IFA_LOCAL]);
-        if (!local) {
-            local = AttributeIpv4(attributes[IFA_ADDRESS]);
-        }
-        if (local) {
-            addresses.push_back({static_cast<int>(found->ifa_index), *local,
-                                 static_cast<int>(found->ifa_prefixlen)});
-        }
-    });
+    return DumpIpv4Table<ifaddrmsg>(
+        socket, RTM_GETADDR, RTM_NEWADDR, IFA_MAX,
+        [&](const ifaddrmsg& entry, const std::vector<const nlattr*>& attributes) {
+            // On a point-to-point link IFA_ADDRESS is the peer; IFA_LOCAL is always our own.
+            std::optional<Ipv4> local = AttributeIpv4(attributes[IFA_LOCAL]);
+            if (!local) {
+                local = AttributeIpv4(attributes[IFA_ADDRESS]);
+            }
+            if (local) {
+                addresses.push_back({static_cast<int>(entry.ifa_index), *local,
+                                     static_cast<int>(entry.ifa_prefixlen)});
+            }
+        });
 }
 
 std::optional<int> InterfaceHolding(const std::vector<InterfaceAddress>& addresses, Ipv4 address) {

@@ -13,10 +13,8 @@ namespace {
 
 nlmsghdr* PutNeighbourRequest(RequestBuffer& buffer, std::uint16_t type, std::uint16_t flags,
                               int ifindex, Ipv4 address) {
-    nlmsghdr* request = mnl_nlmsg_put_header(buffer.bytes);
-    request->nlmsg_type = type;
-    request->nlmsg_flags = flags;
-    auto* header = static_cast<ndmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(ndmsg)));
+    nlmsghdr* request = PutRequest(buffer, type, flags, sizeof(ndmsg));
+    auto* header = static_cast<ndmsg*>(FamilyHeaderOf(request));
     header->ndm_family = AF_INET;
     header->ndm_ifindex = ifindex;
     mnl_attr_put_u32(request, NDA_DST, htonl(address));
@@ -29,7 +27,7 @@ int SetPermanentNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address, cons
     RequestBuffer buffer;
     nlmsghdr* request =
         PutNeighbourRequest(buffer, RTM_NEWNEIGH, NLM_F_CREATE | NLM_F_REPLACE, ifindex, address);
-    static_cast<ndmsg*>(mnl_nlmsg_get_payload(request))->ndm_state = NUD_PERMANENT;
+    static_cast<ndmsg*>(FamilyHeaderOf(request))->ndm_state = NUD_PERMANENT;
     mnl_attr_put(request, NDA_LLADDR, mac.size(), mac.data());
     return socket.Change(request);
 }
@@ -40,35 +38,23 @@ int DeleteNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address) {
 }
 
 int ListNeighbours(NetlinkSocket& socket, std::vector<Neighbour>& neighbours) {
-    RequestBuffer buffer;
-    nlmsghdr* request = mnl_nlmsg_put_header(buffer.bytes);
-    request->nlmsg_type = RTM_GETNEIGH;
-    auto* header = static_cast<ndmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(ndmsg)));
-    header->ndm_family = AF_INET;
-
     neighbours.clear();
-    return socket.Dump(request, [&](const nlmsghdr& message) {
-        if (message.nlmsg_type != RTM_NEWNEIGH) {
-            return;
-        }
-        const auto* found = static_cast<const ndmsg*>(mnl_nlmsg_get_payload(&message));
-        if (found->ndm_family != AF_INET) {
-            return;
-        }
-        const auto attributes = ParseAttributes(message, sizeof(ndmsg), NDA_MAX);
-        const std::optional<Ipv4> address = AttributeIpv4(attributes[NDA_DST]);
-        if (!address) {
-            return;
-        }
-        Neighbour neighbour;
-        neighbour.ifindex = found->ndm_ifindex;
-        neighbour.address = *address;
-        neighbour.state = found->ndm_state;
-        if (const nlattr* lladdr = attributes[NDA_LLADDR]) {
-            neighbour.hardwareAddress = FormatHardwareAddress(
-                static_cast<const std::uint8_t*>(mnl_attr_get_payload(lladdr)),
-                mnl_attr_get_payload_len(lladdr));
-        }
-        neighbours.push_back(std::move(neighbour));
-    });
+    return DumpIpv4Table<ndmsg>(
+        socket, RTM_GETNEIGH, RTM_NEWNEIGH, NDA_MAX,
+        [&](const ndmsg& entry, const std::vector<const nlattr*>& attributes) {
+            const std::optional<Ipv4> address = AttributeIpv4(attributes[NDA_DST]);
+            if (!address) {
+                return;
+            }
+            Neighbour neighbour;
+            neighbour.ifindex = entry.ndm_ifindex;
+            neighbour.address = *address;
+            neighbour.state = entry.ndm_state;
+            if (const nlattr* lladdr = attributes[NDA_LLADDR]) {
+                neighbour.hardwareAddress = FormatHardwareAddress(
+                    static_cast<const std::uint8_t*>(mnl_attr_get_payload(lladdr)),
+                    mnl_attr_get_payload_len(lladdr));
+            }
+            neighbours.push_back(std::move(neighbour));
+        });
 }

@@ -100,3 +100,25 @@ std::vector<const nlattr*> ParseAttributes(const nlmsghdr& message, std::size_t 
     mnl_attr_parse(&message, static_cast<unsigned>(familyHeaderSize), StoreAttribute, &table);
     return table;
 }
+
+nlmsghdr* PutRequest(RequestBuffer& buffer, std::uint16_t type, std::uint16_t flags,
+                     std::size_t familyHeaderSize) {
+    nlmsghdr* request = mnl_nlmsg_put_header(buffer.bytes);
+    request->nlmsg_type = type;
+    request->nlmsg_flags = flags;
+    mnl_nlmsg_put_extra_header(request, familyHeaderSize);
+    return request;
+}
+
+void* FamilyHeaderOf(nlmsghdr* message) {
+    return mnl_nlmsg_get_payload(message);
+}
+
+const void* Ipv4EntryHeader(const nlmsghdr& message, std::uint16_t entryType,
+                            std::size_t familyHeaderSize) {
+    if (message.nlmsg_type != entryType || mnl_nlmsg_get_payload_len(&message) < familyHeaderSize) {
+        return nullptr;
+    }
+    const void* header = mnl_nlmsg_get_payload(&message);
+    return *static_cast<const unsigned char*>(header) == AF_INET ? header : nullptr;
+}

@@ -17,10 +17,8 @@ constexpr int kMostRoutesPerDestination = 4096;
 
 nlmsghdr* PutRouteRequest(RequestBuffer& buffer, std::uint16_t type, std::uint16_t flags,
                           Ipv4 destination, int prefixLength) {
-    nlmsghdr* request = mnl_nlmsg_put_header(buffer.bytes);
-    request->nlmsg_type = type;
-    request->nlmsg_flags = flags;
-    auto* header = static_cast<rtmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(rtmsg)));
+    nlmsghdr* request = PutRequest(buffer, type, flags, sizeof(rtmsg));
+    auto* header = static_cast<rtmsg*>(FamilyHeaderOf(request));
     header->rtm_family = AF_INET;
     header->rtm_dst_len = static_cast<unsigned char>(prefixLength);
     header->rtm_table = RT_TABLE_MAIN;
@@ -34,7 +32,7 @@ int AddRoute(NetlinkSocket& socket, const Route& route) {
     RequestBuffer buffer;
     nlmsghdr* request = PutRouteRequest(buffer, RTM_NEWROUTE, NLM_F_CREATE | NLM_F_EXCL,
                                         route.destination, route.prefixLength);
-    auto* header = static_cast<rtmsg*>(mnl_nlmsg_get_payload(request));
+    auto* header = static_cast<rtmsg*>(FamilyHeaderOf(request));
     header->rtm_protocol = RTPROT_STATIC;
     header->rtm_type = RTN_UNICAST;
     header->rtm_scope = route.gateway ? RT_SCOPE_UNIVERSE : RT_SCOPE_LINK;
@@ -60,7 +58,7 @@ int DeleteRoutes(NetlinkSocket& socket, Ipv4 destination, int prefixLength, int&
     while (deleted < kMostRoutesPerDestination) {
         RequestBuffer buffer;
         nlmsghdr* request = PutRouteRequest(buffer, RTM_DELROUTE, 0, destination, prefixLength);
-        static_cast<rtmsg*>(mnl_nlmsg_get_payload(request))->rtm_scope = RT_SCOPE_NOWHERE;
+        static_cast<rtmsg*>(FamilyHeaderOf(request))->rtm_scope = RT_SCOPE_NOWHERE;
         const int error = socket.Change(request);
         if (error != 0) {
             return error == ESRCH && deleted > 0 ? 0 : error;
@@ -71,37 +69,27 @@ int DeleteRoutes(NetlinkSocket& socket, Ipv4 destination, int prefixLength, int&
 }
 
 int ListRoutes(NetlinkSocket& socket, std::vector<Route>& routes) {
-    RequestBuffer buffer;
-    nlmsghdr* request = mnl_nlmsg_put_header(buffer.bytes);
-    request->nlmsg_type = RTM_GETROUTE;
-    auto* header = static_cast<rtmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(rtmsg)));
-    header->rtm_family = AF_INET;
-
     routes.clear();
-    return socket.Dump(request, [&](const nlmsghdr& message) {
-        if (message.nlmsg_type != RTM_NEWROUTE) {
-            return;
-        }
-        const auto* found = static_cast<const rtmsg*>(mnl_nlmsg_get_payload(&message));
-        const auto attributes = ParseAttributes(message, sizeof(rtmsg), RTA_MAX);
-        const std::uint32_t table = attributes[RTA_TABLE] != nullptr
-                                        ? mnl_attr_get_u32(attributes[RTA_TABLE])
-                                        : found->rtm_table;
-        if (found->rtm_family != AF_INET || table != RT_TABLE_MAIN ||
-            found->rtm_type != RTN_UNICAST) {
-            return;
-        }
-        Route route;
-        route.destination = AttributeIpv4(attributes[RTA_DST]).value_or(0);
-        route.prefixLength = found->rtm_dst_len;
-        route.gateway = AttributeIpv4(attributes[RTA_GATEWAY]);
-        route.preferredSource = AttributeIpv4(attributes[RTA_PREFSRC]);
-        if (attributes[RTA_OIF] != nullptr) {
-            route.ifindex = static_cast<int>(mnl_attr_get_u32(attributes[RTA_OIF]));
-        }
-        if (attributes[RTA_PRIORITY] != nullptr) {
-            route.metric = mnl_attr_get_u32(attributes[RTA_PRIORITY]);
-        }
-        routes.push_back(route);
-    });
+    return DumpIpv4Table<rtmsg>(
+        socket, RTM_GETROUTE, RTM_NEWROUTE, RTA_MAX,
+        [&](const rtmsg& entry, const std::vector<const nlattr*>& attributes) {
+            const std::uint32_t table = attributes[RTA_TABLE] != nullptr
+                                            ? mnl_attr_get_u32(attributes[RTA_TABLE])
+                                            : entry.rtm_table;
+            if (table != RT_TABLE_MAIN || entry.rtm_type != RTN_UNICAST) {
+                return;
+            }
+            Route route;
+            route.destination = AttributeIpv4(attributes[RTA_DST]).value_or(0);
+            route.prefixLength = entry.rtm_dst_len;
+            route.gateway = AttributeIpv4(attributes[RTA_GATEWAY]);
+            route.preferredSource = AttributeIpv4(attributes[RTA_PREFSRC]);
+            if (attributes[RTA_OIF] != nullptr) {
+                route.ifindex = static_cast<int>(mnl_attr_get_u32(attributes[RTA_OIF]));
+            }
+            if (attributes[RTA_PRIORITY] != nullptr) {
+                route.metric = mnl_attr_get_u32(attributes[RTA_PRIORITY]);
+            }
+            routes.push_back(route);
+        });
 }

@@ -1,0 +1,311 @@
+#include "net/echo_probe.h"
+#include "net/icmp_library.h"
+#include "net/last_error.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <deque>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the fake echo service answers to one request.
+struct ScriptedEcho {
+    std::uint32_t records = 1; // 0: nothing within the time-out
+    std::uint32_t status = kIcmpSuccess;
+    std::vector<std::uint8_t> data = std::vector<std::uint8_t>(32, 0x45);
+    std::uint32_t roundTripTime = 7;
+};
+
+// One request as the fake service saw it.
+struct SeenRequest {
+    std::uint32_t destination = 0;
+    std::vector<std::uint8_t> data;
+    IcmpOptions options;
+    std::uint32_t replySize = 0;
+    std::uint32_t timeoutMs = 0;
+};
+
+constexpr std::uint32_t kReplier = 0x0200a8c0; // 192.168.0.2 in network byte order
+
+// An echo service that answers from a script and records what it is asked. It binds itself
+// into the process's IcmpLibrary for its lifetime and binds the platform's service again after.
+class FakeIcmpService final {
+public:
+    explicit FakeIcmpService(std::deque<ScriptedEcho> script, bool complete = true)
+        : m_script(std::move(script)) {
+        s_active = this;
+        IcmpEntries entries{&Create, &Send, &Close};
+        if (!complete) {
+            entries.close = nullptr;
+        }
+        IcmpLibrary::Instance().Bind(entries);
+    }
+    ~FakeIcmpService() {
+        IcmpLibrary::Instance().Bind(PlatformIcmpEntries());
+        s_active = nullptr;
+    }
+    FakeIcmpService(const FakeIcmpService&) = delete;
+    FakeIcmpService& operator=(const FakeIcmpService&) = delete;
+
+    std::vector<SeenRequest> requests;
+    int opened = 0;
+    int closed = 0;
+
+private:
+    static IcmpHandle Create() {
+        ++s_active->opened;
+        return s_active;
+    }
+
+    static std::uint32_t Send(IcmpHandle handle, std::uint32_t destination, const void* data,
+                              std::uint16_t size, const IcmpOptions& options, void* replyBuffer,
+                              std::uint32_t replySize, std::uint32_t timeoutMs) {
+        auto& self = *static_cast<FakeIcmpService*>(handle);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        self.requests.push_back(
+            {destination, {bytes, bytes + size}, options, replySize, timeoutMs});
+        if (self.m_script.empty()) {
+            SetLastEchoError(kIcmpRequestTimedOut);
+            return 0;
+        }
+        const ScriptedEcho echo = self.m_script.front();
+        self.m_script.pop_front();
+        if (echo.records == 0) {
+            SetLastEchoError(kIcmpRequestTimedOut);
+            return 0;
+        }
+        auto* buffer = static_cast<std::uint8_t*>(replyBuffer);
+        std::memcpy(buffer + kIcmpEchoRecordSize, echo.data.data(), echo.data.size());
+        IcmpEchoRecord record;
+        record.address = kReplier;
+        record.status = echo.status;
+        record.roundTripTime = echo.roundTripTime;
+        record.dataSize = static_cast<std::uint16_t>(echo.data.size());
+        record.data = buffer + kIcmpEchoRecordSize;
+        std::memcpy(buffer, &record, sizeof record);
+        return echo.records;
+    }
+
+    static void Close(IcmpHandle handle) { ++static_cast<FakeIcmpService*>(handle)->closed; }
+
+    static inline FakeIcmpService* s_active = nullptr;
+    std::deque<ScriptedEcho> m_script;
+};
+
+// A sockets layer that starts or fails as told and counts its calls.
+struct CountingSocketsLayer {
+    static inline bool starts = true;
+    static inline int startUps = 0;
+    static inline int cleanUps = 0;
+
+    static SocketsLayer Layer(bool startSucceeds) {
+        starts = startSucceeds;
+        startUps = 0;
+        cleanUps = 0;
+        return {[] {
+                    ++startUps;
+                    return starts;
+                },
+                [] { ++cleanUps; }};
+    }
+};
+
+const ScriptedEcho kAnswer{};
+const ScriptedEcho kSilence{0};
+
+struct SeriesCase {
+    const char* name;
+    std::deque<ScriptedEcho> script;
+    int count = 3;
+    bool bound = true;
+    bool stackStarts = true;
+    ProbeResult expected = ProbeResult::Answered;
+    std::size_t echoesSent = 3;
+    std::uint32_t lastError = 0; // checked when nonzero
+};
+
+std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t value = 0x45) {
+    return std::vector<std::uint8_t>(size, value);
+}
+
+std::vector<std::uint8_t> OneWrongByte() {
+    std::vector<std::uint8_t> data = Bytes(32);
+    data[17] = 0x46;
+    return data;
+}
+
+const SeriesCase kSeriesCases[] = {
+    {"AllThreeAnswered", {kAnswer, kAnswer, kAnswer}},
+    {"FirstTwoAnsweredNotThird",
+     {kAnswer, kAnswer, kSilence},
+     3,
+     true,
+     true,
+     ProbeResult::NoAnswer,
+     3,
+     kIcmpRequestTimedOut},
+    {"OnlyThirdAnswered", {kSilence, kSilence, kAnswer}},
+    {"WrongDataByte",
+     {{1, kIcmpSuccess, OneWrongByte()}},
+     1,
+     true,
+     true,
+     ProbeResult::NoAnswer,
+     1,
+     kErrorUnexpectedNetError},
+    {"HalfTheDataEchoed", {{1, kIcmpSuccess, Bytes(16)}}, 1, true, true, ProbeResult::Answered, 1},
+    {"NoDataEchoed", {{1, kIcmpSuccess, {}}}, 1, true, true, ProbeResult::Answered, 1},
+    {"TwoRecords", {{2}}, 1, true, true, ProbeResult::NoAnswer, 1},
+    {"ErrorStatusWithoutData",
+     {{1, kIcmpDestHostUnreachable, {}}},
+     1,
+     true,
+     true,
+     ProbeResult::NoAnswer,
+     1,
+     kIcmpDestHostUnreachable},
+    {"TtlExpiredAfterAnswers",
+     {kAnswer, kAnswer, {1, kIcmpTtlExpiredTransit, {}}},
+     3,
+     true,
+     true,
+     ProbeResult::NoAnswer,
+     3,
+     kIcmpTtlExpiredTransit},
+    {"CountOfOne", {kAnswer, kAnswer, kAnswer}, 1, true, true, ProbeResult::Answered, 1},
+    {"Unbound",
+     {kAnswer, kAnswer, kAnswer},
+     3,
+     false,
+     true,
+     ProbeResult::NoAnswer,
+     0,
+     kErrorFileNotFound},
+    {"StackStartUpFails", {kAnswer, kAnswer, kAnswer}, 3, true, false, ProbeResult::StackFailed, 0},
+};
+
+void PrintTo(const SeriesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EchoSeries : public testing::TestWithParam<SeriesCase> {};
+
+TEST_P(EchoSeries, LastEchoDecides) {
+    const SeriesCase& c = GetParam();
+    FakeIcmpService service(c.script, c.bound);
+    SetLastEchoError(0);
+
+    const ProbeResult result =
+        PingHost("192.168.0.2", c.count, CountingSocketsLayer::Layer(c.stackStarts));
+
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(service.requests.size(), c.echoesSent);
+    EXPECT_EQ(service.opened, service.closed) << "every handle is closed";
+    EXPECT_EQ(CountingSocketsLayer::startUps, 1);
+    EXPECT_EQ(CountingSocketsLayer::cleanUps, c.stackStarts ? 1 : 0);
+    if (c.lastError != 0) {
+        EXPECT_EQ(LastEchoError(), c.lastError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EchoSeries, testing::ValuesIn(kSeriesCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(EchoLibrary, LackingAnEntryLeavesItUnbound) {
+    FakeIcmpService service({kAnswer}, /*complete=*/false);
+    EXPECT_FALSE(IcmpLibrary::Instance().IsBound());
+    EXPECT_EQ(PingHost("192.168.0.2", 1), ProbeResult::NoAnswer);
+    EXPECT_EQ(service.opened, 0);
+    EXPECT_EQ(LastEchoError(), kErrorFileNotFound);
+}
+
+TEST(EchoLibrary, IsBoundToThePlatformServiceAtStart) {
+    EXPECT_TRUE(IcmpLibrary::Instance().IsBound());
+}
+
+TEST(EchoRequest, CarriesTheSeriesParameters) {
+    FakeIcmpService service({kAnswer, kAnswer, kAnswer});
+    ASSERT_EQ(PingHost("192.168.0.2", 3), ProbeResult::Answered);
+
+    ASSERT_EQ(service.requests.size(), 3u);
+    for (const SeenRequest& request : service.requests) {
+        EXPECT_EQ(request.destination, kReplier);
+        EXPECT_EQ(request.options.ttl, 30);
+        EXPECT_EQ(request.options.tos, 0);
+        EXPECT_EQ(request.options.flags, 0);
+        EXPECT_EQ(request.timeoutMs, 1000u);
+        EXPECT_EQ(request.data, Bytes(32));
+        EXPECT_EQ(request.replySize, kIcmpEchoRecordSize + 32);
+    }
+}
+
+TEST(EchoRequest, DontFragmentFlagWhenAsked) {
+    FakeIcmpService service({kAnswer});
+    EchoReply reply;
+    ASSERT_TRUE(SendEcho("192.168.0.2", reply, 30, 1000, 32, 0, 1));
+    EXPECT_EQ(service.requests.at(0).options.flags, kIcmpFlagDontFragment);
+}
+
+TEST(EchoReplyRecord, FilledOnlyByAnAnsweredEcho) {
+    FakeIcmpService service({kAnswer, kSilence, {1, kIcmpSuccess, OneWrongByte(), 3}});
+    EchoReply reply;
+    ASSERT_TRUE(SendEcho("192.168.0.2", reply, 30, 1000, 32, 0, 0));
+    EXPECT_EQ(reply.m_address, kReplier);
+    EXPECT_EQ(reply.m_roundTripTime, 7u);
+    EXPECT_EQ(reply.m_status, kIcmpSuccess);
+
+    const EchoReply answered = reply;
+    EXPECT_FALSE(SendEcho("192.168.0.2", reply, 30, 1000, 32, 0, 0));
+    EXPECT_FALSE(SendEcho("192.168.0.2", reply, 30, 1000, 32, 0, 0));
+    EXPECT_EQ(reply.m_roundTripTime, answered.m_roundTripTime);
+    EXPECT_EQ(reply.m_address, answered.m_address);
+}
+
+struct TargetCase {
+    const char* name;
+    const char* text;
+    const char* address;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* out) {
+    *out << c.text;
+}
+
+class EchoTarget : public testing::TestWithParam<TargetCase> {};
+
+// Numeric text is taken as inet_aton reads it; the limited broadcast address is an address too.
+TEST_P(EchoTarget, ResolvedForEveryEcho) {
+    FakeIcmpService service({kAnswer, kAnswer});
+    ASSERT_EQ(PingHost(GetParam().text, 2), ProbeResult::Answered);
+    in_addr expected{};
+    ASSERT_EQ(inet_pton(AF_INET, GetParam().address, &expected), 1);
+    ASSERT_EQ(service.requests.size(), 2u);
+    EXPECT_EQ(service.requests[0].destination, expected.s_addr);
+    EXPECT_EQ(service.requests[1].destination, expected.s_addr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EchoTarget,
+                         testing::Values(TargetCase{"Dotted", "10.0.200.255", "10.0.200.255"},
+                                         TargetCase{"LimitedBroadcast", "255.255.255.255",
+                                                    "255.255.255.255"},
+                                         TargetCase{"ShortForm", "10.1", "10.0.0.1"},
+                                         TargetCase{"HostName", "localhost", "127.0.0.1"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(EchoRequest, PayloadOutsideTheServiceRangeIsRefused) {
+    FakeIcmpService service({kAnswer, kAnswer});
+    EchoReply reply;
+    EXPECT_FALSE(SendEcho("192.168.0.2", reply, 30, 1000, -1, 0, 0));
+    EXPECT_FALSE(SendEcho("192.168.0.2", reply, 30, 1000, kMaxEchoDataSize + 1, 0, 0));
+    EXPECT_EQ(LastEchoError(), kErrorInvalidParameter);
+    EXPECT_TRUE(service.requests.empty());
+}
+
+} // namespace

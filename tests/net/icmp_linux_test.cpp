@@ -1,0 +1,265 @@
+#include "net/echo_probe.h"
+#include "net/icmp_linux.h"
+#include "net/last_error.h"
+#include "veth_link.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <linux/capability.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Outside the anonymous namespace, beside the type, where gtest looks for it.
+void PrintTo(IcmpSocketKind kind, std::ostream* out);
+
+namespace {
+
+using testing::Each;
+
+std::uint32_t AddressOf(const char* text) {
+    in_addr address{};
+    inet_pton(AF_INET, text, &address);
+    return address.s_addr;
+}
+
+// Lets the unprivileged ICMP datagram socket be used in `netns`; without it only raw works.
+bool AllowDatagramSockets(const TestNetns& netns) {
+    return netns.Exec("sysctl -qw net.ipv4.ping_group_range=\"0 2147483647\"") == 0;
+}
+
+// Echoes over a veth pair, once with each kind of socket the service can open.
+class RealEcho : public testing::TestWithParam<IcmpSocketKind> {
+protected:
+    void SetUp() override {
+        QUILLON_REQUIRE_NETNS();
+        ASSERT_TRUE(m_link.Ok()) << "could not set up the veth pair";
+        if (GetParam() == IcmpSocketKind::Datagram) {
+            ASSERT_TRUE(AllowDatagramSockets(m_link.local));
+        }
+    }
+
+    // Runs `fn` inside the local namespace.
+    void Local(const std::function<void()>& fn) { ASSERT_TRUE(m_link.local.RunInside(fn)); }
+
+    VethLink m_link;
+};
+
+TEST_P(RealEcho, OpensTheExpectedSocket) {
+    Local([&] {
+        const IcmpEntries service = PlatformIcmpEntries();
+        const IcmpHandle handle = service.create();
+        ASSERT_NE(handle, nullptr) << "errno " << LastEchoError();
+        EXPECT_EQ(SocketKindOf(handle), GetParam());
+        service.close(handle);
+    });
+}
+
+TEST_P(RealEcho, PeerAnswers) {
+    Local([&] {
+        EXPECT_EQ(PingHost(VethLink::kPeerAddress, 3), ProbeResult::Answered);
+        EchoReply reply;
+        ASSERT_TRUE(SendEcho(VethLink::kPeerAddress, reply, 30, 1000, 32, 0, 0))
+            << "last error " << LastEchoError();
+        EXPECT_EQ(reply.m_address, AddressOf(VethLink::kPeerAddress));
+        EXPECT_EQ(reply.m_status, kIcmpSuccess);
+    });
+}
+
+TEST_P(RealEcho, LargestPayloadComesBackWhole) {
+    Local([&] {
+        EchoReply reply;
+        EXPECT_TRUE(SendEcho(VethLink::kPeerAddress, reply, 30, 1000, kMaxEchoDataSize, 0, 0))
+            << "last error " << LastEchoError();
+    });
+}
+
+// The window is generous: the point is that the echo waits for its time-out, no more.
+TEST_P(RealEcho, SilentAddressFailsAfterTheTimeout) {
+    Local([&] {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(PingHost(VethLink::kSilentAddress, 1), ProbeResult::NoAnswer);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(LastEchoError(), kIcmpRequestTimedOut);
+        EXPECT_GE(elapsed, std::chrono::milliseconds(900));
+        EXPECT_LT(elapsed, std::chrono::seconds(5));
+    });
+}
+
+// A raw socket sees every echo reply of the namespace; only the one to its own request counts.
+TEST_P(RealEcho, OtherEchoesAreIgnored) {
+    Local([&] {
+        bool silentAnswered = true;
+        std::thread waiting([&] {
+            EchoReply reply;
+            silentAnswered = SendEcho(VethLink::kSilentAddress, reply, 30, 1500, 32, 0, 0);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(PingHost(VethLink::kPeerAddress, 5), ProbeResult::Answered);
+        waiting.join();
+        EXPECT_FALSE(silentAnswered);
+    });
+}
+
+// An echo request as it arrived at the peer.
+struct CapturedRequest {
+    std::uint8_t tos = 0;
+    std::uint8_t ttl = 0;
+    bool dontFragment = false;
+    std::vector<std::uint8_t> payload;
+};
+
+// Echo requests reaching the peer, read from a raw ICMP socket opened in its namespace.
+std::vector<CapturedRequest> ReadCapturedRequests(int fd) {
+    std::vector<CapturedRequest> seen;
+    std::vector<std::uint8_t> packet(65536);
+    for (;;) {
+        const ssize_t length = recv(fd, packet.data(), packet.size(), MSG_DONTWAIT);
+        if (length <= 0) {
+            return seen;
+        }
+        const std::size_t headerSize = std::size_t{packet[0] & 0x0fu} * 4;
+        if (static_cast<std::size_t>(length) < headerSize + 8 || packet[headerSize] != 8) {
+            continue; // not an echo request
+        }
+        CapturedRequest request;
+        request.tos = packet[1];
+        request.ttl = packet[8];
+        request.dontFragment = (packet[6] & 0x40) != 0;
+        request.payload.assign(packet.begin() + static_cast<std::ptrdiff_t>(headerSize + 8),
+                               packet.begin() + length);
+        seen.push_back(request);
+    }
+}
+
+TEST_P(RealEcho, RequestsCarryTheProgramsParameters) {
+    int capture = -1;
+    ASSERT_TRUE(m_link.peer.RunInside(
+        [&] { capture = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP); }));
+    ASSERT_GE(capture, 0) << std::strerror(errno);
+
+    Local([] { EXPECT_EQ(PingHost(VethLink::kPeerAddress, 3), ProbeResult::Answered); });
+
+    const std::vector<CapturedRequest> seen = ReadCapturedRequests(capture);
+    close(capture);
+    ASSERT_EQ(seen.size(), 3u);
+    for (const CapturedRequest& request : seen) {
+        EXPECT_EQ(request.ttl, 30);
+        EXPECT_EQ(request.tos, 0);
+        EXPECT_FALSE(request.dontFragment);
+        EXPECT_EQ(request.payload.size(), 32u);
+        EXPECT_THAT(request.payload, Each(0x45));
+    }
+}
+
+// The peer routes 203.0.113.0/25 nowhere and 203.0.113.128/25 back to us: the first gives
+// "host unreachable", the second, with a time to live of 1, "time exceeded".
+class RealIcmpError : public RealEcho {
+protected:
+    void SetUp() override {
+        RealEcho::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_EQ(m_link.peer.Exec("sysctl -qw net.ipv4.ip_forward=1"), 0);
+        ASSERT_TRUE(m_link.peer.Ip("route add unreachable 203.0.113.0/25"));
+        ASSERT_TRUE(m_link.peer.Ip("route add 203.0.113.128/25 via " +
+                                   std::string(VethLink::kLocalAddress)));
+        ASSERT_TRUE(
+            m_link.local.Ip("route add 203.0.113.0/24 via " + std::string(VethLink::kPeerAddress)));
+    }
+
+    // One echo straight through the service must come back as one record from the peer with
+    // `status` and no data.
+    void ExpectErrorRecord(const char* target, std::uint8_t ttl, std::uint32_t status) {
+        Local([&] {
+            const IcmpEntries service = PlatformIcmpEntries();
+            const IcmpHandle handle = service.create();
+            ASSERT_NE(handle, nullptr);
+            const std::vector<std::uint8_t> request(32, 0x45);
+            std::vector<std::uint8_t> buffer(kIcmpEchoRecordSize + 32);
+            const std::uint32_t records =
+                service.sendEcho(handle, AddressOf(target), request.data(), 32, {ttl, 0, 0},
+                                 buffer.data(), static_cast<std::uint32_t>(buffer.size()), 1000);
+            service.close(handle);
+            IcmpEchoRecord record;
+            std::memcpy(&record, buffer.data(), sizeof record);
+            ASSERT_EQ(records, 1u);
+            EXPECT_EQ(record.status, status);
+            EXPECT_EQ(record.address, AddressOf(VethLink::kPeerAddress));
+            EXPECT_EQ(record.dataSize, 0);
+        });
+    }
+};
+
+TEST_P(RealIcmpError, UnreachableIsARecordWithoutData) {
+    ExpectErrorRecord("203.0.113.5", 30, kIcmpDestHostUnreachable);
+}
+
+TEST_P(RealIcmpError, TimeExceededIsARecordWithoutData) {
+    ExpectErrorRecord("203.0.113.200", 1, kIcmpTtlExpiredTransit);
+}
+
+TEST_P(RealIcmpError, ErrorRecordIsNoAnswer) {
+    Local([&] {
+        EXPECT_EQ(PingHost("203.0.113.5", 1), ProbeResult::NoAnswer);
+        EXPECT_EQ(LastEchoError(), kIcmpDestHostUnreachable);
+    });
+}
+
+const char* KindText(IcmpSocketKind kind) {
+    return kind == IcmpSocketKind::Datagram ? "DatagramSocket" : "RawSocket";
+}
+
+std::string KindName(const testing::TestParamInfo<IcmpSocketKind>& info) {
+    return KindText(info.param);
+}
+
+} // namespace
+
+void PrintTo(IcmpSocketKind kind, std::ostream* out) {
+    *out << KindText(kind);
+}
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Sockets, RealEcho,
+                         testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw), KindName);
+INSTANTIATE_TEST_SUITE_P(Sockets, RealIcmpError,
+                         testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw), KindName);
+
+// Capabilities belong to each thread: dropping CAP_NET_RAW here leaves the test process alone.
+bool DropRawSocketCapability() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return false;
+    }
+    data[0].effective &= ~(1u << CAP_NET_RAW);
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST(RealEchoSocket, NeitherSocketAllowedFailsWithTheReason) {
+    QUILLON_REQUIRE_NETNS();
+    TestNetns netns("net-noraw");
+    ASSERT_TRUE(netns.Ok());
+    ASSERT_TRUE(netns.RunInside([] {
+        ASSERT_TRUE(DropRawSocketCapability());
+        EXPECT_EQ(PlatformIcmpEntries().create(), nullptr);
+        EXPECT_EQ(LastEchoError(), static_cast<std::uint32_t>(EPERM));
+        EXPECT_EQ(PingHost("127.0.0.1", 1), ProbeResult::NoAnswer);
+    }));
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// The arp and route programs against the kernel's own tables, inside a namespace per test.
+#include "support/netns.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const std::string kArp = QUILLON_TEST_ARP_TOOL;
+const std::string kRoute = QUILLON_TEST_ROUTE_TOOL;
+
+// Words separated by single blanks, no blank at either end, lines kept.
+std::string Tidy(const std::string& text) {
+    std::istringstream lines(text);
+    std::string tidy;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string joined;
+        for (std::string word; words >> word;) {
+            joined += (joined.empty() ? "" : " ") + word;
+        }
+        tidy += joined + "\n";
+    }
+    return tidy;
+}
+
+// Two veth ends inside the namespace, each with its own subnet:
+// A holds 10.200.1.1/24, B holds 10.200.2.1/24.
+class ArpRouteToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QUILLON_REQUIRE_NETNS();
+        m_ns = std::make_unique<TestNetns>("tools");
+        ASSERT_TRUE(m_ns->Ok()) << "could not create a network namespace";
+        m_a = m_ns->IfName("qa");
+        m_b = m_ns->IfName("qb");
+        ASSERT_TRUE(m_ns->Ip("link add " + m_a + " type veth peer name " + m_b));
+        ASSERT_TRUE(m_ns->Ip("addr add 10.200.1.1/24 dev " + m_a));
+        ASSERT_TRUE(m_ns->Ip("addr add 10.200.2.1/24 dev " + m_b));
+        ASSERT_TRUE(m_ns->Ip("link set " + m_a + " up"));
+        ASSERT_TRUE(m_ns->Ip("link set " + m_b + " up"));
+    }
+
+    // Runs `tool args` inside the namespace; `output` gets standard output and error.
+    int Tool(const std::string& tool, const std::string& args, std::string& output) const {
+        output.clear();
+        return m_ns->ExecCapture(tool + " " + args + " 2>&1", output);
+    }
+    int Tool(const std::string& tool, const std::string& args) const {
+        std::string ignored;
+        return Tool(tool, args, ignored);
+    }
+
+    // The same without CAP_NET_ADMIN.
+    int ToolWithoutNetAdmin(const std::string& tool, const std::string& args,
+                            std::string& output) const {
+        output.clear();
+        return m_ns->ExecCapture(
+            "capsh --drop=cap_net_admin -- -c \"" + tool + " " + args + " 2>&1\"", output);
+    }
+
+    // What `ip` shows of the kernel's tables, tidied.
+    std::string Show(const std::string& args) const {
+        std::string output;
+        RunShell("ip -n " + m_ns->Name() + " " + args, &output);
+        return Tidy(output);
+    }
+    std::string Tables() const { return Show("-4 neigh show") + Show("-4 route show table all"); }
+
+    std::unique_ptr<TestNetns> m_ns;
+    std::string m_a;
+    std::string m_b;
+};
+
+TEST_F(ArpRouteToolsTest, SetAddsAPermanentEntryOnTheInterfaceHoldingTheAddress) {
+    // The interface address picks B although the entry's address lies in A's subnet.
+    ASSERT_EQ(Tool(kArp, "-s 10.200.1.50 00-11-22-33-44-55 10.200.2.1"), 0);
+    EXPECT_EQ(Show("neigh show 10.200.1.50"),
+              "10.200.1.50 dev " + m_b + " lladdr 00:11:22:33:44:55 PERMANENT\n");
+}
+
+TEST_F(ArpRouteToolsTest, SetWithoutInterfaceUsesTheInterfaceOnTheSubnet) {
+    ASSERT_EQ(Tool(kArp, "-s 10.200.2.60 AA:bb:CC:dd:EE:ff"), 0);
+    EXPECT_EQ(Show("neigh show 10.200.2.60"),
+              "10.200.2.60 dev " + m_b + " lladdr aa:bb:cc:dd:ee:ff PERMANENT\n");
+}
+
+TEST_F(ArpRouteToolsTest, SetReplacesTheEntryThere) {
+    ASSERT_TRUE(
+        m_ns->Ip("neigh add 10.200.1.50 lladdr 02:00:00:00:00:01 nud reachable dev " + m_a));
+    ASSERT_EQ(Tool(kArp, "-s 10.200.1.50 00-11-22-33-44-55 10.200.1.1"), 0);
+    EXPECT_EQ(Show("neigh show 10.200.1.50"),
+              "10.200.1.50 dev " + m_a + " lladdr 00:11:22:33:44:55 PERMANENT\n");
+}
+
+TEST_F(ArpRouteToolsTest, DeleteRemovesTheEntryOnEveryInterface) {
+    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.70 lladdr 02:00:00:00:00:01 dev " + m_a));
+    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.70 lladdr 02:00:00:00:00:02 dev " + m_b));
+    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.71 lladdr 02:00:00:00:00:03 dev " + m_a));
+    ASSERT_EQ(Tool(kArp, "-d 10.200.1.70"), 0);
+    EXPECT_EQ(Show("neigh show 10.200.1.70"), "");
+    EXPECT_NE(Show("neigh show 10.200.1.71"), ""); // other addresses stay
+}
+
+TEST_F(ArpRouteToolsTest, DeleteWithInterfaceRemovesOnlyThatEntry) {
+    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.70 lladdr 02:00:00:00:00:01 dev " + m_a));
+    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.70 lladdr 02:00:00:00:00:02 dev " + m_b));
+    ASSERT_EQ(Tool(kArp, "-d 10.200.1.70 10.200.1.1"), 0);
+    EXPECT_EQ(Show("neigh show 10.200.1.70"),
+              "10.200.1.70 dev " + m_b + " lladdr 02:00:00:00:00:02 PERMANENT\n");
+}
+
+TEST_F(ArpRouteToolsTest, DeleteOfAMissingEntryFailsWithOneLine) {
+    std::string output;
+    EXPECT_EQ(Tool(kArp, "-d 10.200.1.99", output), 1);
+    EXPECT_EQ(output, "The ARP entry deletion failed: no entry for 10.200.1.99\n");
+}
+
+TEST_F(ArpRouteToolsTest, ShowListsEntriesUnderTheirInterfaceAddress) {
+    ASSERT_EQ(Tool(kArp, "-s 10.200.1.50 00-11-22-33-44-55 10.200.1.1"), 0);
+    std::string output;
+    ASSERT_EQ(Tool(kArp, "-a", output), 0);
+    EXPECT_THAT(Tidy(output), HasSubstr("Interface: 10.200.1.1 --- 0x"));
+    EXPECT_THAT(Tidy(output), HasSubstr("Internet Address Physical Address Type\n"
+                                        "10.200.1.50 00-11-22-33-44-55 static\n"));
+}
+
+TEST_F(ArpRouteToolsTest, RouteToOwnAddressIsOnLinkWithThatSource) {
+    ASSERT_EQ(Tool(kRoute, "add 10.200.9.9 mask 255.255.255.255 10.200.1.1"), 0);
+    EXPECT_EQ(Show("route show 10.200.9.9"),
+              "10.200.9.9 dev " + m_a + " proto static scope link src 10.200.1.1\n");
+    std::string output;
+    ASSERT_EQ(Tool(kRoute, "print", output), 0);
+    EXPECT_THAT(Tidy(output), HasSubstr("10.200.9.9 255.255.255.255 On-link 10.200.1.1 0\n"));
+
+    ASSERT_EQ(Tool(kRoute, "delete 10.200.9.9"), 0);
+    EXPECT_EQ(Show("route show 10.200.9.9"), "");
+}
+
+TEST_F(ArpRouteToolsTest, RouteThroughAGatewayWithMetric) {
+    ASSERT_EQ(Tool(kRoute, "ADD 10.201.0.0 MASK 255.255.0.0 10.200.1.254 METRIC 5"), 0);
+    EXPECT_EQ(Show("route show 10.201.0.0/16"),
+              "10.201.0.0/16 via 10.200.1.254 dev " + m_a + " proto static metric 5\n");
+    ASSERT_EQ(Tool(kRoute, "delete 10.201.0.0 mask 255.255.0.0"), 0);
+    EXPECT_EQ(Show("route show 10.201.0.0/16"), "");
+}
+
+TEST_F(ArpRouteToolsTest, RouteDeleteRemovesEveryRouteToTheHost) {
+    ASSERT_TRUE(m_ns->Ip("route add 10.200.9.9/32 dev " + m_a + " metric 10"));
+    ASSERT_TRUE(m_ns->Ip("route add 10.200.9.9/32 dev " + m_b + " metric 20"));
+    ASSERT_TRUE(m_ns->Ip("route add 10.200.9.0/24 dev " + m_b));
+    ASSERT_EQ(Tool(kRoute, "delete 10.200.9.9"), 0);
+    EXPECT_EQ(Show("route show 10.200.9.0/24"), "10.200.9.0/24 dev " + m_b + " scope link\n");
+    EXPECT_EQ(Show("route show 10.200.9.9/32"), "");
+}
+
+TEST_F(ArpRouteToolsTest, KernelRefusalIsOneLineNamingTheReason) {
+    const std::string before = Tables();
+    std::string output;
+    EXPECT_EQ(Tool(kRoute, "add 10.202.0.0 mask 255.255.0.0 10.9.9.9", output), 1);
+    EXPECT_EQ(output, "The route addition failed: Network is unreachable\n");
+    EXPECT_EQ(Tool(kRoute, "delete 10.202.0.0 mask 255.255.0.0", output), 1);
+    EXPECT_EQ(output, "The route deletion failed: no route to 10.202.0.0/16\n");
+    EXPECT_EQ(Tool(kArp, "-s 10.200.1.50 00-11-22-33-44-55 10.200.3.1", output), 1);
+    EXPECT_EQ(output, "The ARP entry addition failed: no interface has the address 10.200.3.1\n");
+    EXPECT_EQ(Tables(), before);
+}
+
+TEST_F(ArpRouteToolsTest, BadArgumentsPrintUsageAndChangeNothing) {
+    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.50 lladdr 02:00:00:00:00:01 dev " + m_a));
+    ASSERT_TRUE(m_ns->Ip("route add 10.200.9.9/32 dev " + m_a));
+    const std::string before = Tables();
+    const std::pair<const std::string*, const char*> cases[] = {
+        {&kArp, ""},
+        {&kArp, "-x 10.200.1.50"},
+        {&kArp, "-s 10.200.1.50"},
+        {&kArp, "-s 10.200.1.50 00-11-22-33-44-55 10.200.1.1 extra"},
+        {&kArp, "-s 10.200.1.256 00-11-22-33-44-55"},
+        {&kArp, "-s 10.200.1 00-11-22-33-44-55"},
+        {&kArp, "-s 010.200.1.50 00-11-22-33-44-55"},
+        {&kArp, "-s 10.200.1.50 00-11-22-33-44"},
+        {&kArp, "-s 10.200.1.50 00-11-22-33-44-5G"},
+        {&kArp, "-s 10.200.1.50 00-11:22-33-44-55"},
+        {&kArp, "-s 10.200.1.50 00-11-22-33-44-55 10.200.1.x"},
+        {&kArp, "-d"},
+        {&kArp, "-d 10.200.1.50 10.200.1.1 extra"},
+        {&kArp, "-d -10.200.1.50"},
+        {&kArp, "-a extra"},
+        {&kRoute, ""},
+        {&kRoute, "flush"},
+        {&kRoute, "print extra"},
+        {&kRoute, "add 10.200.9.9 mask 255.255.255.255"},
+        {&kRoute, "add 10.200.9.9 255.255.255.255 10.200.1.1"},
+        {&kRoute, "add 10.200.9.9 mask 255.0.255.255 10.200.1.1"},
+        {&kRoute, "add 10.200.9.9 mask 255.255.255.0 10.200.1.1"},
+        {&kRoute, "add 10.200.9.9 mask 255.255.255.255 10.200.1.1 metric 0"},
+        {&kRoute, "add 10.200.9.9 mask 255.255.255.255 10.200.1.1 metric 10000"},
+        {&kRoute, "add 10.200.9.9 mask 255.255.255.255 10.200.1.1 metric"},
+        {&kRoute, "add 10.200.9.9 mask 255.255.255.255 10.200.1.1 weight 5"},
+        {&kRoute, "add 1.2.3.4.5 mask 255.255.255.255 10.200.1.1"},
+        {&kRoute, "delete"},
+        {&kRoute, "delete 10.200.9.9 mask"},
+        {&kRoute, "delete 10.200.9.0 mask 255.255.0.0"},
+    };
+    for (const auto& [tool, args] : cases) {
+        std::string output;
+        EXPECT_EQ(Tool(*tool, args, output), 2) << *tool << " " << args;
+        EXPECT_THAT(output, HasSubstr("Usage: ")) << *tool << " " << args;
+    }
+    EXPECT_EQ(Tables(), before);
+}
+
+TEST_F(ArpRouteToolsTest, WithoutNetAdminTheToolsSayWhatIsMissing) {
+    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.70 lladdr 02:00:00:00:00:01 dev " + m_a));
+    ASSERT_TRUE(m_ns->Ip("route add 10.200.9.9/32 dev " + m_a));
+    const std::string before = Tables();
+    const std::string hint =
+        ": Operation not permitted (administrator rights are needed: run as root or give the "
+        "tool CAP_NET_ADMIN)\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {kArp + " -s 10.200.1.50 00-11-22-33-44-55 10.200.1.1", "The ARP entry addition failed"},
+        {kArp + " -d 10.200.1.70", "The ARP entry deletion failed"},
+        {kRoute + " add 10.200.9.8 mask 255.255.255.255 10.200.1.1", "The route addition failed"},
+        {kRoute + " delete 10.200.9.9", "The route deletion failed"},
+    };
+    for (const auto& [command, failure] : cases) {
+        std::string output;
+        EXPECT_EQ(ToolWithoutNetAdmin(command, "", output), 1) << command;
+        EXPECT_EQ(output, failure + hint) << command;
+    }
+    EXPECT_EQ(Tables(), before);
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "tools/tool_runner.h"
+
+#include "temp_dir.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNothingAtPath = -30;
+constexpr int kStartFailed = -5;
+
+int RunProbe(ToolRunner& runner, const std::string& args) {
+    runner.m_toolPath = QUILLON_TEST_RUNNER_PROBE;
+    runner.m_toolArgs = args;
+    return runner.Run();
+}
+
+std::string Pattern(std::size_t count) {
+    std::string pattern;
+    for (std::size_t i = 0; i < count; ++i) {
+        pattern += static_cast<char>('a' + i % 26);
+    }
+    return pattern;
+}
+
+int OpenDescriptorCount() {
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) {
+        return -1;
+    }
+    int count = 0;
+    while (const dirent* entry = readdir(dir)) {
+        count += entry->d_name[0] != '.' ? 1 : 0;
+    }
+    closedir(dir);
+    return count - 1; // the listing's own descriptor
+}
+
+// True when this process has no child left, reaped or not.
+bool HasNoChildren() {
+    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+TEST(ToolRunnerTest, StartsTheToolFromPathAndBlankSeparatedWords) {
+    ToolRunner runner;
+    // Blanks separate words and nothing else is special: no shell ever sees the text.
+    ASSERT_EQ(RunProbe(runner, "args  -d 10.0.0.5 $(id)>x;|&*"), 0);
+    EXPECT_EQ(runner.m_toolOutput,
+              "[" QUILLON_TEST_RUNNER_PROBE "]\n[args]\n[-d]\n[10.0.0.5]\n[$(id)>x;|&*]\n");
+}
+
+TEST(ToolRunnerTest, HandsLongCommandLinesOverWhole) {
+    ToolRunner runner;
+    const std::string word(300, 'w');
+    ASSERT_EQ(RunProbe(runner, "args " + word + " end"), 0);
+    EXPECT_EQ(runner.m_toolOutput,
+              "[" QUILLON_TEST_RUNNER_PROBE "]\n[args]\n[" + word + "]\n[end]\n");
+}
+
+TEST(ToolRunnerTest, JoinsOutputOfSeveralReadsInOrder) {
+    ToolRunner runner;
+    ASSERT_EQ(RunProbe(runner, "bytes 1000 100"), 0);
+    EXPECT_EQ(runner.m_toolOutput, Pattern(1000));
+}
+
+TEST(ToolRunnerTest, KeepsTheFirst1023BytesAndReadsToTheEnd) {
+    ToolRunner runner;
+    // Far more than a pipe holds: the tool finishes only when the runner keeps reading.
+    ASSERT_EQ(RunProbe(runner, "bytes 300000 30000"), 0);
+    EXPECT_EQ(runner.m_toolOutput, Pattern(1023));
+}
+
+TEST(ToolRunnerTest, CapturesStandardErrorBesideStandardOutput) {
+    ToolRunner runner;
+    ASSERT_EQ(RunProbe(runner, "both"), 0);
+    EXPECT_EQ(runner.m_toolOutput, "out-1\nerr-2\nout-3\n");
+}
+
+TEST(ToolRunnerTest, GivesTheChildOnlyNullInputAndThePipe) {
+    // A descriptor this process opened without close-on-exec must not reach the tool either.
+    const int inheritable = open("/dev/null", O_RDONLY);
+    ASSERT_GE(inheritable, 0);
+    ToolRunner runner;
+    const int result = RunProbe(runner, "fds");
+    close(inheritable);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(runner.m_toolOutput, "stdin=/dev/null\nfds=0,1,2\n");
+}
+
+TEST(ToolRunnerTest, IgnoresTheToolsExitStatus) {
+    for (const char* args : {"exit 1", "exit 255", "crash"}) {
+        ToolRunner runner;
+        EXPECT_EQ(RunProbe(runner, args), 0) << args;
+    }
+}
+
+TEST(ToolRunnerTest, EmptiesTheOutputOfTheLastRunBeforeStarting) {
+    ToolRunner runner;
+    ASSERT_EQ(RunProbe(runner, "both"), 0);
+    ASSERT_EQ(RunProbe(runner, "silent"), 0);
+    EXPECT_EQ(runner.m_toolOutput, "");
+}
+
+TEST(ToolRunnerTest, MissingToolGivesMinus30AndStartsNothing) {
+    TempDir dir;
+    ToolRunner runner;
+    runner.m_toolOutput = "from the last run";
+    runner.m_toolPath = (dir.Path() / "arp").string();
+    runner.m_toolArgs = "-d 10.0.0.5";
+    EXPECT_EQ(runner.Run(), kNothingAtPath);
+    EXPECT_EQ(runner.m_toolOutput, "from the last run"); // returned before the output step
+    EXPECT_TRUE(HasNoChildren());
+}
+
+TEST(ToolRunnerTest, DirectoryPassesTheExistenceTestButCannotStart) {
+    TempDir dir;
+    ToolRunner runner;
+    runner.m_toolPath = dir.Path().string();
+    EXPECT_EQ(runner.Run(), kStartFailed);
+    EXPECT_TRUE(HasNoChildren());
+}
+
+TEST(ToolRunnerTest, ManyRunsLeaveNoZombieAndNoDescriptor) {
+    const int before = OpenDescriptorCount();
+    ToolRunner runner;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(RunProbe(runner, i % 2 == 0 ? "both" : "exit 3"), 0) << "run " << i;
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    EXPECT_TRUE(HasNoChildren());
+}
+
+} // namespace
