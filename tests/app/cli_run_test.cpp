@@ -1,5 +1,6 @@
 #include "app/cli_run.h"
 #include "app/console_window.h"
+#include "support/text_lines.h"
 #include "ui/fake_dialog.h"
 
 #include <cstdio>
@@ -7,15 +8,6 @@
 #include <sstream>
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // Standard output and standard error of one run, caught in memory.
 class CapturedStream final {
@@ -31,7 +23,7 @@ public:
     std::FILE* File() { return m_file; }
     std::vector<std::string> Lines() {
         std::fflush(m_file);
-        return ::Lines(std::string(m_buffer, m_size));
+        return SplitLines(std::string(m_buffer, m_size));
     }
 
 private:

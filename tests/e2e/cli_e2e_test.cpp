@@ -105,25 +105,34 @@ TEST(CliEndToEnd, StopsWhenTheAddressIsAlreadyInUse) {
     ExpectNothingLeftFor(run, taken);
 }
 
-// Device behaviours that must end in "Seting Failed !" after one unanswered try.
-struct UnansweredCase {
+// A named list of words: the simulated device's options, or quillon-cli's arguments.
+struct WordsCase {
     const char* name;
-    std::vector<std::string> deviceOptions;
+    std::vector<std::string> words;
 };
 
-void PrintTo(const UnansweredCase& c, std::ostream* os) {
+void PrintTo(const WordsCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class CliEndToEndUnanswered : public testing::TestWithParam<UnansweredCase> {};
+std::string CaseName(const testing::TestParamInfo<WordsCase>& info) {
+    return info.param.name;
+}
+
+std::vector<std::string> DeviceOptions(const std::vector<std::string>& options) {
+    std::vector<std::string> labOptions;
+    for (const std::string& option : options) {
+        labOptions.insert(labOptions.end(), {"--device-opt", option});
+    }
+    return labOptions;
+}
+
+// Device behaviours that must end in "Seting Failed !" after one unanswered try.
+class CliEndToEndUnanswered : public testing::TestWithParam<WordsCase> {};
 
 TEST_P(CliEndToEndUnanswered, ReportsSetingFailedAndExitsOne) {
     QUILLON_REQUIRE_NETNS();
-    std::vector<std::string> labOptions;
-    for (const std::string& option : GetParam().deviceOptions) {
-        labOptions.insert(labOptions.end(), {"--device-opt", option});
-    }
-    const LabRun run = RunCli(labOptions);
+    const LabRun run = RunCli(DeviceOptions(GetParam().words));
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 1) << Transcript(run);
     std::vector<std::string> expected{"Ready!", "Checking for an existing IP at: " + kTarget};
@@ -138,24 +147,19 @@ TEST_P(CliEndToEndUnanswered, ReportsSetingFailedAndExitsOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, CliEndToEndUnanswered,
-    testing::Values(UnansweredCase{"Silent", {"--silent"}},
-                    UnansweredCase{"CorruptsEchoData", {"--corrupt"}},
+    testing::Values(WordsCase{"Silent", {"--silent"}}, WordsCase{"CorruptsEchoData", {"--corrupt"}},
                     // The series is decided by its last echo; the period of three keeps the
                     // pattern aligned with each series of three echoes.
-                    UnansweredCase{"LastEchoOfEachSeriesUnanswered", {"--pattern=110"}},
-                    UnansweredCase{"AnswersAfterTheEchoTimeout", {"--delay=1500"}}),
-    [](const testing::TestParamInfo<UnansweredCase>& p) { return std::string(p.param.name); });
+                    WordsCase{"LastEchoOfEachSeriesUnanswered", {"--pattern=110"}},
+                    WordsCase{"AnswersAfterTheEchoTimeout", {"--delay=1500"}}),
+    CaseName);
 
 // Device behaviours that still count as an answer.
-class CliEndToEndAnswered : public testing::TestWithParam<UnansweredCase> {};
+class CliEndToEndAnswered : public testing::TestWithParam<WordsCase> {};
 
 TEST_P(CliEndToEndAnswered, Completes) {
     QUILLON_REQUIRE_NETNS();
-    std::vector<std::string> labOptions;
-    for (const std::string& option : GetParam().deviceOptions) {
-        labOptions.insert(labOptions.end(), {"--device-opt", option});
-    }
-    const LabRun run = RunCli(labOptions);
+    const LabRun run = RunCli(DeviceOptions(GetParam().words));
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 0) << Transcript(run);
     ASSERT_FALSE(run.out.empty());
@@ -163,26 +167,17 @@ TEST_P(CliEndToEndAnswered, Completes) {
     ExpectNothingLeftFor(run, kTarget);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, CliEndToEndAnswered,
-    testing::Values(UnansweredCase{"OnlyLastEchoOfEachSeriesAnswered", {"--pattern=001"}},
-                    UnansweredCase{"AnswersLateWithinTheTimeout", {"--delay=300"}}),
-    [](const testing::TestParamInfo<UnansweredCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Devices, CliEndToEndAnswered,
+                         testing::Values(WordsCase{"OnlyLastEchoOfEachSeriesAnswered",
+                                                   {"--pattern=001"}},
+                                         WordsCase{"AnswersLateWithinTheTimeout", {"--delay=300"}}),
+                         CaseName);
 
-struct BadArgumentsCase {
-    const char* name;
-    std::vector<std::string> args;
-};
-
-void PrintTo(const BadArgumentsCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class CliEndToEndBadArguments : public testing::TestWithParam<BadArgumentsCase> {};
+class CliEndToEndBadArguments : public testing::TestWithParam<WordsCase> {};
 
 TEST_P(CliEndToEndBadArguments, ExitsTwoAndTouchesNothing) {
     QUILLON_REQUIRE_NETNS();
-    const LabRun run = RunCli({}, GetParam().args);
+    const LabRun run = RunCli({}, GetParam().words);
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 2) << Transcript(run);
     EXPECT_TRUE(run.out.empty()) << Transcript(run);
@@ -194,14 +189,13 @@ TEST_P(CliEndToEndBadArguments, ExitsTwoAndTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliEndToEndBadArguments,
-    testing::Values(BadArgumentsCase{"MissingIp", {"02-51-00-00-00-01"}},
-                    BadArgumentsCase{"ShortMac", {"02-51-00-00-01", "192.0.2.50"}},
-                    BadArgumentsCase{"IpOutOfRange", {"02-51-00-00-00-01", "192.0.2.256"}},
-                    BadArgumentsCase{"ExtraWord", {"02-51-00-00-00-01", "192.0.2.50", "now"}},
-                    BadArgumentsCase{
-                        "AdapterNotLocal",
-                        {"--adapter", "203.0.113.9", "02-51-00-00-00-01", "192.0.2.50"}}),
-    [](const testing::TestParamInfo<BadArgumentsCase>& p) { return std::string(p.param.name); });
+    testing::Values(WordsCase{"MissingIp", {"02-51-00-00-00-01"}},
+                    WordsCase{"ShortMac", {"02-51-00-00-01", "192.0.2.50"}},
+                    WordsCase{"IpOutOfRange", {"02-51-00-00-00-01", "192.0.2.256"}},
+                    WordsCase{"ExtraWord", {"02-51-00-00-00-01", "192.0.2.50", "now"}},
+                    WordsCase{"AdapterNotLocal",
+                              {"--adapter", "203.0.113.9", "02-51-00-00-00-01", "192.0.2.50"}}),
+    CaseName);
 
 TEST(CliEndToEnd, IsNotReadyWithoutALocalAddress) {
     QUILLON_REQUIRE_NETNS();

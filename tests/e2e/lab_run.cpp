@@ -1,6 +1,7 @@
 #include "e2e/lab_run.h"
 
 #include "support/netns.h"
+#include "support/text_lines.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,15 +23,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // A directory of its own for one run, removed with it.
@@ -92,8 +84,8 @@ LabRun RunInLab(const std::vector<std::string>& labOptions, const std::vector<st
         return run;
     }
     run.status = std::atoi(ReadFile(path("status")).c_str());
-    run.out = Lines(ReadFile(path("stdout")));
-    run.err = Lines(ReadFile(path("stderr")));
+    run.out = SplitLines(ReadFile(path("stdout")));
+    run.err = SplitLines(ReadFile(path("stderr")));
     run.neighBefore = ReadFile(path("neigh-before"));
     run.routeBefore = ReadFile(path("route-before"));
     run.neighAfter = ReadFile(path("neigh-after"));
@@ -104,7 +96,7 @@ LabRun RunInLab(const std::vector<std::string>& labOptions, const std::vector<st
 }
 
 bool HasEntryFor(const std::string& table, const std::string& address) {
-    for (const std::string& entry : Lines(table)) {
+    for (const std::string& entry : SplitLines(table)) {
         std::istringstream words(entry);
         std::string word;
         // Routes of the local and broadcast tables start with their type.
