@@ -29,7 +29,7 @@ TEST(AssignDlgStartUp, ReadyEnablesSetAndFocusesTheFirstField) {
     EXPECT_TRUE(d.window.setEnabled);
     EXPECT_TRUE(d.window.clearChecked);
     EXPECT_TRUE(d.dlg.ClearAfterSet());
-    EXPECT_THAT(d.window.boxes, IsEmpty());
+    EXPECT_THAT(d.window.boxes.texts, IsEmpty());
     EXPECT_EQ(d.dlg.ToolDir(), d.services.toolDir);
     EXPECT_EQ(d.dlg.VisibleLines(), 10);
     EXPECT_THAT(d.services.calls, ElementsAre("discover", "locate"));
@@ -51,7 +51,7 @@ TEST(AssignDlgStartUp, UnreadableHostNameStopsBeforeTheTools) {
 
     EXPECT_THAT(d.services.calls, ElementsAre("discover"));
     EXPECT_THAT(d.window.lines, ElementsAre("Hostname cannot be gotten"));
-    EXPECT_THAT(d.window.boxes, ElementsAre("Hostname cannot be gotten"));
+    EXPECT_THAT(d.window.boxes.texts, ElementsAre("Hostname cannot be gotten"));
     EXPECT_FALSE(d.window.setEnabled);
     // Set is disabled before the alert comes up.
     EXPECT_THAT(d.window.EventsStartingWith("disable Set"), ElementsAre("disable Set"));
@@ -78,7 +78,7 @@ TEST_P(AssignDlgNotReady, ReportsTheErrorAndDisablesSetForGood) {
     expected.push_back("IP address or command lines needed are not available");
     expected.push_back("Error !");
     EXPECT_EQ(d.window.lines, expected);
-    EXPECT_THAT(d.window.boxes, ElementsAre("Error !"));
+    EXPECT_THAT(d.window.boxes.texts, ElementsAre("Error !"));
     EXPECT_FALSE(d.window.setEnabled);
     EXPECT_THAT(d.window.EventsStartingWith("enable Set"), IsEmpty());
     const std::vector<std::string> tail(d.window.events.end() - 4, d.window.events.end());
@@ -143,7 +143,7 @@ TEST(AssignDlgFields, SaveStopsAtAFieldLongerThanTwoCharacters) {
     d.window.octets = {"00", "11", "223", "33", "44", "55"};
     d.window.clearChecked = true;
     EXPECT_FALSE(d.dlg.UpdateData(true));
-    EXPECT_THAT(d.window.boxes, ElementsAre("Please enter no more than 2 characters."));
+    EXPECT_THAT(d.window.boxes.texts, ElementsAre("Please enter no more than 2 characters."));
     EXPECT_EQ(d.window.focus, IDC_OCTET3);
     EXPECT_THAT(d.dlg.MacOctetTexts(), ElementsAre("00", "11", "223", "", "", ""));
     EXPECT_FALSE(d.dlg.ClearAfterSet()); // the exchange stopped before the check box
@@ -159,7 +159,7 @@ TEST(AssignDlgFields, TheLimitCountsCharactersNotBytes) {
                        "44",
                        "55"}; // "é1": 2 characters
     EXPECT_TRUE(d.dlg.UpdateData(true));
-    EXPECT_THAT(d.window.boxes, IsEmpty());
+    EXPECT_THAT(d.window.boxes.texts, IsEmpty());
 }
 
 struct ExitCase {
@@ -176,14 +176,14 @@ TEST_P(AssignDlgExit, AsksWithNoAsDefaultAndEndsOnlyOnYes) {
     d.window.octets = {"0A", "1B", "", "", "", ""};
     d.window.events.clear();
 
-    d.window.boxAnswers = {GetParam().answer};
+    d.window.boxes.answers = {GetParam().answer};
     d.dlg.OnCancel();
-    d.window.boxAnswers = {GetParam().answer};
+    d.window.boxes.answers = {GetParam().answer};
     d.dlg.ConfirmExit();
 
-    EXPECT_THAT(d.window.boxes,
+    EXPECT_THAT(d.window.boxes.texts,
                 ElementsAre("Do you realy want to exit?", "Do you realy want to exit?"));
-    for (const BoxStyle& style : d.window.boxStyles) {
+    for (const BoxStyle& style : d.window.boxes.styles) {
         EXPECT_EQ(style.buttons, BoxButtons::YesNo);
         EXPECT_EQ(style.icon, BoxIcon::Question);
         EXPECT_TRUE(style.defaultSecond); // No is the default
@@ -207,10 +207,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, AssignDlgExit,
 TEST(AssignDlgExit, YesWithAnOverlongFieldKeepsTheDialogOpen) {
     Dialog d;
     d.window.octets = {"0A", "1B2", "", "", "", ""};
-    d.window.boxAnswers = {BoxResult::Yes};
+    d.window.boxes.answers = {BoxResult::Yes};
     d.dlg.ConfirmExit();
-    EXPECT_THAT(d.window.boxes, ElementsAre("Do you realy want to exit?",
-                                            "Please enter no more than 2 characters."));
+    EXPECT_THAT(d.window.boxes.texts, ElementsAre("Do you realy want to exit?",
+                                                  "Please enter no more than 2 characters."));
     EXPECT_THAT(d.window.EventsStartingWith("end"), IsEmpty());
     EXPECT_EQ(d.window.focus, IDC_OCTET2);
 }
@@ -269,7 +269,7 @@ TEST(AssignDlgSet, SuccessWithClearAfterSetClearsEverythingWithoutAFocusMove) {
     EXPECT_TRUE(d.window.setEnabled);
     EXPECT_THAT(d.window.EventsStartingWith("post"), IsEmpty());
     EXPECT_THAT(d.window.EventsStartingWith("focus"), ElementsAre("focus 1016"));
-    EXPECT_THAT(d.window.boxes, IsEmpty());
+    EXPECT_THAT(d.window.boxes.texts, IsEmpty());
     EXPECT_EQ(d.window.lines.back(), "        IP: 192.0.2.77");
     // The tools run from the located directory with the local addresses the start-up found.
     const std::string in = " in " + d.services.toolDir;

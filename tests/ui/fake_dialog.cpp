@@ -2,6 +2,27 @@
 
 #include "tools/tool_runner.h"
 
+BoxResult RecordingBoxes::Show(std::string_view text, BoxStyle style) {
+    texts.emplace_back(text);
+    styles.push_back(style);
+    if (onShow) {
+        onShow(text);
+    }
+    if (style.buttons == BoxButtons::Ok) {
+        return BoxResult::Ok;
+    }
+    if (answers.empty()) {
+        return BoxResult::No;
+    }
+    const BoxResult answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+FakeDialogWindow::FakeDialogWindow() {
+    boxes.onShow = [this](std::string_view text) { events.push_back("box " + std::string(text)); };
+}
+
 bool FakeDialogWindow::AppendSystemMenuEntry(unsigned commandId, std::string_view text) {
     if (!hasSystemMenu) {
         return false;
@@ -60,21 +81,6 @@ void FakeDialogWindow::EndDialog(int result) {
 void FakeDialogWindow::AppendLine(std::string_view text) {
     lines.emplace_back(text);
     events.push_back("line " + std::string(text));
-}
-
-BoxResult FakeDialogWindow::Show(std::string_view text, BoxStyle style) {
-    boxes.emplace_back(text);
-    boxStyles.push_back(style);
-    events.push_back("box " + std::string(text));
-    if (style.buttons == BoxButtons::Ok) {
-        return BoxResult::Ok;
-    }
-    if (boxAnswers.empty()) {
-        return BoxResult::No;
-    }
-    const BoxResult answer = boxAnswers.front();
-    boxAnswers.pop_front();
-    return answer;
 }
 
 std::vector<std::string> FakeDialogWindow::EventsStartingWith(std::string_view prefix) const {

@@ -8,17 +8,31 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+// Message boxes that never block: each is recorded, answered from a script (No for a Yes/No
+// box once the script is exhausted), and may run a probe that looks at the window meanwhile.
+class RecordingBoxes final : public MessageBoxes {
+public:
+    std::vector<std::string> texts;
+    std::vector<BoxStyle> styles;
+    std::deque<BoxResult> answers;
+    std::function<void(std::string_view)> onShow;
+
+    BoxResult Show(std::string_view text, BoxStyle style) override;
+};
+
 // A window without a toolkit: it keeps the controls' state and records, in one sequence,
 // everything the dialog does to it. A posted focus move is only recorded, never performed.
-class FakeDialogWindow final : public DialogWindow, public StatusListView, public MessageBoxes {
+class FakeDialogWindow final : public DialogWindow, public StatusListView {
 public:
+    FakeDialogWindow();
+
     // Script.
     bool hasSystemMenu = true;
     int visibleLines = 10;
-    std::deque<BoxResult> boxAnswers; // Ok, or No for a Yes/No box, once exhausted
 
     // Controls.
     std::array<std::string, 6> octets;
@@ -34,14 +48,13 @@ public:
 
     // Record.
     std::vector<std::string> events;
-    std::vector<std::string> boxes;
-    std::vector<BoxStyle> boxStyles;
+    RecordingBoxes boxes; // each box is also an event
 
     bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
     void SetWindowIcons() override { events.push_back("icons"); }
     int InitStatusList() override;
     StatusListView& StatusList() override { return *this; }
-    MessageBoxes& Boxes() override { return *this; }
+    MessageBoxes& Boxes() override { return boxes; }
     std::string OctetText(int field) const override { return octets.at(Index(field)); }
     int OctetLength(int field) const override;
     void SetOctetText(int field, std::string_view text) override;
@@ -64,8 +77,6 @@ public:
     int LineCount() const override { return static_cast<int>(lines.size()); }
     void SetTopIndex(int index) override { topIndex = index; }
     void RepaintNow() override {}
-
-    BoxResult Show(std::string_view text, BoxStyle style) override;
 
     // Events that start with `prefix`.
     std::vector<std::string> EventsStartingWith(std::string_view prefix) const;

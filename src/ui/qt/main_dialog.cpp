@@ -1,0 +1,337 @@
+#include "ui/qt/main_dialog.h"
+
+#include "ui/assign_dlg.h"
+#include "ui/dialog_ids.h"
+#include "ui/qt/about_box.h"
+#include "ui/qt/app_icon.h"
+#include "ui/qt/dialog_units.h"
+#include "ui/qt/ip_address_edit.h"
+#include "ui/qt/status_list_box.h"
+#include "ui/qt/upper_case_validator.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QUrl>
+
+namespace {
+
+// The status list's font: a 14-pixel character cell.
+constexpr int kListCellHeight = 14;
+
+// The handlers of the six fields' change notifications, left to right.
+constexpr std::array<void (CAssignDlg::*)(), kOctetFieldCount> kOctetChangeHandlers{
+    &CAssignDlg::OnChangeOctet1, &CAssignDlg::OnChangeOctet2, &CAssignDlg::OnChangeOctet3,
+    &CAssignDlg::OnChangeOctet4, &CAssignDlg::OnChangeOctet5, &CAssignDlg::OnChangeOctet6};
+
+// Positions of the six fields and of the five hyphens between them, in dialog units.
+constexpr std::array<int, kOctetFieldCount> kOctetX{23, 56, 90, 124, 158, 192};
+constexpr std::array<int, kOctetFieldCount - 1> kHyphenX{44, 78, 112, 146, 180};
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "Courier New" where the system has it, else its fixed-pitch font, sized so that a
+// character cell is at most kListCellHeight pixels high.
+QFont StatusListFont() {
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    }
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    for (int pixels = kListCellHeight; pixels > 1; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).height() <= kListCellHeight) {
+            break;
+        }
+    }
+    return font;
+}
+
+QGroupBox* GroupBox(const QString& title, const QRect& geometry, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    box->setGeometry(geometry);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+QLabel* CentredText(const QString& text, const QRect& geometry, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton* PushButton(const QString& text, const QRect& geometry, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setGeometry(geometry);
+    button->setAutoDefault(true);
+    return button;
+}
+
+} // namespace
+
+MainDialog::MainDialog(MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_boxes(boxes) {
+    setObjectName(QStringLiteral("assignDialog"));
+    setWindowTitle(QStringLiteral("Ostrel Quillon"));
+    setFont(DialogTemplateFont());
+    setFixedSize(DialogUnits(font()).Size(271, 271));
+    CreateControls();
+
+    m_systemMenu = new QMenu(this);
+    QAction* close = m_systemMenu->addAction(QStringLiteral("&Close"));
+    close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+}
+
+MainDialog::~MainDialog() = default;
+
+void MainDialog::CreateControls() {
+    const DialogUnits du(font());
+
+    // Controls in template order: that is also the tab order.
+    auto* validator = new UpperCaseValidator(this);
+    for (std::size_t field = 0; field < m_octets.size(); ++field) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("octet%1").arg(field + 1));
+        edit->setGeometry(du.Rect(kOctetX[field], 37, 18, 14));
+        edit->setValidator(validator);
+        m_octets[field] = edit;
+    }
+    m_ipAddress = new IpAddressEdit(this);
+    m_ipAddress->setObjectName(QStringLiteral("ipAddress"));
+    m_ipAddress->setGeometry(du.Rect(23, 72, 91, 15));
+
+    m_setButton = PushButton(QStringLiteral("Set"), du.Rect(148, 64, 45, 28), this);
+    m_setButton->setDefault(true);
+    m_closeButton = PushButton(QStringLiteral("Close"), du.Rect(192, 238, 50, 14), this);
+
+    m_statusList = new StatusListBox(this);
+    m_statusList->setObjectName(QStringLiteral("statusList"));
+    m_statusList->setGeometry(du.Rect(11, 125, 249, 93));
+
+    std::vector<QGroupBox*> groups{
+        GroupBox({}, du.Rect(7, 18, 257, 94), this),
+        GroupBox(QStringLiteral("Status"), du.Rect(7, 114, 257, 108), this),
+        GroupBox(QStringLiteral("Client's MAC Address"), du.Rect(15, 25, 204, 33), this),
+        GroupBox(QStringLiteral("IP Address"), du.Rect(15, 61, 107, 31), this)};
+    for (const int x : kHyphenX) {
+        CentredText(QStringLiteral("-"), du.Rect(x, 39, 8, 8), this);
+    }
+    m_clearAfterSet =
+        new QCheckBox(QStringLiteral("Clear MAC and IP address when setting complete"), this);
+    m_clearAfterSet->setObjectName(QStringLiteral("clearAfterSet"));
+    m_clearAfterSet->setGeometry(du.Rect(17, 97, 171, 10));
+    groups.push_back(GroupBox({}, du.Rect(7, 221, 257, 43), this));
+    m_helpButton =
+        PushButton(QStringLiteral("Click Here for online help !"), du.Rect(29, 228, 137, 14), this);
+    m_registerButton = PushButton(QStringLiteral("Click Here to register  your Vantrix !"),
+                                  du.Rect(29, 246, 138, 14), this);
+    CentredText(QStringLiteral("Input MAC address and IP address then press 'Set'"),
+                du.Rect(12, 7, 252, 8), this);
+
+    // Group boxes only frame the controls: keep them beneath, out of the way of clicks.
+    for (QGroupBox* group : groups) {
+        group->lower();
+    }
+}
+
+void MainDialog::Attach(CAssignDlg& dlg) {
+    m_dlg = &dlg;
+    ConnectControls();
+}
+
+void MainDialog::ConnectControls() {
+    for (std::size_t field = 0; field < m_octets.size(); ++field) {
+        connect(m_octets[field], &QLineEdit::textChanged, this,
+                [this, handler = kOctetChangeHandlers[field]] { (m_dlg->*handler)(); });
+    }
+    connect(m_setButton, &QPushButton::clicked, this, [this] { m_dlg->OnSet(); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { m_dlg->ConfirmExit(); });
+    connect(m_helpButton, &QPushButton::clicked, this, [this] { m_dlg->OpenHelpPage(); });
+    connect(m_registerButton, &QPushButton::clicked, this, [this] { m_dlg->OpenRegisterPage(); });
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { m_dlg->OnHelp(); });
+}
+
+void MainDialog::InitDialog() {
+    if (m_dlg->OnInitDialog()) {
+        SetFocusTo(IDC_OCTET1);
+    }
+}
+
+void MainDialog::CentreOnScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+int MainDialog::DoModal() {
+    InitDialog();
+    CentreOnScreen();
+    return exec();
+}
+
+QLineEdit* MainDialog::OctetField(int field) const {
+    return m_octets.at(static_cast<std::size_t>(field));
+}
+
+QWidget* MainDialog::Control(int controlId) const {
+    for (int field = 0; field < kOctetFieldCount; ++field) {
+        if (kOctetFieldIds[static_cast<std::size_t>(field)] == controlId) {
+            return OctetField(field);
+        }
+    }
+    switch (controlId) {
+    case IDC_IPADDRESS:
+        return m_ipAddress;
+    case IDC_SET:
+        return m_setButton;
+    case IDC_STATUS_LIST:
+        return m_statusList;
+    case IDC_CLOSE:
+        return m_closeButton;
+    case IDC_CLEAR_AFTER_SET:
+        return m_clearAfterSet;
+    case IDC_HELP_PAGE:
+        return m_helpButton;
+    case IDC_REGISTER_PAGE:
+        return m_registerButton;
+    default:
+        return nullptr;
+    }
+}
+
+bool MainDialog::AppendSystemMenuEntry(unsigned commandId, std::string_view text) {
+    m_systemMenu->addSeparator();
+    QAction* entry = m_systemMenu->addAction(FromUtf8(text));
+    connect(entry, &QAction::triggered, this,
+            [this, commandId] { m_dlg->OnSysCommand(commandId); });
+    return true;
+}
+
+void MainDialog::SetWindowIcons() {
+    setWindowIcon(ApplicationIcon());
+}
+
+int MainDialog::InitStatusList() {
+    m_statusList->ResetContent();
+    m_statusList->SetListFont(StatusListFont(), kListCellHeight);
+    return m_statusList->ClientHeight() / m_statusList->LineHeight();
+}
+
+StatusListView& MainDialog::StatusList() {
+    return *m_statusList;
+}
+
+std::string MainDialog::OctetText(int field) const {
+    return OctetField(field)->text().toStdString();
+}
+
+int MainDialog::OctetLength(int field) const {
+    return static_cast<int>(OctetField(field)->text().size());
+}
+
+void MainDialog::SetOctetText(int field, std::string_view text) {
+    OctetField(field)->setText(FromUtf8(text));
+}
+
+void MainDialog::LimitOctetText(int field, int maxChars) {
+    OctetField(field)->setMaxLength(maxChars);
+}
+
+bool MainDialog::IsClearAfterSetChecked() const {
+    return m_clearAfterSet->isChecked();
+}
+
+void MainDialog::SetClearAfterSetChecked(bool checked) {
+    m_clearAfterSet->setChecked(checked);
+}
+
+bool MainDialog::IsIpAddressBlank() const {
+    return m_ipAddress->IsBlank();
+}
+
+std::array<std::uint8_t, 4> MainDialog::IpAddress() const {
+    return m_ipAddress->Address();
+}
+
+void MainDialog::ClearIpAddress() {
+    m_ipAddress->ClearAddress();
+}
+
+void MainDialog::SetFocusTo(int controlId) {
+    if (QWidget* control = Control(controlId)) {
+        control->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainDialog::PostFocusNext() {
+    // Queued, so that the field finishes the keystroke that filled it before the focus moves.
+    QMetaObject::invokeMethod(
+        this, [this] { focusNextChild(); }, Qt::QueuedConnection);
+}
+
+void MainDialog::EnableSet(bool enable) {
+    m_setButton->setEnabled(enable);
+    // A disabled button is not painted as such until the event loop runs; the assignment
+    // keeps the thread busy, so paint it now.
+    m_setButton->repaint();
+}
+
+void MainDialog::OpenUrl(std::string_view address) {
+    QDesktopServices::openUrl(QUrl::fromUserInput(FromUtf8(address)));
+}
+
+void MainDialog::ShowAboutBox() {
+    CAboutBox about(this, [this] { m_dlg->OnHelp(); });
+    about.exec();
+}
+
+void MainDialog::EndDialog(int result) {
+    QDialog::done(result);
+}
+
+void MainDialog::accept() {
+    m_dlg->OnOK();
+}
+
+void MainDialog::reject() {
+    m_dlg->OnCancel();
+}
+
+void MainDialog::contextMenuEvent(QContextMenuEvent* event) {
+    ShowSystemMenu(event->globalPos());
+}
+
+void MainDialog::ShowSystemMenu(const QPoint& globalPosition) {
+    m_systemMenu->exec(globalPosition);
+}

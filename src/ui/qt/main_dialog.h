@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ui/dialog_window.h"
+
+#include <QDialog>
+
+#include <array>
+
+class CAssignDlg;
+class IpAddressEdit;
+class MessageBoxes;
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class StatusListBox;
+
+// The main dialog's window in Qt: template 102's controls laid out in dialog units, and
+// every event handed to the dialog's behaviour (CAssignDlg). Esc, the close box, Alt+F4 and
+// Close all end in CAssignDlg::ConfirmExit. The system menu's About entry lives in the
+// window's context menu (right click, or Alt+Space), since Qt cannot extend the system menu.
+class MainDialog final : public QDialog, public DialogWindow {
+public:
+    explicit MainDialog(MessageBoxes& boxes, QWidget* parent = nullptr);
+    ~MainDialog() override;
+
+    // Connects the behaviour; call once, before InitDialog.
+    void Attach(CAssignDlg& dlg);
+    // Runs the start-up and, as it asks, puts the focus on the first tab stop.
+    void InitDialog();
+    // Centres the window on its screen.
+    void CentreOnScreen();
+    // Start-up, then the modal run; returns how the dialog ended.
+    int DoModal();
+
+    // Controls, for tests and screenshots.
+    QLineEdit* OctetField(int field) const;
+    IpAddressEdit* IpAddressControl() const { return m_ipAddress; }
+    QPushButton* SetButton() const { return m_setButton; }
+    QPushButton* CloseButton() const { return m_closeButton; }
+    QCheckBox* ClearAfterSetBox() const { return m_clearAfterSet; }
+    StatusListBox* StatusListControl() const { return m_statusList; }
+    QMenu* SystemMenu() const { return m_systemMenu; }
+    QWidget* Control(int controlId) const;
+
+    // DialogWindow
+    bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
+    void SetWindowIcons() override;
+    int InitStatusList() override;
+    StatusListView& StatusList() override;
+    MessageBoxes& Boxes() override { return m_boxes; }
+    std::string OctetText(int field) const override;
+    int OctetLength(int field) const override;
+    void SetOctetText(int field, std::string_view text) override;
+    void LimitOctetText(int field, int maxChars) override;
+    bool IsClearAfterSetChecked() const override;
+    void SetClearAfterSetChecked(bool checked) override;
+    bool IsIpAddressBlank() const override;
+    std::array<std::uint8_t, 4> IpAddress() const override;
+    void ClearIpAddress() override;
+    void SetFocusTo(int controlId) override;
+    void PostFocusNext() override;
+    void EnableSet(bool enable) override;
+    void OpenUrl(std::string_view address) override;
+    void ShowAboutBox() override;
+    void EndDialog(int result) override;
+
+    // Closing routes through the exit question; OK has no button and is ignored.
+    void accept() override;
+    void reject() override;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void CreateControls();
+    void ConnectControls();
+    void ShowSystemMenu(const QPoint& globalPosition);
+
+    MessageBoxes& m_boxes;
+    CAssignDlg* m_dlg = nullptr;
+
+    std::array<QLineEdit*, 6> m_octets{};
+    IpAddressEdit* m_ipAddress = nullptr;
+    QPushButton* m_setButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    StatusListBox* m_statusList = nullptr;
+    QCheckBox* m_clearAfterSet = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QPushButton* m_registerButton = nullptr;
+    QMenu* m_systemMenu = nullptr;
+};

@@ -1,0 +1,40 @@
+#include "dialog_fixture.h"
+
+#include "ui/qt/status_list_box.h"
+
+#include <QApplication>
+#include <QTest>
+
+bool DialogFixture::Start(bool show) {
+    window = std::make_unique<MainDialog>(boxes);
+    dlg = std::make_unique<CAssignDlg>(*window, services);
+    window->Attach(*dlg);
+    window->InitDialog();
+    if (!show) {
+        return true;
+    }
+    window->CentreOnScreen();
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window.get());
+}
+
+QStringList DialogFixture::Lines() const {
+    return window->StatusListControl()->Lines();
+}
+
+void TypeIntoFocus(const QString& text) {
+    for (const QChar character : text) {
+        QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+        ProcessQueuedEvents();
+    }
+}
+
+void PressInFocus(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    ProcessQueuedEvents();
+}
+
+void ProcessQueuedEvents() {
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,340 @@
+#include "dialog_fixture.h"
+
+#include "ui/dialog_ids.h"
+#include "ui/qt/ip_address_edit.h"
+#include "ui/qt/status_list_box.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class MainDialogTest final : public QObject {
+    Q_OBJECT
+
+private:
+    DialogFixture m_d;
+
+    QLineEdit* Octet(int field) const { return m_d.window->OctetField(field); }
+    QLineEdit* IpField(int field) const { return m_d.window->IpAddressControl()->Field(field); }
+    QWidget* Focus() const { return QApplication::focusWidget(); }
+
+    // Fills the fields with a valid hardware address and an IP address, by typing.
+    void FillFields() {
+        Octet(0)->setFocus();
+        TypeIntoFocus(QStringLiteral("001a2b3c4d5e192.0.2.77"));
+    }
+
+private slots:
+    void init() { m_d = DialogFixture{}; }
+    void cleanup() {
+        m_d.dlg.reset();
+        m_d.window.reset();
+    }
+
+    void startUpReady() {
+        QVERIFY(m_d.Start());
+        QCOMPARE(m_d.Lines().last(), QStringLiteral("Ready!"));
+        QVERIFY(m_d.window->SetButton()->isEnabled());
+        QVERIFY(m_d.window->ClearAfterSetBox()->isChecked());
+        QCOMPARE(Focus(), Octet(0));
+        QVERIFY(m_d.boxes.texts.empty());
+        QCOMPARE(m_d.window->windowTitle(), QStringLiteral("Ostrel Quillon"));
+        QCOMPARE(m_d.window->minimumSize(), m_d.window->maximumSize());
+    }
+
+    void startUpHostNameUnreadable() {
+        m_d.services.hostNameKnown = false;
+        std::vector<bool> windowVisibleAtBox;
+        m_d.boxes.onShow = [&](std::string_view) {
+            windowVisibleAtBox.push_back(m_d.window->isVisible());
+        };
+        QVERIFY(m_d.Start());
+        QCOMPARE(m_d.Lines(), QStringList{QStringLiteral("Hostname cannot be gotten")});
+        QCOMPARE(m_d.boxes.texts, std::vector<std::string>{"Hostname cannot be gotten"});
+        QCOMPARE(windowVisibleAtBox, std::vector<bool>{false}); // before the window is shown
+        QVERIFY(!m_d.window->SetButton()->isEnabled());
+        QVERIFY(m_d.services.calls == std::vector<std::string>{"discover"}); // no tool search
+    }
+
+    void startUpNotReady_data() {
+        QTest::addColumn<bool>("noAddress");
+        QTest::addColumn<bool>("toolMissing");
+        QTest::newRow("no address") << true << false;
+        QTest::newRow("tool missing") << false << true;
+    }
+
+    void startUpNotReady() {
+        QFETCH(bool, noAddress);
+        QFETCH(bool, toolMissing);
+        if (noAddress) {
+            m_d.services.addresses.clear();
+        }
+        if (toolMissing) {
+            m_d.services.missingToolLines = {"Cannot find route"};
+        }
+        QVERIFY(m_d.Start());
+        const QStringList lines = m_d.Lines();
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(
+            lines.mid(lines.size() - 2),
+            (QStringList{QStringLiteral("IP address or command lines needed are not available"),
+                         QStringLiteral("Error !")}));
+        QCOMPARE(m_d.boxes.texts, std::vector<std::string>{"Error !"});
+        QCOMPARE(m_d.boxes.styles.at(0).icon, BoxIcon::Warning);
+        QVERIFY(!m_d.window->SetButton()->isEnabled());
+
+        // Set stays disabled for good: Enter in a field does nothing.
+        Octet(0)->setFocus();
+        FillFields();
+        PressInFocus(Qt::Key_Return);
+        QCOMPARE(m_d.Lines(), lines);
+        QVERIFY(!m_d.window->SetButton()->isEnabled());
+    }
+
+    void tabOrderFollowsTheTemplate() {
+        QVERIFY(m_d.Start());
+        const std::vector<QWidget*> expected{Octet(0),
+                                             Octet(1),
+                                             Octet(2),
+                                             Octet(3),
+                                             Octet(4),
+                                             Octet(5),
+                                             IpField(0),
+                                             m_d.window->SetButton(),
+                                             m_d.window->CloseButton(),
+                                             m_d.window->ClearAfterSetBox(),
+                                             m_d.window->Control(IDC_HELP_PAGE),
+                                             m_d.window->Control(IDC_REGISTER_PAGE),
+                                             Octet(0)};
+        std::vector<QWidget*> visited{Focus()};
+        for (std::size_t step = 1; step < expected.size(); ++step) {
+            PressInFocus(Qt::Key_Tab);
+            visited.push_back(Focus());
+        }
+        QVERIFY(visited == expected);
+
+        // The IP address control is one tab stop, whichever of its fields has the focus.
+        IpField(2)->setFocus();
+        PressInFocus(Qt::Key_Tab);
+        QCOMPARE(Focus(), m_d.window->SetButton());
+        IpField(2)->setFocus();
+        PressInFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Focus(), Octet(5));
+        PressInFocus(Qt::Key_Tab);
+        QCOMPARE(Focus(), IpField(0));
+
+        // The status list never takes the focus.
+        QCOMPARE(m_d.window->StatusListControl()->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(m_d.window->StatusListControl()->viewport(), Qt::LeftButton);
+        QCOMPARE(Focus(), IpField(0));
+    }
+
+    void typingUpperCasesAndMovesOnOnceTheKeystrokeIsDone() {
+        QVERIFY(m_d.Start());
+        QTest::keyClick(Focus(), '1');
+        QTest::keyClick(Focus(), 'a');
+        QCOMPARE(Octet(0)->text(), QStringLiteral("1A"));
+        QCOMPARE(Focus(), Octet(0)); // the move is queued, not made inside the keystroke
+        ProcessQueuedEvents();
+        QCOMPARE(Focus(), Octet(1));
+
+        TypeIntoFocus(QStringLiteral("g-")); // any character is accepted here
+        QCOMPARE(Octet(1)->text(), QStringLiteral("G-"));
+        QCOMPARE(Focus(), Octet(2));
+    }
+
+    void theSixthFieldMovesOnToTheIpAddressControl() {
+        QVERIFY(m_d.Start());
+        Octet(5)->setFocus();
+        TypeIntoFocus(QStringLiteral("5e"));
+        QCOMPARE(Octet(5)->text(), QStringLiteral("5E"));
+        QCOMPARE(Focus(), IpField(0));
+    }
+
+    void aThirdCharacterIsRefusedAndTheFocusStays() {
+        QVERIFY(m_d.Start());
+        TypeIntoFocus(QStringLiteral("ab"));
+        Octet(0)->setFocus();
+        Octet(0)->end(false);
+        TypeIntoFocus(QStringLiteral("c"));
+        QCOMPARE(Octet(0)->text(), QStringLiteral("AB"));
+        QCOMPARE(Focus(), Octet(0));
+    }
+
+    void deletingOneOfTwoKeepsTheFocus() {
+        QVERIFY(m_d.Start());
+        Octet(2)->setFocus();
+        TypeIntoFocus(QStringLiteral("ab"));
+        Octet(2)->setFocus();
+        Octet(2)->end(false);
+        PressInFocus(Qt::Key_Backspace);
+        QCOMPARE(Octet(2)->text(), QStringLiteral("A"));
+        QCOMPARE(Focus(), Octet(2));
+        TypeIntoFocus(QStringLiteral("c"));
+        QCOMPARE(Focus(), Octet(3));
+    }
+
+    void successWithClearAfterSetEmptiesTheFieldsWithoutAFocusMove() {
+        QVERIFY(m_d.Start());
+        FillFields();
+        QCOMPARE(Focus(), IpField(3));
+        m_d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+
+        std::vector<QWidget*> focusChanges;
+        connect(qApp, &QApplication::focusChanged, this,
+                [&](QWidget*, QWidget* now) { focusChanges.push_back(now); });
+        PressInFocus(Qt::Key_Enter); // Enter in the IP address control clicks Set
+        ProcessQueuedEvents();
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+
+        QCOMPARE(m_d.Lines().at(m_d.Lines().size() - 3), QStringLiteral("    - COMPLETE"));
+        for (int field = 0; field < 6; ++field) {
+            QVERIFY(Octet(field)->text().isEmpty());
+        }
+        QVERIFY(m_d.window->IpAddressControl()->IsBlank());
+        QCOMPARE(Focus(), Octet(0));
+        QVERIFY(focusChanges == std::vector<QWidget*>{Octet(0)});
+        QVERIFY(m_d.window->SetButton()->isEnabled());
+        QVERIFY(m_d.boxes.texts.empty());
+    }
+
+    void enterOnAPushButtonClicksThatButton() {
+        QVERIFY(m_d.Start());
+        m_d.window->CloseButton()->setFocus();
+        PressInFocus(Qt::Key_Return);
+        QCOMPARE(m_d.boxes.texts, std::vector<std::string>{"Do you realy want to exit?"});
+        QVERIFY(m_d.services.calls.size() == 2); // discover, locate: no assignment ran
+    }
+
+    void everyWayOutAsksAndNoChangesNothing_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Esc") << QStringLiteral("Esc");
+        QTest::newRow("Close button") << QStringLiteral("Close");
+        QTest::newRow("close box") << QStringLiteral("close box");
+        QTest::newRow("Alt+F4") << QStringLiteral("Alt+F4");
+        QTest::newRow("system menu Close") << QStringLiteral("menu");
+    }
+
+    void everyWayOutAsksAndNoChangesNothing() {
+        QFETCH(QString, way);
+        QVERIFY(m_d.Start());
+        Octet(0)->setFocus();
+        TypeIntoFocus(QStringLiteral("0a1"));
+        const QStringList lines = m_d.Lines();
+        QWidget* const focus = Focus();
+
+        const auto leave = [&] {
+            if (way == QStringLiteral("Esc")) {
+                PressInFocus(Qt::Key_Escape);
+            } else if (way == QStringLiteral("Close")) {
+                QTest::mouseClick(m_d.window->CloseButton(), Qt::LeftButton);
+            } else if (way == QStringLiteral("close box")) {
+                m_d.window->close();
+            } else if (way == QStringLiteral("Alt+F4")) {
+                PressInFocus(Qt::Key_F4, Qt::AltModifier);
+            } else {
+                m_d.window->SystemMenu()->actions().first()->trigger();
+            }
+            ProcessQueuedEvents();
+        };
+
+        m_d.boxes.answers = {BoxResult::No};
+        leave();
+        QCOMPARE(m_d.boxes.texts, std::vector<std::string>{"Do you realy want to exit?"});
+        const BoxStyle style = m_d.boxes.styles.at(0);
+        QVERIFY(style.buttons == BoxButtons::YesNo && style.icon == BoxIcon::Question &&
+                style.defaultSecond);
+        QVERIFY(m_d.window->isVisible());
+        QCOMPARE(m_d.Lines(), lines);
+        QCOMPARE(Octet(0)->text(), QStringLiteral("0A"));
+        QCOMPARE(Octet(1)->text(), QStringLiteral("1"));
+        if (way != QStringLiteral("Close")) { // clicking a button takes the focus
+            QCOMPARE(Focus(), focus);
+        }
+
+        QSignalSpy finished(m_d.window.get(), &QDialog::finished);
+        m_d.boxes.answers = {BoxResult::Yes};
+        leave();
+        QCOMPARE(m_d.boxes.texts.size(), std::size_t{2});
+        QVERIFY(!m_d.window->isVisible());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), static_cast<int>(IDOK));
+    }
+
+    void theAboutEntryEndsTheSystemMenuAfterASeparator() {
+        QVERIFY(m_d.Start());
+        const QList<QAction*> actions = m_d.window->SystemMenu()->actions();
+        QVERIFY(actions.size() >= 2);
+        QVERIFY(actions.at(actions.size() - 2)->isSeparator());
+        QCOMPARE(actions.last()->text(), QStringLiteral("&About Quillon..."));
+
+        Octet(0)->setFocus();
+        TypeIntoFocus(QStringLiteral("7"));
+        QString title;
+        QString version;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* about = QApplication::activeModalWidget();
+            QVERIFY(about != nullptr);
+            title = about->windowTitle();
+            version = about->findChild<QLabel*>(QStringLiteral("version"))->text();
+            QTest::keyClick(about, Qt::Key_Escape);
+        });
+        actions.last()->trigger();
+        QCOMPARE(title, QStringLiteral("About Ostrel Quillon"));
+        QCOMPARE(version, QStringLiteral("Quillon Version 2.2"));
+        QCOMPARE(Octet(0)->text(), QStringLiteral("7"));
+        QVERIFY(m_d.window->isVisible());
+    }
+
+    void theNewestLineIsScrolledIntoViewAndPaintedAtOnce() {
+        QVERIFY(m_d.Start());
+        StatusListBox* list = m_d.window->StatusListControl();
+        const int visible = m_d.dlg->VisibleLines();
+        QCOMPARE(visible, list->ClientHeight() / 14);
+        QVERIFY(visible >= 5);
+
+        // "Ready!" is line 1; fill the list exactly.
+        for (int line = 2; line <= visible; ++line) {
+            m_d.dlg->AddStatus("line " + std::to_string(line), false);
+        }
+        QCOMPARE(list->TopIndex(), 0);
+
+        int paints = 0;
+        struct PaintCounter final : QObject {
+            int* count;
+            explicit PaintCounter(int* c) : count(c) {}
+            bool eventFilter(QObject*, QEvent* event) override {
+                *count += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } counter(&paints);
+        list->viewport()->installEventFilter(&counter);
+        m_d.dlg->AddStatus("one more", false);
+        list->viewport()->removeEventFilter(&counter);
+        QVERIFY(paints >= 1); // painted before AddStatus returned, without the event loop
+        QCOMPARE(list->TopIndex(), 1);
+
+        // Scrolled up by the user, the list jumps back to the newest line.
+        list->SetTopIndex(0);
+        m_d.dlg->AddStatus("and another", false);
+        QCOMPARE(list->TopIndex(), 2);
+    }
+
+    void anAlertShowsItsLineBeforeTheBox() {
+        QVERIFY(m_d.Start());
+        QString lastLineAtBox;
+        m_d.boxes.onShow = [&](std::string_view) { lastLineAtBox = m_d.Lines().last(); };
+        m_d.dlg->AddStatus("Seting Failed !", true);
+        QCOMPARE(lastLineAtBox, QStringLiteral("Seting Failed !"));
+        QCOMPARE(m_d.boxes.styles.at(0).icon, BoxIcon::Warning);
+    }
+};
+
+QTEST_MAIN(MainDialogTest)
+#include "main_dialog_test.moc"
