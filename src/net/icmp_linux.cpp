@@ -211,15 +211,17 @@ std::optional<EchoOutcome> ReadDatagramError(int fd, std::span<std::uint8_t> pac
         if (item->cmsg_level != IPPROTO_IP || item->cmsg_type != IP_RECVERR) {
             continue;
         }
+        // The extended error, followed by the address of whoever reported it.
         sock_extended_err error{};
         std::memcpy(&error, CMSG_DATA(item), sizeof error);
         sockaddr_in offender{};
-        std::memcpy(&offender,
-                    SO_EE_OFFENDER(reinterpret_cast<sock_extended_err*>(CMSG_DATA(item))),
-                    sizeof offender);
-        const std::uint32_t status = error.ee_origin == SO_EE_ORIGIN_ICMP
-                                         ? StatusOfIcmpError(error.ee_type, error.ee_code)
-                                         : kIcmpGeneralFailure;
+        std::memcpy(&offender, CMSG_DATA(item) + sizeof error, sizeof offender);
+        std::uint32_t status = kIcmpGeneralFailure;
+        if (error.ee_origin == SO_EE_ORIGIN_ICMP) {
+            status = StatusOfIcmpError(error.ee_type, error.ee_code);
+        } else if (error.ee_errno == EMSGSIZE) {
+            status = kIcmpPacketTooBig; // larger than the route's MTU, with don't-fragment set
+        }
         return EchoOutcome{offender.sin_addr.s_addr, status, {}};
     }
     return std::nullopt;

@@ -82,7 +82,9 @@ private:
             return 0;
         }
         auto* buffer = static_cast<std::uint8_t*>(replyBuffer);
-        std::memcpy(buffer + kIcmpEchoRecordSize, echo.data.data(), echo.data.size());
+        if (!echo.data.empty()) {
+            std::memcpy(buffer + kIcmpEchoRecordSize, echo.data.data(), echo.data.size());
+        }
         IcmpEchoRecord record;
         record.address = kReplier;
         record.status = echo.status;
