@@ -38,32 +38,43 @@ ip neigh del $target dev lan0
 exit \$answered
 HAND
 
-# One timed run of "$@" inside a fresh lab; prints "<wall ms> <peak KiB> <status>".
+# One run of "$@" inside a fresh lab; prints "<wall ms> <status>". The wall time is taken
+# around the program alone, as a script that starts it would see it.
 timed_run() {
-    local out=$work/$1.run
-    scripts/lab.sh --quiet --devsim "$devsim" --device-log "$work/device.log" -- sh -c '
+    local out=$work/$(basename "$1")
+    # bash's clock variable costs no process of its own, unlike date.
+    scripts/lab.sh --quiet --devsim "$devsim" --device-log "$work/device.log" -- bash -c '
         out=$1; shift
-        start=$(date +%s%N)
-        /usr/bin/time -f %M -o "$out.rss" "$@" >"$out.stdout" 2>&1
+        start=${EPOCHREALTIME/./}
+        "$@" >"$out.stdout" 2>&1
         status=$?
-        end=$(date +%s%N)
-        echo "$(( (end - start) / 1000000 )) $(tail -n 1 "$out.rss") $status"' sh "$out" "$@"
+        end=${EPOCHREALTIME/./}
+        echo "$(( (end - start) / 1000 )) $status"' bash "$out" "$@"
 }
 
-summary() { # name, then lines of "<wall> <rss> <status>"
-    sort -n | awk -v name="$1" '
-        { wall[NR] = $1; rss = ($2 > rss ? $2 : rss); if ($3 != 0) failed++ }
+# Peak resident memory in KiB of one run of "$@" (its children included) in a fresh lab.
+peak_memory() {
+    scripts/lab.sh --quiet --devsim "$devsim" --device-log "$work/device.log" -- \
+        /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1 || true
+    tail -n 1 "$work/rss"
+}
+
+summary() { # name, peak KiB, then lines of "<wall> <status>"
+    sort -n | awk -v name="$1" -v rss="$2" '
+        { wall[NR] = $1; if ($2 != 0) failed++ }
         END {
             median = (NR % 2) ? wall[(NR + 1) / 2] : (wall[NR / 2] + wall[NR / 2 + 1]) / 2
-            printf "| %-22s | %5d | %7d | %7d | %7d | %7d | %6d | %d |\n", name, NR, wall[1],
+            printf "| %-19s | %4d | %6d | %6d | %6d | %8d | %8d | %6d |\n", name, NR, wall[1],
                    median, wall[NR], median - 3000, rss, failed
         }'
 }
 
-echo "| job                    |  runs | min ms  | med ms  | max ms  | med-3000 | peak KiB | failed |"
-echo "|------------------------|-------|---------|---------|---------|----------|----------|--------|"
-for _ in $(seq "$runs"); do timed_run "$cli" "$mac" "$target"; done | summary "quillon-cli"
-for _ in $(seq "$runs"); do timed_run sh "$work/by-hand.sh"; done | summary "by hand (ip + ping)"
+cli_rss=$(peak_memory "$cli" "$mac" "$target")
+hand_rss=$(peak_memory sh "$work/by-hand.sh")
+echo "| job                 | runs | min ms | med ms | max ms | med-3000 | peak KiB | failed |"
+echo "|---------------------|------|--------|--------|--------|----------|----------|--------|"
+for _ in $(seq "$runs"); do timed_run "$cli" "$mac" "$target"; done | summary "quillon-cli" "$cli_rss"
+for _ in $(seq "$runs"); do timed_run sh "$work/by-hand.sh"; done | summary "by hand (ip, ping)" "$hand_rss"
 echo
 echo "quillon-cli's last transcript:"
 sed 's/^/    /' "$work/quillon-cli.stdout"
