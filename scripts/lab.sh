@@ -111,7 +111,8 @@ add_namespace() {
     made_namespaces+=("$1")
     ip -n "$1" link set lo up
     # No IPv6 chatter (router solicitations, duplicate address detection) on the lab's wires.
-    ip netns exec "$1" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1
+    ip netns exec "$1" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 \
+        net.ipv6.conf.default.disable_ipv6=1 2>/dev/null || true
 }
 
 add_namespace "$computer_ns"
