@@ -30,12 +30,8 @@ public:
 
     // Handlers of the window's events.
     void OnSet();
-    void OnChangeOctet1() { AdvanceOnFull(0); }
-    void OnChangeOctet2() { AdvanceOnFull(1); }
-    void OnChangeOctet3() { AdvanceOnFull(2); }
-    void OnChangeOctet4() { AdvanceOnFull(3); }
-    void OnChangeOctet5() { AdvanceOnFull(4); }
-    void OnChangeOctet6() { AdvanceOnFull(5); }
+    // The change notification of octet field `field` (0 to 5).
+    void OnChangeOctet(int field) { AdvanceOnFull(field); }
     void AdvanceOnFull(int field);
     void ConfirmExit();
     void OnOK() {}

@@ -28,11 +28,6 @@ namespace {
 // The status list's font: a 14-pixel character cell.
 constexpr int kListCellHeight = 14;
 
-// The handlers of the six fields' change notifications, left to right.
-constexpr std::array<void (CAssignDlg::*)(), kOctetFieldCount> kOctetChangeHandlers{
-    &CAssignDlg::OnChangeOctet1, &CAssignDlg::OnChangeOctet2, &CAssignDlg::OnChangeOctet3,
-    &CAssignDlg::OnChangeOctet4, &CAssignDlg::OnChangeOctet5, &CAssignDlg::OnChangeOctet6};
-
 // Positions of the six fields and of the five hyphens between them, in dialog units.
 constexpr std::array<int, kOctetFieldCount> kOctetX{23, 56, 90, 124, 158, 192};
 constexpr std::array<int, kOctetFieldCount - 1> kHyphenX{44, 78, 112, 146, 180};
@@ -168,7 +163,7 @@ void MainDialog::Attach(CAssignDlg& dlg) {
 void MainDialog::ConnectControls() {
     for (std::size_t field = 0; field < m_octets.size(); ++field) {
         connect(m_octets[field], &QLineEdit::textChanged, this,
-                [this, handler = kOctetChangeHandlers[field]] { (m_dlg->*handler)(); });
+                [this, field] { m_dlg->OnChangeOctet(static_cast<int>(field)); });
     }
     connect(m_setButton, &QPushButton::clicked, this, [this] { m_dlg->OnSet(); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { m_dlg->ConfirmExit(); });
@@ -195,8 +190,9 @@ void MainDialog::CentreOnScreen() {
 }
 
 int MainDialog::DoModal() {
-    InitDialog();
+    // Centred first, so that the boxes of the start-up come up where the window will.
     CentreOnScreen();
+    InitDialog();
     return exec();
 }
 

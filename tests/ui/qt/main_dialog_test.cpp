@@ -3,9 +3,11 @@
 #include "ui/dialog_ids.h"
 #include "ui/qt/ip_address_edit.h"
 #include "ui/qt/status_list_box.h"
+#include "ui/web_pages.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +15,18 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+
+// Takes the place of the web browser: records the addresses handed to it.
+class UrlRecorder final : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void Open(const QUrl& url) { urls.append(url); }
+};
 
 class MainDialogTest final : public QObject {
     Q_OBJECT
@@ -265,6 +279,38 @@ private slots:
         QVERIFY(!m_d.window->isVisible());
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), static_cast<int>(IDOK));
+    }
+
+    void enterInTheCheckBoxClicksSet() {
+        QVERIFY(m_d.Start());
+        FillFields();
+        m_d.window->ClearAfterSetBox()->setFocus();
+        PressInFocus(Qt::Key_Return);
+        QCOMPARE(m_d.Lines().at(1), QStringLiteral("Checking for an existing IP at: 192.0.2.77"));
+        QCOMPARE(m_d.Lines().last(), QStringLiteral("Seting Failed !"));
+        QVERIFY(m_d.window->ClearAfterSetBox()->isChecked()); // Enter does not toggle it
+    }
+
+    void helpAndWebPagesGoToTheBrowser() {
+        QVERIFY(m_d.Start());
+        UrlRecorder browser;
+        for (const char* scheme : {"http", "file"}) {
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "Open");
+        }
+        PressInFocus(Qt::Key_F1);
+        QTest::mouseClick(m_d.window->Control(IDC_HELP_PAGE), Qt::LeftButton);
+        QTest::mouseClick(m_d.window->Control(IDC_REGISTER_PAGE), Qt::LeftButton);
+        for (const char* scheme : {"http", "file"}) {
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+
+        QCOMPARE(browser.urls.size(), 3);
+        QCOMPARE(browser.urls.at(0),
+                 QUrl::fromLocalFile(QString::fromStdString(m_d.services.HelpPagePath())));
+        QCOMPARE(browser.urls.at(1).scheme(), QStringLiteral("http"));
+        QVERIFY(browser.urls.at(1).path().endsWith(QStringLiteral("/company/online_help.html")));
+        QCOMPARE(browser.urls.at(2).toString(), QString::fromStdString(RegisterPageAddress()));
+        QVERIFY(m_d.boxes.texts.empty());
     }
 
     void theAboutEntryEndsTheSystemMenuAfterASeparator() {

@@ -41,19 +41,19 @@ int main(int argc, char* argv[]) {
     window.InitDialog();
     window.CentreOnScreen();
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) {
         qWarning("window_screenshot: the window was not shown");
         return 1;
     }
 
-    // The technician's view right after setting a device's address.
+    // The technician's view right after setting a device's address, typed as a user would.
     window.ClearAfterSetBox()->setChecked(false);
-    for (int field = 0; field < 6; ++field) {
-        QTest::keyClicks(window.OctetField(field),
-                         QStringList{"00", "1a", "2b", "3c", "4d", "5e"}[field]);
+    window.OctetField(0)->setFocus();
+    for (const QChar character : QStringLiteral("001a2b3c4d5e192.168.1.77")) {
+        QTest::keyClick(window.focusWidget(), character.toLatin1());
+        QCoreApplication::processEvents();
     }
-    QTest::keyClicks(window.IpAddressControl()->Field(0), QStringLiteral("192.168.1.77"));
-    QTest::qWait(50);
     dlg.OnSet();
     QTest::qWait(100);
 
