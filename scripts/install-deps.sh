@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libgl-dev
     libmnl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    iproute2 libcap2-bin procps
+    iproute2 iputils-ping time libcap2-bin procps
     xvfb xauth x11-apps
     fonts-dejavu-core
 )

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# A lab for trying Quillon without hardware (root): a network namespace for the computer and
+# one for the device, joined by a veth pair, with quillon-devsim playing the device. Runs a
+# command inside the computer's namespace and removes everything it made when it ends, also on
+# Ctrl+C. Several labs can run at once: every name carries this script's process id.
+#
+#   scripts/lab.sh [options] [--] [command [args...]]     (default command: a shell)
+#
+# Options:
+#   --devsim PATH        the simulated device (default: build/bin/quillon-devsim)
+#   --device-mac MAC     its hardware address (default 02-51-00-00-00-01)
+#   --device-opt ARG     one more argument for quillon-devsim, e.g. --device-opt --corrupt
+#   --device-log FILE    write the device's log to FILE (default: shown on standard error)
+#   --second-adapter     the computer gets a second interface, listed before the device's,
+#                        whose wire leads nowhere (198.51.100.1/24)
+#   --in-use ADDR        a second host on the device's wire already uses ADDR (in 192.0.2.0/24)
+#   --no-address         the computer's interface gets no IPv4 address
+#   --quiet              say nothing about the lab itself
+#
+# The command sees QUILLON_LAB_TARGET (a free address for the device), QUILLON_LAB_DEVICE_MAC,
+# QUILLON_LAB_COMPUTER_NS and QUILLON_LAB_DEVICE_NS. The lab exits with the command's status.
+set -euo pipefail
+
+readonly computer_address=192.0.2.1/24
+readonly decoy_address=198.51.100.1/24
+readonly suggested_target=192.0.2.50
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+devsim=${QUILLON_DEVSIM:-$repo/build/bin/quillon-devsim}
+device_mac=02-51-00-00-00-01
+device_opts=()
+device_log=
+second_adapter=0
+in_use=
+no_address=0
+quiet=0
+
+die() {
+    echo "lab: $*" >&2
+    exit 2
+}
+say() {
+    ((quiet)) || echo "lab: $*" >&2
+}
+needs_value() {
+    (($# >= 2)) || die "$1 needs a value"
+}
+
+while (($#)); do
+    case $1 in
+    --devsim) needs_value "$@"; devsim=$2; shift 2 ;;
+    --device-mac) needs_value "$@"; device_mac=$2; shift 2 ;;
+    --device-opt) needs_value "$@"; device_opts+=("$2"); shift 2 ;;
+    --device-log) needs_value "$@"; device_log=$2; shift 2 ;;
+    --second-adapter) second_adapter=1; shift ;;
+    --in-use) needs_value "$@"; in_use=$2; shift 2 ;;
+    --no-address) no_address=1; shift ;;
+    --quiet) quiet=1; shift ;;
+    -h | --help) sed -n '2,/^set -euo/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
+    --) shift; break ;;
+    -*) die "unknown option $1" ;;
+    *) break ;;
+    esac
+done
+(($#)) || set -- "${SHELL:-/bin/bash}"
+
+[[ $(id -u) -eq 0 ]] || die "needs root to create network namespaces"
+command -v ip >/dev/null || die "needs the ip command of iproute2"
+[[ -x $devsim ]] || die "no simulated device at $devsim (build first, or give --devsim)"
+if [[ -n $in_use && ! $in_use =~ ^192\.0\.2\.([0-9]{1,3})$ ]]; then
+    die "--in-use wants an address in 192.0.2.0/24, not '$in_use'"
+fi
+
+readonly tag=qlab-$$
+readonly computer_ns=$tag-pc
+readonly device_ns=$tag-dev
+readonly host2_ns=$tag-host2
+made_namespaces=()
+device_pid=
+tail_pid=
+work_dir=$(mktemp -d "/tmp/$tag.XXXXXX")
+
+cleanup() {
+    local status=$?
+    trap - EXIT INT TERM
+    if [[ -n $device_pid ]]; then
+        kill -TERM "$device_pid" 2>/dev/null || true
+        wait "$device_pid" 2>/dev/null || true
+    fi
+    if [[ -n $tail_pid ]]; then
+        kill "$tail_pid" 2>/dev/null || true
+        wait "$tail_pid" 2>/dev/null || true
+    fi
+    local ns pid
+    for ns in "${made_namespaces[@]}"; do
+        # Whatever the command left running in there would keep the namespace alive.
+        for pid in $(ip netns pids "$ns" 2>/dev/null); do
+            kill -KILL "$pid" 2>/dev/null || true
+        done
+        ip netns del "$ns" 2>/dev/null || true
+    done
+    rm -rf "$work_dir"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+add_namespace() {
+    ip netns add "$1"
+    made_namespaces+=("$1")
+    ip -n "$1" link set lo up
+    # No IPv6 chatter (router solicitations, duplicate address detection) on the lab's wires.
+    ip netns exec "$1" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 \
+        net.ipv6.conf.default.disable_ipv6=1 2>/dev/null || true
+}
+
+add_namespace "$computer_ns"
+add_namespace "$device_ns"
+
+# Created first, so that the computer lists its address before the device's wire.
+if ((second_adapter)); then
+    ip -n "$computer_ns" link add nowhere0 type veth peer name nowhere0 netns "$device_ns"
+    ip -n "$computer_ns" addr add "$decoy_address" dev nowhere0
+    ip -n "$computer_ns" link set nowhere0 up
+    ip -n "$device_ns" link set nowhere0 up
+fi
+
+ip -n "$computer_ns" link add lan0 type veth peer name wire0 netns "$device_ns"
+((no_address)) || ip -n "$computer_ns" addr add "$computer_address" dev lan0
+ip -n "$computer_ns" link set lan0 up
+ip -n "$device_ns" link set wire0 up
+
+if [[ -n $in_use ]]; then
+    add_namespace "$host2_ns"
+    ip -n "$device_ns" link add link wire0 name host2 type macvlan mode bridge
+    ip -n "$device_ns" link set host2 netns "$host2_ns"
+    ip -n "$host2_ns" addr add "$in_use/24" dev host2
+    ip -n "$host2_ns" link set host2 up
+fi
+
+[[ -n $device_log ]] || device_log=$work_dir/device.log
+: >"$device_log"
+ip netns exec "$device_ns" "$devsim" --mac "$device_mac" "${device_opts[@]}" wire0 \
+    >>"$device_log" 2>&1 &
+device_pid=$!
+if [[ $device_log == "$work_dir/device.log" ]] && ! ((quiet)); then
+    tail -n +1 -f "$device_log" >&2 &
+    tail_pid=$!
+fi
+for _ in $(seq 100); do
+    grep -q 'listening on' "$device_log" && break
+    kill -0 "$device_pid" 2>/dev/null || die "the simulated device did not start: $(cat "$device_log")"
+    sleep 0.05
+done
+grep -q 'listening on' "$device_log" || die "the simulated device did not start in time"
+
+say "computer namespace $computer_ns, device $device_mac on the wire of lan0;" \
+    "try address $suggested_target"
+export QUILLON_LAB_TARGET=$suggested_target
+export QUILLON_LAB_DEVICE_MAC=$device_mac
+export QUILLON_LAB_COMPUTER_NS=$computer_ns
+export QUILLON_LAB_DEVICE_NS=$device_ns
+status=0
+ip netns exec "$computer_ns" "$@" || status=$?
+exit "$status"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "assign/mac_address.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the command line of quillon-cli asks for.
+struct CliArguments {
+    enum class Action { Assign, Help, Version };
+    Action action = Action::Assign;
+    MacOctets macOctets;               // six upper-case groups of two hex digits
+    std::array<std::uint8_t, 4> ip{};  // the wanted address, first part first
+    std::vector<std::string> adapters; // adapter addresses to try, in order; empty: all
+};
+
+// "0a:1b:2c:3d:4e:5f", "0A-1B-2C-3D-4E-5F" and the like, in the upper-case hyphen form that
+// IsValidMac accepts; nothing for any other text.
+std::optional<std::string> NormaliseMacText(std::string_view text);
+
+// Four decimal parts of 0 to 255 joined by dots. A part with a leading zero is refused, since
+// some programs read it as octal.
+std::optional<std::array<std::uint8_t, 4>> ParseIpv4Text(std::string_view text);
+
+// Parses the words after the program name. On a mistake returns nothing and sets `error` to
+// one line naming it.
+std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
+                                              std::string& error);
+
+std::string CliUsage();
+std::string CliVersion();

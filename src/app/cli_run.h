@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string>
+
+class SystemServices;
+
+// Exit statuses of quillon-cli.
+enum CliExit : int {
+    kCliAssigned = 0,     // "    - COMPLETE" was written
+    kCliNotAssigned = 1,  // the run ended without success
+    kCliBadArguments = 2, // nothing was run
+    kCliNotReady = 3,     // start-up found a tool or a local address missing, or no host name
+};
+
+// The whole of quillon-cli after the program name: checks the arguments, then runs the
+// dialog's start-up and, when it is ready, the assignment, through a console window.
+int RunCli(std::span<const std::string> args, SystemServices& services, std::FILE* out,
+           std::FILE* err);

@@ -1,0 +1,110 @@
+#include "app/cli_arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ArgsCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* errorPart; // nullptr: accepted
+};
+
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliArgumentsTest : public testing::TestWithParam<ArgsCase> {};
+
+TEST_P(CliArgumentsTest, AcceptsOrNamesTheMistakeInOneLine) {
+    std::string error;
+    const auto parsed = ParseCliArguments(GetParam().args, error);
+    if (GetParam().errorPart == nullptr) {
+        EXPECT_TRUE(parsed.has_value()) << error;
+        return;
+    }
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_NE(error.find(GetParam().errorPart), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliArgumentsTest,
+    testing::Values(
+        ArgsCase{"Hyphens", {"0A-1B-2C-3D-4E-5F", "192.0.2.50"}, nullptr},
+        ArgsCase{"ColonsLowerCase", {"0a:1b:2c:3d:4e:5f", "192.0.2.50"}, nullptr},
+        ArgsCase{"MixedCase", {"0a-1B-2c-3D-4e-5F", "10.0.0.5"}, nullptr},
+        ArgsCase{"Extremes", {"FF-FF-FF-FF-FF-FF", "255.255.255.255"}, nullptr},
+        ArgsCase{"ZeroAddress", {"00-00-00-00-00-00", "0.0.0.0"}, nullptr},
+        ArgsCase{"AdaptersBeforeWords",
+                 {"-a", "192.0.2.1", "--adapter=198.51.100.1", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                 nullptr},
+        ArgsCase{"DoubleDash", {"--", "0A-1B-2C-3D-4E-5F", "192.0.2.50"}, nullptr},
+        ArgsCase{"Nothing", {}, "missing the MAC address and the IP address"},
+        ArgsCase{"OnlyMac", {"0A-1B-2C-3D-4E-5F"}, "missing the IP address"},
+        ArgsCase{
+            "ExtraWord", {"0A-1B-2C-3D-4E-5F", "192.0.2.50", "now"}, "unexpected argument 'now'"},
+        ArgsCase{"MixedSeparators", {"0A-1B:2C-3D-4E-5F", "192.0.2.50"}, "'0A-1B:2C-3D-4E-5F'"},
+        ArgsCase{"OneDigitGroup", {"A-1B-2C-3D-4E-5F", "192.0.2.50"}, "is not a MAC address"},
+        ArgsCase{"FiveGroups", {"0A-1B-2C-3D-4E", "192.0.2.50"}, "is not a MAC address"},
+        ArgsCase{"SevenGroups", {"0A-1B-2C-3D-4E-5F-60", "192.0.2.50"}, "is not a MAC address"},
+        ArgsCase{"NonHex", {"0A-1B-2C-3D-4E-5G", "192.0.2.50"}, "is not a MAC address"},
+        ArgsCase{"NoSeparators", {"0A1B2C3D4E5F", "192.0.2.50"}, "is not a MAC address"},
+        ArgsCase{"DotSeparators", {"0A.1B.2C.3D.4E.5F", "192.0.2.50"}, "is not a MAC address"},
+        ArgsCase{"MacAndIpSwapped", {"192.0.2.50", "0A-1B-2C-3D-4E-5F"}, "'192.0.2.50'"},
+        ArgsCase{"PartAbove255", {"0A-1B-2C-3D-4E-5F", "192.0.2.256"}, "'192.0.2.256'"},
+        ArgsCase{"ThreeParts", {"0A-1B-2C-3D-4E-5F", "192.0.2"}, "is not an IPv4 address"},
+        ArgsCase{"FiveParts", {"0A-1B-2C-3D-4E-5F", "192.0.2.50.1"}, "is not an IPv4 address"},
+        ArgsCase{"EmptyPart", {"0A-1B-2C-3D-4E-5F", "192..2.50"}, "is not an IPv4 address"},
+        ArgsCase{"TrailingDot", {"0A-1B-2C-3D-4E-5F", "192.0.2.50."}, "is not an IPv4 address"},
+        ArgsCase{"LeadingZero", {"0A-1B-2C-3D-4E-5F", "192.0.2.050"}, "is not an IPv4 address"},
+        ArgsCase{"Sign", {"0A-1B-2C-3D-4E-5F", "192.0.+2.50"}, "is not an IPv4 address"},
+        ArgsCase{"HostName", {"0A-1B-2C-3D-4E-5F", "device.local"}, "is not an IPv4 address"},
+        ArgsCase{"UnknownOption",
+                 {"--fast", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                 "unknown option '--fast'"},
+        ArgsCase{"AdapterWithoutValue",
+                 {"0A-1B-2C-3D-4E-5F", "192.0.2.50", "--adapter"},
+                 "--adapter needs an adapter address"},
+        ArgsCase{"BadAdapter",
+                 {"-a", "eth0", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                 "-a: 'eth0' is not an IPv4 address"}),
+    [](const testing::TestParamInfo<ArgsCase>& p) { return std::string(p.param.name); });
+
+TEST(CliArguments, NormalisesTheMacToUpperCaseHyphenGroups) {
+    std::string error;
+    const std::vector<std::string> args{"0a:1b:2c:3d:4e:5f", "192.0.2.50"};
+    const auto parsed = ParseCliArguments(args, error);
+    ASSERT_TRUE(parsed.has_value()) << error;
+    EXPECT_EQ(ComposeMacText(parsed->macOctets), "0A-1B-2C-3D-4E-5F");
+    EXPECT_TRUE(IsValidMac(ComposeMacText(parsed->macOctets)));
+    EXPECT_EQ(parsed->ip, (std::array<std::uint8_t, 4>{192, 0, 2, 50}));
+    EXPECT_TRUE(parsed->adapters.empty());
+}
+
+TEST(CliArguments, KeepsTheAdaptersInTheOrderGiven) {
+    std::string error;
+    const std::vector<std::string> args{"-a",         "198.51.100.1", "0A-1B-2C-3D-4E-5F",
+                                        "192.0.2.50", "--adapter",    "192.0.2.1"};
+    const auto parsed = ParseCliArguments(args, error);
+    ASSERT_TRUE(parsed.has_value()) << error;
+    EXPECT_EQ(parsed->adapters, (std::vector<std::string>{"198.51.100.1", "192.0.2.1"}));
+}
+
+TEST(CliArguments, HelpAndVersionNeedNoAddresses) {
+    std::string error;
+    for (const char* option : {"-h", "--help"}) {
+        const std::vector<std::string> args{option};
+        const auto parsed = ParseCliArguments(args, error);
+        ASSERT_TRUE(parsed.has_value()) << option;
+        EXPECT_EQ(parsed->action, CliArguments::Action::Help);
+    }
+    for (const char* option : {"-V", "--version"}) {
+        const std::vector<std::string> args{option};
+        const auto parsed = ParseCliArguments(args, error);
+        ASSERT_TRUE(parsed.has_value()) << option;
+        EXPECT_EQ(parsed->action, CliArguments::Action::Version);
+    }
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "app/cli_run.h"
+#include "app/console_window.h"
+#include "support/text_lines.h"
+#include "fake_dialog.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+// Standard output and standard error of one run, caught in memory.
+class CapturedStream final {
+public:
+    CapturedStream() : m_file(open_memstream(&m_buffer, &m_size)) {}
+    ~CapturedStream() {
+        std::fclose(m_file);
+        std::free(m_buffer);
+    }
+    CapturedStream(const CapturedStream&) = delete;
+    CapturedStream& operator=(const CapturedStream&) = delete;
+
+    std::FILE* File() { return m_file; }
+    std::vector<std::string> Lines() {
+        std::fflush(m_file);
+        return SplitLines(std::string(m_buffer, m_size));
+    }
+
+private:
+    char* m_buffer = nullptr;
+    std::size_t m_size = 0;
+    std::FILE* m_file;
+};
+
+class CliRunTest : public testing::Test {
+protected:
+    int Run(std::vector<std::string> args) {
+        return RunCli(args, m_services, m_out.File(), m_err.File());
+    }
+
+    FakeSystemServices m_services;
+    CapturedStream m_out;
+    CapturedStream m_err;
+};
+
+const std::vector<std::string> kArgs{"0a:1b:2c:3d:4e:5f", "192.0.2.50"};
+
+TEST_F(CliRunTest, SuccessWritesReadyAndTheSevenLinesAndExitsZero) {
+    m_services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    EXPECT_EQ(Run(kArgs), kCliAssigned);
+    EXPECT_EQ(m_out.Lines(),
+              (std::vector<std::string>{
+                  "Ready!", "Checking for an existing IP at: 192.0.2.50",
+                  "Using Ethernet adapter: 192.0.2.10", "    - Assigning target IP address",
+                  "    - Verifying target IP address", "    - COMPLETE",
+                  "        MAC: 0A-1B-2C-3D-4E-5F", "        IP: 192.0.2.50"}));
+    EXPECT_TRUE(m_err.Lines().empty());
+}
+
+struct FailureCase {
+    const char* name;
+    std::deque<ProbeResult> probes;
+    const char* alert;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliRunFailureTest : public CliRunTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CliRunFailureTest, AlertGoesToBothStreamsOnceAndExitsOne) {
+    m_services.probes = GetParam().probes;
+    EXPECT_EQ(Run(kArgs), kCliNotAssigned);
+    const auto out = m_out.Lines();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), GetParam().alert);
+    EXPECT_EQ(std::count(out.begin(), out.end(), GetParam().alert), 1);
+    EXPECT_EQ(m_err.Lines(),
+              (std::vector<std::string>{std::string("warning: ") + GetParam().alert}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliRunFailureTest,
+    testing::Values(
+        FailureCase{"InUse", {ProbeResult::Answered}, "[192.0.2.50] is already in used"},
+        FailureCase{"NoAnswer", {}, "Seting Failed !"},
+        FailureCase{
+            "StackFailed", {ProbeResult::StackFailed}, "Failed to initialize Winsock Stack"},
+        FailureCase{"StackFailedDuringTry",
+                    {ProbeResult::NoAnswer, ProbeResult::StackFailed},
+                    "Seting Failed !"}),
+    [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
+
+TEST_F(CliRunTest, NoLocalAddressIsNotReadyAndRunsNothing) {
+    m_services.addresses.clear();
+    EXPECT_EQ(Run(kArgs), kCliNotReady);
+    EXPECT_EQ(m_out.Lines(),
+              (std::vector<std::string>{"IP address or command lines needed are not available",
+                                        "Error !"}));
+    EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"warning: Error !"}));
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "locate"}));
+}
+
+TEST_F(CliRunTest, MissingToolIsNotReady) {
+    m_services.missingToolLines = {"Arp.exe not found!"};
+    EXPECT_EQ(Run(kArgs), kCliNotReady);
+    EXPECT_EQ(m_out.Lines().front(), "Arp.exe not found!");
+    EXPECT_EQ(m_out.Lines().back(), "Error !");
+}
+
+TEST_F(CliRunTest, UnreadableHostNameIsNotReady) {
+    m_services.hostNameKnown = false;
+    EXPECT_EQ(Run(kArgs), kCliNotReady);
+    EXPECT_EQ(m_out.Lines(), (std::vector<std::string>{"Hostname cannot be gotten"}));
+    EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"warning: Hostname cannot be gotten"}));
+}
+
+TEST_F(CliRunTest, BadArgumentsTouchNothing) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"0A-1B-2C-3D-4E-5F"},
+                                               {"0A-1B-2C-3D-4E", "192.0.2.50"},
+                                               {"0A-1B-2C-3D-4E-5F", "192.0.2.50", "extra"}}) {
+        EXPECT_EQ(Run(args), kCliBadArguments);
+    }
+    EXPECT_TRUE(m_services.calls.empty());
+    EXPECT_TRUE(m_out.Lines().empty());
+    EXPECT_EQ(m_err.Lines().size(), 4u);
+}
+
+TEST_F(CliRunTest, NamedAdaptersAreTriedInTheOrderGiven) {
+    m_services.addresses = {"192.0.2.10", "198.51.100.1", "203.0.113.7"};
+    EXPECT_EQ(Run({"-a", "203.0.113.7", "-a", "192.0.2.10", "0A-1B-2C-3D-4E-5F", "192.0.2.50"}),
+              kCliNotAssigned);
+    std::vector<std::string> adapters;
+    for (const std::string& line : m_out.Lines()) {
+        if (line.rfind("Using Ethernet adapter: ", 0) == 0) {
+            adapters.push_back(line.substr(24));
+        }
+    }
+    EXPECT_EQ(adapters, (std::vector<std::string>{"203.0.113.7", "192.0.2.10"}));
+}
+
+TEST_F(CliRunTest, AnAdapterThatIsNotLocalIsABadArgument) {
+    EXPECT_EQ(Run({"--adapter", "198.51.100.9", "0A-1B-2C-3D-4E-5F", "192.0.2.50"}),
+              kCliBadArguments);
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover"}));
+    EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{
+                                 "quillon-cli: --adapter 198.51.100.9 is not an address of this "
+                                 "computer"}));
+}
+
+TEST_F(CliRunTest, HelpAndVersionRunNothing) {
+    EXPECT_EQ(Run({"--help"}), kCliAssigned);
+    EXPECT_EQ(Run({"--version"}), kCliAssigned);
+    EXPECT_TRUE(m_services.calls.empty());
+    EXPECT_EQ(m_out.Lines().front().rfind("usage: quillon-cli", 0), 0u);
+    EXPECT_EQ(m_out.Lines().back().rfind("quillon-cli ", 0), 0u);
+}
+
+TEST(ConsoleWindow, ABoxWithoutAStatusLineBecomesALineAndAWarning) {
+    CapturedStream out;
+    CapturedStream err;
+    ConsoleWindow window(out.File(), err.File());
+    window.Boxes().Show("Can't run ARP.EXE!", kWarningBox);
+    window.Boxes().Show("Windows sockets initialization failed.", kPlainBox);
+    EXPECT_EQ(out.Lines(), (std::vector<std::string>{"Can't run ARP.EXE!",
+                                                     "Windows sockets initialization failed."}));
+    EXPECT_EQ(err.Lines(), (std::vector<std::string>{"warning: Can't run ARP.EXE!"}));
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// quillon-cli against the simulated device, each test in a lab of its own: real ARP entries,
+// real routes, real echoes.
+#include "e2e/lab_run.h"
+#include "support/netns.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kDeviceMac = "02-51-00-00-00-01";
+const std::string kTarget = "192.0.2.50";
+const std::string kAdapter = "192.0.2.1";
+const std::string kDecoyAdapter = "198.51.100.1";
+
+std::vector<std::string> TryLines(const std::string& adapter) {
+    return {"Using Ethernet adapter: " + adapter, "    - Assigning target IP address",
+            "    - Verifying target IP address"};
+}
+
+std::vector<std::string> SuccessLines(const std::string& adapter) {
+    std::vector<std::string> lines{"Checking for an existing IP at: " + kTarget};
+    for (std::string& line : TryLines(adapter)) {
+        lines.push_back(std::move(line));
+    }
+    lines.insert(lines.end(),
+                 {"    - COMPLETE", "        MAC: " + kDeviceMac, "        IP: " + kTarget});
+    return lines;
+}
+
+LabRun RunCli(const std::vector<std::string>& labOptions,
+              const std::vector<std::string>& args = {kDeviceMac, kTarget},
+              const std::string& target = kTarget) {
+    std::vector<std::string> command{CliPath()};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunInLab(labOptions, command, target);
+}
+
+// The computer is left as it was: no static entry and no host route for the target.
+void ExpectNothingLeftFor(const LabRun& run, const std::string& target) {
+    EXPECT_FALSE(HasEntryFor(run.permanentAfter, target)) << run.permanentAfter;
+    EXPECT_FALSE(HasEntryFor(run.routeAfter, target)) << run.routeAfter;
+}
+
+std::string Transcript(const LabRun& run) {
+    std::string text = "status " + std::to_string(run.status) + "\nstdout:\n";
+    for (const std::string& line : run.out) {
+        text += line + "\n";
+    }
+    text += "stderr:\n";
+    for (const std::string& line : run.err) {
+        text += line + "\n";
+    }
+    return text + "device:\n" + run.deviceLog;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(CliEndToEnd, AssignsTheAddressThroughTheOnlyAdapter) {
+    QUILLON_REQUIRE_NETNS();
+    const LabRun run = RunCli({});
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    std::vector<std::string> expected{"Ready!"};
+    for (const std::string& line : SuccessLines(kAdapter)) {
+        expected.push_back(line);
+    }
+    EXPECT_EQ(run.out, expected) << Transcript(run);
+    EXPECT_TRUE(run.err.empty()) << Transcript(run);
+    EXPECT_TRUE(Contains(run.deviceLog, "took " + kTarget)) << run.deviceLog;
+    EXPECT_TRUE(run.answersAfter) << "the device does not answer at " << kTarget;
+    ExpectNothingLeftFor(run, kTarget);
+}
+
+TEST(CliEndToEnd, TriesTheSecondAdapterWhenTheFirstLeadsNowhere) {
+    QUILLON_REQUIRE_NETNS();
+    const LabRun run = RunCli({"--second-adapter"});
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    std::vector<std::string> expected{"Ready!", "Checking for an existing IP at: " + kTarget};
+    for (const std::string& line : TryLines(kDecoyAdapter)) {
+        expected.push_back(line);
+    }
+    expected.push_back("    - SETTING FAILED");
+    const std::vector<std::string> success = SuccessLines(kAdapter);
+    expected.insert(expected.end(), success.begin() + 1, success.end());
+    EXPECT_EQ(run.out, expected) << Transcript(run);
+    EXPECT_TRUE(run.answersAfter);
+    ExpectNothingLeftFor(run, kTarget);
+}
+
+TEST(CliEndToEnd, StopsWhenTheAddressIsAlreadyInUse) {
+    QUILLON_REQUIRE_NETNS();
+    const std::string taken = "192.0.2.77";
+    const LabRun run = RunCli({"--in-use", taken}, {kDeviceMac, taken}, taken);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 1) << Transcript(run);
+    EXPECT_EQ(run.out,
+              (std::vector<std::string>{"Ready!", "Checking for an existing IP at: " + taken,
+                                        "[" + taken + "] is already in used"}))
+        << Transcript(run);
+    EXPECT_EQ(run.err, (std::vector<std::string>{"warning: [" + taken + "] is already in used"}));
+    EXPECT_FALSE(Contains(run.deviceLog, "took")) << run.deviceLog;
+    ExpectNothingLeftFor(run, taken);
+}
+
+// A named list of words: the simulated device's options, or quillon-cli's arguments.
+struct WordsCase {
+    const char* name;
+    std::vector<std::string> words;
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string CaseName(const testing::TestParamInfo<WordsCase>& info) {
+    return info.param.name;
+}
+
+std::vector<std::string> DeviceOptions(const std::vector<std::string>& options) {
+    std::vector<std::string> labOptions;
+    for (const std::string& option : options) {
+        labOptions.insert(labOptions.end(), {"--device-opt", option});
+    }
+    return labOptions;
+}
+
+// Device behaviours that must end in "Seting Failed !" after one unanswered try.
+class CliEndToEndUnanswered : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(CliEndToEndUnanswered, ReportsSetingFailedAndExitsOne) {
+    QUILLON_REQUIRE_NETNS();
+    const LabRun run = RunCli(DeviceOptions(GetParam().words));
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 1) << Transcript(run);
+    std::vector<std::string> expected{"Ready!", "Checking for an existing IP at: " + kTarget};
+    for (const std::string& line : TryLines(kAdapter)) {
+        expected.push_back(line);
+    }
+    expected.insert(expected.end(), {"    - SETTING FAILED", "Seting Failed !"});
+    EXPECT_EQ(run.out, expected) << Transcript(run);
+    EXPECT_EQ(run.err, (std::vector<std::string>{"warning: Seting Failed !"}));
+    ExpectNothingLeftFor(run, kTarget);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, CliEndToEndUnanswered,
+    testing::Values(WordsCase{"Silent", {"--silent"}}, WordsCase{"CorruptsEchoData", {"--corrupt"}},
+                    // The series is decided by its last echo; the period of three keeps the
+                    // pattern aligned with each series of three echoes.
+                    WordsCase{"LastEchoOfEachSeriesUnanswered", {"--pattern=110"}},
+                    WordsCase{"AnswersAfterTheEchoTimeout", {"--delay=1500"}}),
+    CaseName);
+
+// Device behaviours that still count as an answer.
+class CliEndToEndAnswered : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(CliEndToEndAnswered, Completes) {
+    QUILLON_REQUIRE_NETNS();
+    const LabRun run = RunCli(DeviceOptions(GetParam().words));
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back(), "        IP: " + kTarget) << Transcript(run);
+    ExpectNothingLeftFor(run, kTarget);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, CliEndToEndAnswered,
+                         testing::Values(WordsCase{"OnlyLastEchoOfEachSeriesAnswered",
+                                                   {"--pattern=001"}},
+                                         WordsCase{"AnswersLateWithinTheTimeout", {"--delay=300"}}),
+                         CaseName);
+
+class CliEndToEndBadArguments : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(CliEndToEndBadArguments, ExitsTwoAndTouchesNothing) {
+    QUILLON_REQUIRE_NETNS();
+    const LabRun run = RunCli({}, GetParam().words);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 2) << Transcript(run);
+    EXPECT_TRUE(run.out.empty()) << Transcript(run);
+    EXPECT_EQ(run.err.size(), 1u) << Transcript(run);
+    EXPECT_EQ(run.neighAfter, run.neighBefore);
+    EXPECT_EQ(run.routeAfter, run.routeBefore);
+    EXPECT_FALSE(Contains(run.deviceLog, "echo")) << run.deviceLog;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliEndToEndBadArguments,
+    testing::Values(WordsCase{"MissingIp", {"02-51-00-00-00-01"}},
+                    WordsCase{"ShortMac", {"02-51-00-00-01", "192.0.2.50"}},
+                    WordsCase{"IpOutOfRange", {"02-51-00-00-00-01", "192.0.2.256"}},
+                    WordsCase{"ExtraWord", {"02-51-00-00-00-01", "192.0.2.50", "now"}},
+                    WordsCase{"AdapterNotLocal",
+                              {"--adapter", "203.0.113.9", "02-51-00-00-00-01", "192.0.2.50"}}),
+    CaseName);
+
+TEST(CliEndToEnd, IsNotReadyWithoutALocalAddress) {
+    QUILLON_REQUIRE_NETNS();
+    const LabRun run = RunCli({"--no-address"});
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 3) << Transcript(run);
+    EXPECT_EQ(run.out, (std::vector<std::string>{
+                           "IP address or command lines needed are not available", "Error !"}))
+        << Transcript(run);
+    EXPECT_EQ(run.err, (std::vector<std::string>{"warning: Error !"}));
+    EXPECT_EQ(run.neighAfter, run.neighBefore);
+    EXPECT_EQ(run.routeAfter, run.routeBefore);
+}
+
+} // namespace
