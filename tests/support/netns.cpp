@@ -12,6 +12,19 @@ namespace {
 
 std::atomic<int> g_instance{0};
 
+// One shell word holding `text` literally, single quotes included.
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
 } // namespace
 
 int RunShell(const std::string& command, std::string* output) {
@@ -59,11 +72,11 @@ bool TestNetns::Ip(const std::string& args) const {
 }
 
 int TestNetns::Exec(const std::string& command) const {
-    return RunShell("ip netns exec " + m_name + " sh -c '" + command + "'");
+    return RunShell("ip netns exec " + m_name + " sh -c " + ShellQuote(command));
 }
 
 int TestNetns::ExecCapture(const std::string& command, std::string& output) const {
-    return RunShell("ip netns exec " + m_name + " sh -c '" + command + "'", &output);
+    return RunShell("ip netns exec " + m_name + " sh -c " + ShellQuote(command), &output);
 }
 
 bool TestNetns::RunInside(const std::function<void()>& fn) const {
