@@ -1,7 +1,7 @@
 #include "app/cli_run.h"
 #include "app/console_window.h"
-#include "support/text_lines.h"
 #include "fake_dialog.h"
+#include "support/text_lines.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

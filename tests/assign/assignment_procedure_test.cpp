@@ -80,9 +80,8 @@ public:
     std::span<const std::string> LocalAddresses() const override { return adapters; }
 
     long CountCalls(std::string_view prefix) const {
-        return std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
-            return c.rfind(prefix, 0) == 0;
-        });
+        return std::count_if(calls.begin(), calls.end(),
+                             [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     }
 
 private:
@@ -163,19 +162,17 @@ TEST(Assignment, SuccessThroughTheOnlyAdapterWritesSevenLines) {
     ScriptedHost host;
     host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     RunAssignment(host);
-    EXPECT_THAT(host.calls,
-                ElementsAre("disable Set", "save fields",
-                            "line Checking for an existing IP at: 192.168.0.50",
-                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
-                            "route delete 192.168.0.50",
-                            "arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.10",
-                            "route add 192.168.0.50 192.168.0.10",
-                            "line Using Ethernet adapter: 192.168.0.10",
-                            "line     - Assigning target IP address",
-                            "line     - Verifying target IP address", "ping 192.168.0.50 x3",
-                            "line     - COMPLETE", "line         MAC: 00-11-22-33-44-55",
-                            "line         IP: 192.168.0.50", "route delete 192.168.0.50",
-                            "arp -d 192.168.0.50", "enable Set"));
+    EXPECT_THAT(
+        host.calls,
+        ElementsAre(
+            "disable Set", "save fields", "line Checking for an existing IP at: 192.168.0.50",
+            "arp -d 192.168.0.50", "ping 192.168.0.50 x3", "route delete 192.168.0.50",
+            "arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.10",
+            "route add 192.168.0.50 192.168.0.10", "line Using Ethernet adapter: 192.168.0.10",
+            "line     - Assigning target IP address", "line     - Verifying target IP address",
+            "ping 192.168.0.50 x3", "line     - COMPLETE", "line         MAC: 00-11-22-33-44-55",
+            "line         IP: 192.168.0.50", "route delete 192.168.0.50", "arp -d 192.168.0.50",
+            "enable Set"));
     EXPECT_EQ(host.lines.size(), 7u);
 }
 
@@ -184,20 +181,29 @@ TEST(Assignment, SecondAdapterAnswers) {
     host.adapters = {"10.1.0.1", "10.2.0.1"};
     host.probes = {ProbeResult::NoAnswer, ProbeResult::NoAnswer, ProbeResult::Answered};
     RunAssignment(host);
-    EXPECT_THAT(std::vector(host.calls.begin() + 6, host.calls.end()),
-                ElementsAreArray(std::vector<std::string>{
-                    "arp -s 192.168.0.50 00-11-22-33-44-55 10.1.0.1",
-                    "route add 192.168.0.50 10.1.0.1", "line Using Ethernet adapter: 10.1.0.1",
-                    "line     - Assigning target IP address",
-                    "line     - Verifying target IP address", "ping 192.168.0.50 x3",
-                    "line     - SETTING FAILED", "route delete 192.168.0.50", "arp -d 192.168.0.50",
-                    "arp -s 192.168.0.50 00-11-22-33-44-55 10.2.0.1",
-                    "route add 192.168.0.50 10.2.0.1", "line Using Ethernet adapter: 10.2.0.1",
-                    "line     - Assigning target IP address",
-                    "line     - Verifying target IP address", "ping 192.168.0.50 x3",
-                    "line     - COMPLETE", "line         MAC: 00-11-22-33-44-55",
-                    "line         IP: 192.168.0.50", "route delete 192.168.0.50",
-                    "arp -d 192.168.0.50", "enable Set"}));
+    EXPECT_THAT(
+        std::vector(host.calls.begin() + 6, host.calls.end()),
+        ElementsAreArray(std::vector<std::string>{"arp -s 192.168.0.50 00-11-22-33-44-55 10.1.0.1",
+                                                  "route add 192.168.0.50 10.1.0.1",
+                                                  "line Using Ethernet adapter: 10.1.0.1",
+                                                  "line     - Assigning target IP address",
+                                                  "line     - Verifying target IP address",
+                                                  "ping 192.168.0.50 x3",
+                                                  "line     - SETTING FAILED",
+                                                  "route delete 192.168.0.50",
+                                                  "arp -d 192.168.0.50",
+                                                  "arp -s 192.168.0.50 00-11-22-33-44-55 10.2.0.1",
+                                                  "route add 192.168.0.50 10.2.0.1",
+                                                  "line Using Ethernet adapter: 10.2.0.1",
+                                                  "line     - Assigning target IP address",
+                                                  "line     - Verifying target IP address",
+                                                  "ping 192.168.0.50 x3",
+                                                  "line     - COMPLETE",
+                                                  "line         MAC: 00-11-22-33-44-55",
+                                                  "line         IP: 192.168.0.50",
+                                                  "route delete 192.168.0.50",
+                                                  "arp -d 192.168.0.50",
+                                                  "enable Set"}));
     EXPECT_EQ(host.CountCalls("alert"), 0);
 }
 
@@ -234,7 +240,8 @@ TEST(Assignment, ClearAfterSetEmptiesTheFieldsBeforeTheIpControl) {
     on.fields.clearAfterSet = true;
     on.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     RunAssignment(on);
-    const auto ipLine = std::find(on.calls.begin(), on.calls.end(), "line         IP: 192.168.0.50");
+    const auto ipLine =
+        std::find(on.calls.begin(), on.calls.end(), "line         IP: 192.168.0.50");
     ASSERT_NE(ipLine, on.calls.end());
     EXPECT_EQ(ipLine[1], "clear fields");
     EXPECT_EQ(ipLine[2], "clear ip");

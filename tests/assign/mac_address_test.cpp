@@ -10,7 +10,9 @@ struct MacCase {
     bool valid;
 };
 
-void PrintTo(const MacCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const MacCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class IsValidMacTest : public testing::TestWithParam<MacCase> {};
 

@@ -42,10 +42,10 @@ int RunShell(const std::string& command, std::string* output = nullptr);
 // Empty when the process may change network namespaces; otherwise why not, for GTEST_SKIP.
 std::string NetnsUnavailableReason();
 
-#define QUILLON_REQUIRE_NETNS()                                                                   \
-    do {                                                                                          \
-        const std::string quillonNetnsReason = NetnsUnavailableReason();                          \
-        if (!quillonNetnsReason.empty()) {                                                        \
-            GTEST_SKIP() << quillonNetnsReason;                                                   \
-        }                                                                                         \
+#define QUILLON_REQUIRE_NETNS()                                                                    \
+    do {                                                                                           \
+        const std::string quillonNetnsReason = NetnsUnavailableReason();                           \
+        if (!quillonNetnsReason.empty()) {                                                         \
+            GTEST_SKIP() << quillonNetnsReason;                                                    \
+        }                                                                                          \
     } while (false)
