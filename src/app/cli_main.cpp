@@ -8,13 +8,10 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    // A run must always end by removing the ARP entry and the route it added. A closed output
-    // pipe, a hang-up or Ctrl+C must not end it half-way: Ctrl+C reaches the arp and route
-    // tools too, and they inherit these settings, so the signals are ignored rather than
-    // caught. SIGTERM still ends the program.
-    for (const int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP}) {
-        std::signal(signal, SIG_IGN);
-    }
+    // A closed output pipe must not end a run half-way; the lines are lost, the run goes on
+    // and removes what it added. Ctrl+C, a hang-up and SIGTERM are held back during a run and
+    // end the program once it has removed its ARP entry and route.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     RealSystemServices services;
     return RunCli(args, services, stdout, stderr);

@@ -1,6 +1,7 @@
 #include "assign/assignment_procedure.h"
 
 #include "assign/assignment_host.h"
+#include "assign/deferred_termination.h"
 #include "assign/mac_address.h"
 #include "ui/string_table.h"
 
@@ -95,6 +96,8 @@ void Assign(AssignmentHost& host) {
 } // namespace
 
 void RunAssignment(AssignmentHost& host) {
+    // A run stopped half-way would leave its ARP entry and host route on the computer.
+    const DeferredTermination deferTermination;
     host.EnableSet(false);
     Assign(host);
     host.EnableSet(true);

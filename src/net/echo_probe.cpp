@@ -12,14 +12,17 @@
 namespace {
 
 // The echo counts as answered only when the service gave exactly one record, that record
-// reports success (an ICMP error arrives as a record without data), and every byte it echoed
-// is the payload byte. A short echo passes: only the bytes that came back are checked.
+// reports success, and every byte it echoed is the payload byte. A short echo passes: only
+// the bytes that came back are checked. An ICMP error arrives as a record without data: one
+// from a router or from our own stack (the neighbour did not answer) says nothing is at the
+// address, but one sent by the target address itself (a host that refuses echoes) proves
+// that a host holds it.
 bool IsValidReply(std::uint32_t recordCount, const IcmpEchoRecord& record,
-                  std::span<const std::uint8_t> replyBuffer) {
+                  std::uint32_t destination, std::span<const std::uint8_t> replyBuffer) {
     if (recordCount != 1) {
         return false;
     }
-    if (record.status != kIcmpSuccess) {
+    if (record.status != kIcmpSuccess && record.address != destination) {
         SetLastEchoError(record.status);
         return false;
     }
@@ -78,7 +81,7 @@ bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::
         static_cast<std::uint32_t>(replyBuffer.size()), timeout);
     IcmpEchoRecord record;
     std::memcpy(&record, replyBuffer.data(), sizeof record);
-    const bool answered = IsValidReply(recordCount, record, replyBuffer);
+    const bool answered = IsValidReply(recordCount, record, destination, replyBuffer);
     service.close(handle);
 
     if (answered) {

@@ -81,7 +81,9 @@ public:
     }
 
     // No standard input, nothing beyond the three standard descriptors (even descriptors
-    // other threads opened without close-on-exec), default signal handling, nothing blocked.
+    // other threads opened without close-on-exec), default signal handling, nothing blocked,
+    // and a process group of its own: Ctrl+C at the terminal must not kill the tool that is
+    // removing an ARP entry or a route while the program finishes its run.
     bool IsolateChild() {
         if (!m_actionsOk || !m_attrOk ||
             posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
@@ -94,9 +96,10 @@ public:
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGPIPE);
         sigemptyset(&noneBlocked);
-        const short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+        const short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP;
         return posix_spawnattr_setsigdefault(&m_attr, &defaults) == 0 &&
                posix_spawnattr_setsigmask(&m_attr, &noneBlocked) == 0 &&
+               posix_spawnattr_setpgroup(&m_attr, 0) == 0 &&
                posix_spawnattr_setflags(&m_attr, flags) == 0;
     }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+
 namespace {
 
 const std::string kDeviceMac = "02-51-00-00-00-01";
@@ -208,6 +211,25 @@ TEST(CliEndToEnd, IsNotReadyWithoutALocalAddress) {
     EXPECT_EQ(run.err, (std::vector<std::string>{"warning: Error !"}));
     EXPECT_EQ(run.neighAfter, run.neighBefore);
     EXPECT_EQ(run.routeAfter, run.routeBefore);
+}
+
+// Stopped while a try has its ARP entry and host route in place, the run still removes both
+// and only then ends by the signal.
+TEST(CliEndToEnd, TerminationDuringATryWaitsForTheCleanUp) {
+    QUILLON_REQUIRE_NETNS();
+    // The first probe takes 3 s against a silent device; at 4.5 s the try's probe is under way.
+    const std::string script =
+        "\"$0\" \"$1\" \"$2\" & run=$!; sleep 4.5; kill -TERM $run; wait $run";
+    const LabRun run = RunInLab(DeviceOptions({"--silent"}),
+                                {"sh", "-c", script, CliPath(), kDeviceMac, kTarget}, kTarget);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 128 + SIGTERM) << Transcript(run);
+    const auto line = [&](const std::string& text) {
+        return std::find(run.out.begin(), run.out.end(), text) != run.out.end();
+    };
+    EXPECT_TRUE(line("Using Ethernet adapter: " + kAdapter)) << Transcript(run);
+    EXPECT_TRUE(line("    - SETTING FAILED")) << Transcript(run);
+    ExpectNothingLeftFor(run, kTarget);
 }
 
 } // namespace

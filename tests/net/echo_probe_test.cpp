@@ -21,6 +21,7 @@ struct ScriptedEcho {
     std::uint32_t status = kIcmpSuccess;
     std::vector<std::uint8_t> data = std::vector<std::uint8_t>(32, 0x45);
     std::uint32_t roundTripTime = 7;
+    std::uint32_t from = 0x0200a8c0; // who answers: the target 192.168.0.2 unless told
 };
 
 // One request as the fake service saw it.
@@ -33,6 +34,7 @@ struct SeenRequest {
 };
 
 constexpr std::uint32_t kReplier = 0x0200a8c0; // 192.168.0.2 in network byte order
+constexpr std::uint32_t kRouter = 0x0100a8c0;  // 192.168.0.1
 
 // An echo service that answers from a script and records what it is asked. It binds itself
 // into the process's IcmpLibrary for its lifetime and binds the platform's service again after.
@@ -86,7 +88,7 @@ private:
             std::memcpy(buffer + kIcmpEchoRecordSize, echo.data.data(), echo.data.size());
         }
         IcmpEchoRecord record;
-        record.address = kReplier;
+        record.address = echo.from;
         record.status = echo.status;
         record.roundTripTime = echo.roundTripTime;
         record.dataSize = static_cast<std::uint16_t>(echo.data.size());
@@ -165,16 +167,23 @@ const SeriesCase kSeriesCases[] = {
     {"HalfTheDataEchoed", {{1, kIcmpSuccess, Bytes(16)}}, 1, true, true, ProbeResult::Answered, 1},
     {"NoDataEchoed", {{1, kIcmpSuccess, {}}}, 1, true, true, ProbeResult::Answered, 1},
     {"TwoRecords", {{2}}, 1, true, true, ProbeResult::NoAnswer, 1},
-    {"ErrorStatusWithoutData",
-     {{1, kIcmpDestHostUnreachable, {}}},
+    {"ErrorStatusFromARouter",
+     {{1, kIcmpDestHostUnreachable, {}, 7, kRouter}},
      1,
      true,
      true,
      ProbeResult::NoAnswer,
      1,
      kIcmpDestHostUnreachable},
+    {"ErrorStatusFromTheTargetItself",
+     {{1, kIcmpDestProtocolUnreachable, {}, 7, kReplier}},
+     1,
+     true,
+     true,
+     ProbeResult::Answered,
+     1},
     {"TtlExpiredAfterAnswers",
-     {kAnswer, kAnswer, {1, kIcmpTtlExpiredTransit, {}}},
+     {kAnswer, kAnswer, {1, kIcmpTtlExpiredTransit, {}, 7, kRouter}},
      3,
      true,
      true,

@@ -1,0 +1,55 @@
+#include "assign/deferred_termination.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t g_delivered = 0;
+
+extern "C" void CountDelivery(int /*signal*/) {
+    g_delivered = g_delivered + 1;
+}
+
+// Installs `handler` for `signal` for the test's lifetime.
+class SignalHandler final {
+public:
+    SignalHandler(int signal, void (*handler)(int)) : m_signal(signal) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(m_signal, &action, &m_previous);
+    }
+    ~SignalHandler() { sigaction(m_signal, &m_previous, nullptr); }
+    SignalHandler(const SignalHandler&) = delete;
+    SignalHandler& operator=(const SignalHandler&) = delete;
+
+private:
+    int m_signal;
+    struct sigaction m_previous {};
+};
+
+TEST(DeferredTermination, HoldsTheRequestBackUntilTheEnd) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        const SignalHandler handler(signal, CountDelivery);
+        g_delivered = 0;
+        {
+            const DeferredTermination defer;
+            raise(signal);
+            raise(signal);
+            EXPECT_EQ(g_delivered, 0) << "signal " << signal;
+        }
+        EXPECT_EQ(g_delivered, 1) << "signal " << signal;
+    }
+}
+
+TEST(DeferredTermination, NothingHappensWithoutARequest) {
+    const SignalHandler handler(SIGTERM, CountDelivery);
+    g_delivered = 0;
+    { const DeferredTermination defer; }
+    raise(SIGTERM);
+    EXPECT_EQ(g_delivered, 1) << "the previous handling is back";
+}
+
+} // namespace
