@@ -103,12 +103,13 @@ cleanup() {
     exit "$status"
 }
 trap cleanup EXIT
+# Ctrl+C reaches the command too; SIGTERM and SIGHUP are left untrapped, so that bash runs
+# the clean-up at once instead of after the command.
 trap 'exit 130' INT
-trap 'exit 143' TERM
 
 add_namespace() {
+    made_namespaces+=("$1") # first, so that a signal in between cannot leak the namespace
     ip netns add "$1"
-    made_namespaces+=("$1")
     ip -n "$1" link set lo up
     # No IPv6 chatter (router solicitations, duplicate address detection) on the lab's wires.
     ip netns exec "$1" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 \
