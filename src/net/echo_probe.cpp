@@ -88,6 +88,7 @@ bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::
         reply.m_address = record.address;
         reply.m_roundTripTime = record.roundTripTime;
         reply.m_status = record.status;
+        reply.m_dataSize = record.dataSize;
     }
     return answered;
 }

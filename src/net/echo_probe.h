@@ -23,6 +23,7 @@ struct EchoReply {
     std::uint32_t m_address = 0;       // who replied, network byte order
     std::uint32_t m_roundTripTime = 0; // milliseconds
     std::uint32_t m_status = 0;
+    std::uint16_t m_dataSize = 0; // payload bytes echoed, fewer than sent when cut short
 };
 
 // The payload byte of every echo request.

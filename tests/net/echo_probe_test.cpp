@@ -279,6 +279,13 @@ TEST(EchoReplyRecord, FilledOnlyByAnAnsweredEcho) {
     EXPECT_EQ(reply.m_address, answered.m_address);
 }
 
+TEST(EchoReplyRecord, CarriesTheEchoedSizeNotTheSentOne) {
+    FakeIcmpService service({{1, kIcmpSuccess, std::vector<std::uint8_t>(20, kEchoPayloadByte)}});
+    EchoReply reply;
+    ASSERT_TRUE(SendEcho("192.168.0.2", reply, 30, 1000, 32, 0, 0));
+    EXPECT_EQ(reply.m_dataSize, 20u);
+}
+
 struct TargetCase {
     const char* name;
     const char* text;

@@ -9,6 +9,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const std::string kArp = QUILLON_TEST_ARP_TOOL;
@@ -128,6 +129,18 @@ TEST_F(ArpRouteToolsTest, ShowListsEntriesUnderTheirInterfaceAddress) {
     EXPECT_THAT(Tidy(output), HasSubstr("Interface: 10.200.1.1 --- 0x"));
     EXPECT_THAT(Tidy(output), HasSubstr("Internet Address Physical Address Type\n"
                                         "10.200.1.50 00-11-22-33-44-55 static\n"));
+}
+
+TEST_F(ArpRouteToolsTest, ShowNamesAnInterfaceWithoutAnAddress) {
+    const std::string c = m_ns->IfName("qc");
+    const std::string d = m_ns->IfName("qd");
+    ASSERT_TRUE(m_ns->Ip("link add " + c + " type veth peer name " + d));
+    ASSERT_TRUE(m_ns->Ip("link set " + c + " up"));
+    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.3.5 lladdr 02:00:00:00:00:05 dev " + c));
+    std::string output;
+    ASSERT_EQ(Tool(kArp, "-a", output), 0);
+    EXPECT_THAT(Tidy(output), HasSubstr("Interface: " + c + " (no IPv4 address) --- 0x"));
+    EXPECT_THAT(output, Not(HasSubstr("0.0.0.0")));
 }
 
 TEST_F(ArpRouteToolsTest, RouteToOwnAddressIsOnLinkWithThatSource) {

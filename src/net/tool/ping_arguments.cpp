@@ -46,7 +46,8 @@ std::optional<PingArguments> ParsePingArguments(std::span<const char* const> wor
             arguments.count = number.value_or(0);
             break;
         case 'w':
-            number = ParseNumber(value, 0, std::numeric_limits<std::uint32_t>::max());
+            // No wait at all would report every echo as timed out without looking for it.
+            number = ParseNumber(value, 1, std::numeric_limits<std::uint32_t>::max());
             arguments.timeoutMs = number.value_or(0);
             break;
         case 'i':

@@ -22,6 +22,7 @@ inline constexpr const char* kPingUsage =
     "\n"
     "Options:\n"
     "    -n count       Number of echo requests to send (1 to 4294967295, default 4).\n"
-    "    -w timeout     Timeout in milliseconds to wait for each reply (default 4000).\n"
+    "    -w timeout     Timeout in milliseconds to wait for each reply (1 to 4294967295,\n"
+    "                   default 4000).\n"
     "    -i TTL         Time To Live (1 to 255, default 128).\n"
     "    -l size        Send buffer size (0 to 65500, default 32).\n";

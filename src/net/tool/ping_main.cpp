@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
                                 arguments->dataSize, 0, 0);
         if (lastAnswered) {
             const std::uint32_t time = reply.m_roundTripTime;
-            std::printf("Reply from %s: bytes=%d time%s%ums\n",
-                        AddressText(reply.m_address).c_str(), arguments->dataSize,
+            std::printf("Reply from %s: bytes=%u time%s%ums\n",
+                        AddressText(reply.m_address).c_str(), unsigned{reply.m_dataSize},
                         time == 0 ? "<" : "=", time == 0 ? 1u : time);
             fastest = received == 0 ? time : std::min(fastest, time);
             slowest = std::max(slowest, time);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <linux/neighbour.h>
 #include <map>
+#include <net/if.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,20 +146,13 @@ int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command) {
     if (const int error = ListNeighbours(socket, neighbours); error != 0) {
         return ReportFailure(kDeletion, error);
     }
-    bool found = false;
-    for (const Neighbour& neighbour : neighbours) {
-        if (neighbour.address != command.address) {
-            continue;
-        }
-        found = true;
-        // An entry the kernel dropped since the listing is gone all the same.
-        const int error = DeleteNeighbour(socket, neighbour.ifindex, command.address);
-        if (error != 0 && error != ENOENT) {
-            return ReportFailure(kDeletion, error);
-        }
+    const int error = DeleteEveryEntryFor(neighbours, command.address, [&](int ifindex) {
+        return DeleteNeighbour(socket, ifindex, command.address);
+    });
+    if (error == ENOENT) {
+        return ReportFailure(kDeletion, "no entry for " + FormatIpv4(command.address));
     }
-    return found ? kExitDone
-                 : ReportFailure(kDeletion, "no entry for " + FormatIpv4(command.address));
+    return error == 0 ? kExitDone : ReportFailure(kDeletion, error);
 }
 
 std::string_view EntryType(const Neighbour& neighbour) {
@@ -170,6 +164,19 @@ std::string_view EntryType(const Neighbour& neighbour) {
         return "invalid";
     }
     return "dynamic";
+}
+
+// The interface's first IPv4 address, or its name when it has none.
+std::string InterfaceTitle(const std::vector<InterfaceAddress>& addresses, int ifindex) {
+    if (const std::optional<Ipv4> address = FirstAddressOf(addresses, ifindex)) {
+        return FormatIpv4(*address);
+    }
+    char name[IF_NAMESIZE] = {};
+    // The interface may have gone since the table was read; its number still tells it apart.
+    if (if_indextoname(static_cast<unsigned>(ifindex), name) == nullptr) {
+        return "(no IPv4 address)";
+    }
+    return std::string(name) + " (no IPv4 address)";
 }
 
 int ShowTable(NetlinkSocket& socket) {
@@ -191,9 +198,7 @@ int ShowTable(NetlinkSocket& socket) {
         byInterface[neighbour.ifindex].push_back(&neighbour);
     }
     for (const auto& [ifindex, entries] : byInterface) {
-        const std::string interfaceAddress =
-            FormatIpv4(FirstAddressOf(addresses, ifindex).value_or(0));
-        std::printf("\nInterface: %s --- 0x%x\n", interfaceAddress.c_str(),
+        std::printf("\nInterface: %s --- 0x%x\n", InterfaceTitle(addresses, ifindex).c_str(),
                     static_cast<unsigned>(ifindex));
         std::printf("  %-21s %-21s %s\n", "Internet Address", "Physical Address", "Type");
         for (const Neighbour* neighbour : entries) {

@@ -19,9 +19,10 @@ std::optional<Ipv4> AttributeIpv4(const nlattr* attribute) {
 }
 
 int ListInterfaceAddresses(NetlinkSocket& socket, std::vector<InterfaceAddress>& addresses) {
-    addresses.clear();
+    static constexpr AttributeRule kRules[] = {{IFA_LOCAL, MNL_TYPE_U32},
+                                               {IFA_ADDRESS, MNL_TYPE_U32}};
     return DumpIpv4Table<ifaddrmsg>(
-        socket, RTM_GETADDR, RTM_NEWADDR, IFA_MAX,
+        socket, RTM_GETADDR, RTM_NEWADDR, kRules, [&] { addresses.clear(); },
         [&](const ifaddrmsg& entry, const std::vector<const nlattr*>& attributes) {
             // On a point-to-point link IFA_ADDRESS is the peer; IFA_LOCAL is always our own.
             std::optional<Ipv4> local = AttributeIpv4(attributes[IFA_LOCAL]);

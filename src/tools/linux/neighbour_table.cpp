@@ -4,6 +4,7 @@
 #include "tools/linux/netlink_socket.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <libmnl/libmnl.h>
 #include <linux/neighbour.h>
 #include <linux/rtnetlink.h>
@@ -37,10 +38,29 @@ int DeleteNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address) {
     return socket.Change(PutNeighbourRequest(buffer, RTM_DELNEIGH, 0, ifindex, address));
 }
 
+int DeleteEveryEntryFor(const std::vector<Neighbour>& neighbours, Ipv4 address,
+                        const std::function<int(int ifindex)>& deleteOn) {
+    bool found = false;
+    int firstError = 0;
+    for (const Neighbour& neighbour : neighbours) {
+        if (neighbour.address != address) {
+            continue;
+        }
+        found = true;
+        const int error = deleteOn(neighbour.ifindex);
+        if (error != 0 && error != ENOENT && firstError == 0) {
+            firstError = error;
+        }
+    }
+    return found ? firstError : ENOENT;
+}
+
 int ListNeighbours(NetlinkSocket& socket, std::vector<Neighbour>& neighbours) {
-    neighbours.clear();
+    // A hardware address is as long as the link's, so only its bounds are checked.
+    static constexpr AttributeRule kRules[] = {{NDA_DST, MNL_TYPE_U32},
+                                               {NDA_LLADDR, MNL_TYPE_BINARY}};
     return DumpIpv4Table<ndmsg>(
-        socket, RTM_GETNEIGH, RTM_NEWNEIGH, NDA_MAX,
+        socket, RTM_GETNEIGH, RTM_NEWNEIGH, kRules, [&] { neighbours.clear(); },
         [&](const ndmsg& entry, const std::vector<const nlattr*>& attributes) {
             const std::optional<Ipv4> address = AttributeIpv4(attributes[NDA_DST]);
             if (!address) {

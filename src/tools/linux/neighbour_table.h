@@ -3,6 +3,7 @@
 #include "tools/linux/address_text.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ int SetPermanentNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address, cons
 
 // Deletes the entry for `address` on interface `ifindex`. 0 or errno.
 int DeleteNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address);
+
+// Deletes every entry for `address` among `neighbours` with `deleteOn` (interface index -> 0 or
+// errno), going on past a failure so that no interface keeps its entry because another
+// refused. An entry gone since the listing counts as deleted. 0, ENOENT when no entry was for
+// `address`, or the first failure's errno.
+int DeleteEveryEntryFor(const std::vector<Neighbour>& neighbours, Ipv4 address,
+                        const std::function<int(int ifindex)>& deleteOn);
 
 // The IPv4 neighbour table in the kernel's order. 0 or errno.
 int ListNeighbours(NetlinkSocket& socket, std::vector<Neighbour>& neighbours);

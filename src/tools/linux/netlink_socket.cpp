@@ -1,5 +1,6 @@
 #include "tools/linux/netlink_socket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <libmnl/libmnl.h>
@@ -11,6 +12,14 @@ namespace {
 // Large enough for one part of a dump of any size the kernel sends in one go.
 constexpr std::size_t kReceiveBufferSize = 32768;
 
+// Readings of a table that keeps changing before giving up on it.
+constexpr int kDumpAttempts = 5;
+
+struct AttributeParse {
+    std::span<const AttributeRule> rules;
+    std::vector<const nlattr*> table;
+};
+
 int ForwardMessage(const nlmsghdr* message, void* data) {
     const auto* onMessage = static_cast<const std::function<void(const nlmsghdr&)>*>(data);
     (*onMessage)(*message);
@@ -18,10 +27,17 @@ int ForwardMessage(const nlmsghdr* message, void* data) {
 }
 
 int StoreAttribute(const nlattr* attribute, void* data) {
-    auto& table = *static_cast<std::vector<const nlattr*>*>(data);
-    const auto type = static_cast<std::size_t>(mnl_attr_get_type(attribute));
-    if (type < table.size()) {
-        table[type] = attribute;
+    auto& parse = *static_cast<AttributeParse*>(data);
+    const std::uint16_t type = mnl_attr_get_type(attribute);
+    for (const AttributeRule& rule : parse.rules) {
+        if (rule.type == type) {
+            // A payload shorter or longer than its type would be read past its end or wrongly.
+            if (mnl_attr_validate(attribute, rule.dataType) < 0) {
+                return MNL_CB_ERROR;
+            }
+            parse.table[type] = attribute;
+            break;
+        }
     }
     return MNL_CB_OK;
 }
@@ -52,16 +68,26 @@ NetlinkSocket::~NetlinkSocket() {
 
 int NetlinkSocket::Change(nlmsghdr* request) {
     request->nlmsg_flags |= NLM_F_REQUEST | NLM_F_ACK;
-    return Exchange(request, nullptr);
+    return Exchange(request, nullptr, nullptr);
 }
 
-int NetlinkSocket::Dump(nlmsghdr* request, const std::function<void(const nlmsghdr&)>& onMessage) {
+int NetlinkSocket::Dump(nlmsghdr* request, const std::function<void()>& onAttempt,
+                        const std::function<void(const nlmsghdr&)>& onMessage) {
     request->nlmsg_flags |= NLM_F_REQUEST | NLM_F_DUMP;
-    return Exchange(request, &onMessage);
+    for (int attempt = 0; attempt < kDumpAttempts; ++attempt) {
+        onAttempt();
+        bool interrupted = false;
+        const int error = Exchange(request, &onMessage, &interrupted);
+        if (error != 0 || !interrupted) {
+            return error;
+        }
+    }
+    return kErrorDumpInconsistent;
 }
 
 int NetlinkSocket::Exchange(nlmsghdr* request,
-                            const std::function<void(const nlmsghdr&)>* onMessage) {
+                            const std::function<void(const nlmsghdr&)>* onMessage,
+                            bool* interrupted) {
     if (m_socket == nullptr) {
         return m_openError;
     }
@@ -79,6 +105,12 @@ int NetlinkSocket::Exchange(nlmsghdr* request,
             }
             return errno;
         }
+        // libmnl stops at the first message of an inconsistent dump and leaves the rest unread;
+        // with the marks taken off, the dump is read to its end and the socket stays in step.
+        if (interrupted != nullptr &&
+            TakeDumpInterrupted(buffer.data(), static_cast<std::size_t>(received))) {
+            *interrupted = true;
+        }
         // An error message from the kernel sets errno to its code and ends the exchange;
         // the acknowledgement and the end of a dump end it with MNL_CB_STOP.
         const int result =
@@ -94,11 +126,32 @@ int NetlinkSocket::Exchange(nlmsghdr* request,
     }
 }
 
-std::vector<const nlattr*> ParseAttributes(const nlmsghdr& message, std::size_t familyHeaderSize,
-                                           unsigned maxType) {
-    std::vector<const nlattr*> table(maxType + 1, nullptr);
-    mnl_attr_parse(&message, static_cast<unsigned>(familyHeaderSize), StoreAttribute, &table);
-    return table;
+bool TakeDumpInterrupted(char* buffer, std::size_t length) {
+    bool interrupted = false;
+    int remaining = static_cast<int>(length);
+    for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); mnl_nlmsg_ok(message, remaining);
+         message = mnl_nlmsg_next(message, &remaining)) {
+        if ((message->nlmsg_flags & NLM_F_DUMP_INTR) != 0) {
+            message->nlmsg_flags &= static_cast<std::uint16_t>(~NLM_F_DUMP_INTR);
+            interrupted = true;
+        }
+    }
+    return interrupted;
+}
+
+std::optional<std::vector<const nlattr*>> ParseAttributes(const nlmsghdr& message,
+                                                          std::size_t familyHeaderSize,
+                                                          std::span<const AttributeRule> rules) {
+    std::uint16_t maxType = 0;
+    for (const AttributeRule& rule : rules) {
+        maxType = std::max(maxType, rule.type);
+    }
+    AttributeParse parse{rules, std::vector<const nlattr*>(maxType + 1U, nullptr)};
+    if (mnl_attr_parse(&message, static_cast<unsigned>(familyHeaderSize), StoreAttribute, &parse) <
+        0) {
+        return std::nullopt;
+    }
+    return std::move(parse.table);
 }
 
 nlmsghdr* PutRequest(RequestBuffer& buffer, std::uint16_t type, std::uint16_t flags,

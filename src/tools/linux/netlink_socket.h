@@ -1,14 +1,15 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <libmnl/libmnl.h>
 #include <linux/netlink.h>
+#include <optional>
+#include <span>
 #include <sys/socket.h>
 #include <vector>
-
-struct mnl_socket;
-struct nlattr;
 
 // One rtnetlink socket of a tool run: requests that change the kernel's tables wait for the
 // kernel's acknowledgement, dumps hand every message to a callback. Errors are errno values.
@@ -25,11 +26,15 @@ public:
     // Sends `request` and waits for the kernel's answer: 0 or the kernel's errno.
     int Change(nlmsghdr* request);
 
-    // Sends the dump `request` and calls `onMessage` for every message of the answer.
-    int Dump(nlmsghdr* request, const std::function<void(const nlmsghdr&)>& onMessage);
+    // Sends the dump `request` and calls `onMessage` for every message of the answer. A table
+    // that changed while it was read is read again, `onAttempt` being called before every
+    // attempt so that the caller starts afresh; kErrorDumpInconsistent when it never held still.
+    int Dump(nlmsghdr* request, const std::function<void()>& onAttempt,
+             const std::function<void(const nlmsghdr&)>& onMessage);
 
 private:
-    int Exchange(nlmsghdr* request, const std::function<void(const nlmsghdr&)>* onMessage);
+    int Exchange(nlmsghdr* request, const std::function<void(const nlmsghdr&)>* onMessage,
+                 bool* interrupted);
 
     mnl_socket* m_socket = nullptr;
     unsigned m_portId = 0;
@@ -37,15 +42,30 @@ private:
     int m_openError = 0;
 };
 
+// Dump's error for a table that kept changing while it was read; outside the errno range.
+inline constexpr int kErrorDumpInconsistent = -1;
+
+// Whether any message of the `length` bytes received at `buffer` carries NLM_F_DUMP_INTR, the
+// kernel's mark for a dump whose table changed while it was read. Clears the marks.
+bool TakeDumpInterrupted(char* buffer, std::size_t length);
+
+// An attribute the program reads and the libmnl data type its payload must have.
+struct AttributeRule {
+    std::uint16_t type;
+    mnl_attr_data_type dataType;
+};
+
 // A buffer for one request message, aligned for the netlink headers.
 struct alignas(nlmsghdr) RequestBuffer {
     char bytes[1024];
 };
 
-// The attributes of `message` (family header of `familyHeaderSize` bytes) by type, up to
-// `maxType`; absent types are null.
-std::vector<const nlattr*> ParseAttributes(const nlmsghdr& message, std::size_t familyHeaderSize,
-                                           unsigned maxType);
+// The attributes of `message` (family header of `familyHeaderSize` bytes) that `rules` name,
+// indexed by type up to the largest type named; absent ones are null, others ignored. Nothing
+// when one named is malformed.
+std::optional<std::vector<const nlattr*>> ParseAttributes(const nlmsghdr& message,
+                                                          std::size_t familyHeaderSize,
+                                                          std::span<const AttributeRule> rules);
 
 // Starts a request of `type` with a zeroed family header of `familyHeaderSize` bytes.
 nlmsghdr* PutRequest(RequestBuffer& buffer, std::uint16_t type, std::uint16_t flags,
@@ -60,19 +80,37 @@ const void* Ipv4EntryHeader(const nlmsghdr& message, std::uint16_t entryType,
                             std::size_t familyHeaderSize);
 
 // Dumps one of the kernel's IPv4 tables: `onEntry` gets each entry's family header and its
-// attributes by type, up to `maxType`.
+// attributes that `rules` name, by type. `onAttempt` is called before every reading of the
+// table, the first included. EPROTO when an entry is malformed.
 template <typename FamilyHeader>
 int DumpIpv4Table(
-    NetlinkSocket& socket, std::uint16_t requestType, std::uint16_t entryType, unsigned maxType,
+    NetlinkSocket& socket, std::uint16_t requestType, std::uint16_t entryType,
+    std::span<const AttributeRule> rules, const std::function<void()>& onAttempt,
     const std::function<void(const FamilyHeader&, const std::vector<const nlattr*>&)>& onEntry) {
     RequestBuffer buffer;
     nlmsghdr* request = PutRequest(buffer, requestType, 0, sizeof(FamilyHeader));
     // Every rtnetlink family header starts with its address family.
     *static_cast<unsigned char*>(FamilyHeaderOf(request)) = AF_INET;
-    return socket.Dump(request, [&](const nlmsghdr& message) {
-        if (const void* header = Ipv4EntryHeader(message, entryType, sizeof(FamilyHeader))) {
-            onEntry(*static_cast<const FamilyHeader*>(header),
-                    ParseAttributes(message, sizeof(FamilyHeader), maxType));
-        }
-    });
+    int malformed = 0;
+    const int error = socket.Dump(
+        request,
+        [&] {
+            malformed = 0;
+            onAttempt();
+        },
+        [&](const nlmsghdr& message) {
+            const void* header = Ipv4EntryHeader(message, entryType, sizeof(FamilyHeader));
+            // After a malformed entry the rest of the dump is still read, so that the socket
+            // stays in step for the next request.
+            if (header == nullptr || malformed != 0) {
+                return;
+            }
+            const auto attributes = ParseAttributes(message, sizeof(FamilyHeader), rules);
+            if (!attributes) {
+                malformed = EPROTO;
+                return;
+            }
+            onEntry(*static_cast<const FamilyHeader*>(header), *attributes);
+        });
+    return error != 0 ? error : malformed;
 }

@@ -69,9 +69,11 @@ int DeleteRoutes(NetlinkSocket& socket, Ipv4 destination, int prefixLength, int&
 }
 
 int ListRoutes(NetlinkSocket& socket, std::vector<Route>& routes) {
-    routes.clear();
+    static constexpr AttributeRule kRules[] = {
+        {RTA_TABLE, MNL_TYPE_U32},   {RTA_DST, MNL_TYPE_U32}, {RTA_GATEWAY, MNL_TYPE_U32},
+        {RTA_PREFSRC, MNL_TYPE_U32}, {RTA_OIF, MNL_TYPE_U32}, {RTA_PRIORITY, MNL_TYPE_U32}};
     return DumpIpv4Table<rtmsg>(
-        socket, RTM_GETROUTE, RTM_NEWROUTE, RTA_MAX,
+        socket, RTM_GETROUTE, RTM_NEWROUTE, kRules, [&] { routes.clear(); },
         [&](const rtmsg& entry, const std::vector<const nlattr*>& attributes) {
             const std::uint32_t table = attributes[RTA_TABLE] != nullptr
                                             ? mnl_attr_get_u32(attributes[RTA_TABLE])

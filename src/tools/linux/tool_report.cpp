@@ -1,5 +1,7 @@
 #include "tools/linux/tool_report.h"
 
+#include "tools/linux/netlink_socket.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,10 @@ int ReportFailure(std::string_view what, std::string_view reason) {
 }
 
 int ReportFailure(std::string_view what, int error) {
+    if (error == kErrorDumpInconsistent) {
+        return ReportFailure(what, "the kernel's table kept changing while it was read; "
+                                   "try again");
+    }
     std::string reason = std::strerror(error);
     if (error == EPERM || error == EACCES) {
         reason += " (administrator rights are needed: run as root or give the tool "

@@ -1,0 +1,104 @@
+// Reading the kernel's netlink answers: attribute checks, inconsistent dumps, and deletions
+// that go on past a failure.
+#include "tools/linux/neighbour_table.h"
+#include "tools/linux/netlink_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <linux/rtnetlink.h>
+#include <vector>
+
+namespace {
+
+constexpr AttributeRule kRouteRules[] = {
+    {RTA_DST, MNL_TYPE_U32}, {RTA_OIF, MNL_TYPE_U32}, {RTA_GATEWAY, MNL_TYPE_U32}};
+
+// A route message whose RTA_OIF payload is `oifLength` bytes long.
+nlmsghdr* PutRoute(RequestBuffer& buffer, std::size_t oifLength) {
+    nlmsghdr* message = PutRequest(buffer, RTM_NEWROUTE, 0, sizeof(rtmsg));
+    mnl_attr_put_u32(message, RTA_DST, 0x0100000a);
+    const std::uint8_t oif[8] = {7};
+    mnl_attr_put(message, RTA_OIF, oifLength, oif);
+    mnl_attr_put_u32(message, RTA_IIF, 5); // not asked for
+    return message;
+}
+
+TEST(NetlinkAttributes, WellFormedOnesAreFoundByType) {
+    RequestBuffer buffer;
+    const auto attributes = ParseAttributes(*PutRoute(buffer, 4), sizeof(rtmsg), kRouteRules);
+    ASSERT_TRUE(attributes);
+    ASSERT_NE(attributes->at(RTA_OIF), nullptr);
+    EXPECT_EQ(mnl_attr_get_u32(attributes->at(RTA_OIF)), 7u);
+    EXPECT_NE(attributes->at(RTA_DST), nullptr);
+    EXPECT_EQ(attributes->at(RTA_GATEWAY), nullptr);
+    EXPECT_EQ(attributes->at(RTA_IIF), nullptr); // present but not asked for
+}
+
+TEST(NetlinkAttributes, AWrongLengthMakesTheEntryUnreadable) {
+    constexpr std::size_t kWrongLengths[] = {0, 2, 3, 8};
+    for (const std::size_t length : kWrongLengths) {
+        RequestBuffer buffer;
+        EXPECT_FALSE(ParseAttributes(*PutRoute(buffer, length), sizeof(rtmsg), kRouteRules))
+            << length << " bytes";
+    }
+}
+
+// Three messages of one dump received together; `marked` of them carry NLM_F_DUMP_INTR.
+struct ReceivedDump {
+    alignas(nlmsghdr) char bytes[3 * 64] = {};
+    std::size_t length = 0;
+
+    explicit ReceivedDump(const std::vector<bool>& marked) {
+        for (const bool mark : marked) {
+            nlmsghdr* message = mnl_nlmsg_put_header(bytes + length);
+            message->nlmsg_type = RTM_NEWROUTE;
+            message->nlmsg_flags = NLM_F_MULTI | (mark ? NLM_F_DUMP_INTR : 0);
+            mnl_nlmsg_put_extra_header(message, sizeof(rtmsg));
+            length += message->nlmsg_len;
+        }
+    }
+    bool AnyMarked() const {
+        int remaining = static_cast<int>(length);
+        for (auto* message = reinterpret_cast<const nlmsghdr*>(bytes);
+             mnl_nlmsg_ok(message, remaining); message = mnl_nlmsg_next(message, &remaining)) {
+            if ((message->nlmsg_flags & NLM_F_DUMP_INTR) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST(NetlinkDump, AMarkAnywhereInTheBufferIsTakenOff) {
+    ReceivedDump interrupted({false, true, false});
+    EXPECT_TRUE(TakeDumpInterrupted(interrupted.bytes, interrupted.length));
+    EXPECT_FALSE(interrupted.AnyMarked());
+
+    ReceivedDump consistent({false, false, false});
+    EXPECT_FALSE(TakeDumpInterrupted(consistent.bytes, consistent.length));
+}
+
+TEST(NeighbourDeletion, GoesOnPastAFailureAndReportsTheFirst) {
+    const std::vector<Neighbour> neighbours = {{1, 0x0a000001, "", 0},
+                                               {2, 0x0a000001, "", 0},
+                                               {3, 0x0a000002, "", 0},
+                                               {4, 0x0a000001, "", 0},
+                                               {5, 0x0a000001, "", 0}};
+    std::vector<int> tried;
+    const int error = DeleteEveryEntryFor(neighbours, 0x0a000001, [&](int ifindex) {
+        tried.push_back(ifindex);
+        return ifindex == 1 ? ENOENT : ifindex == 2 ? EPERM : ifindex == 4 ? EIO : 0;
+    });
+    EXPECT_EQ(tried, (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(error, EPERM);
+}
+
+TEST(NeighbourDeletion, AnEntryGoneSinceTheListingCountsAsDeleted) {
+    const std::vector<Neighbour> neighbours = {{1, 0x0a000001, "", 0}};
+    EXPECT_EQ(DeleteEveryEntryFor(neighbours, 0x0a000001, [](int) { return ENOENT; }), 0);
+    EXPECT_EQ(DeleteEveryEntryFor(neighbours, 0x0a000002, [](int) { return 0; }), ENOENT);
+}
+
+} // namespace
