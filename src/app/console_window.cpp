@@ -49,10 +49,11 @@ BoxResult ConsoleWindow::Show(std::string_view text, BoxStyle style) {
     if (text != m_lastLine) {
         AppendLine(text);
     }
-    if (style.icon == BoxIcon::Warning || style.icon == BoxIcon::Exclamation) {
-        std::fprintf(m_err, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
-        std::fflush(m_err);
-    }
+    // Forgotten, so that a second box with the same text is a line of its own.
+    m_lastLine.clear();
+    // Every box tells of something that went wrong, whatever its icon.
+    std::fprintf(m_err, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(m_err);
     // Nobody is there to answer a question; the run never asks one.
     return style.buttons == BoxButtons::YesNo ? BoxResult::No : BoxResult::Ok;
 }

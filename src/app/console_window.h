@@ -12,7 +12,7 @@
 
 // The main dialog's window on a terminal, for quillon-cli: the fields hold what the command
 // line gave, every status line goes to `out` the moment it is written, and every box becomes a
-// line: a warning also on `err` with "warning: " in front. Nothing is ever asked of the user.
+// line, also on `err` with "warning: " in front. Nothing is ever asked of the user.
 class ConsoleWindow final : public DialogWindow, private StatusListView, private MessageBoxes {
 public:
     ConsoleWindow(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}

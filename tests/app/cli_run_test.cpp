@@ -21,6 +21,10 @@ public:
     CapturedStream& operator=(const CapturedStream&) = delete;
 
     std::FILE* File() { return m_file; }
+    // What has reached the stream so far, without flushing it.
+    std::vector<std::string> FlushedLines() const {
+        return SplitLines(std::string(m_buffer, m_size));
+    }
     std::vector<std::string> Lines() {
         std::fflush(m_file);
         return SplitLines(std::string(m_buffer, m_size));
@@ -55,6 +59,19 @@ TEST_F(CliRunTest, SuccessWritesReadyAndTheSevenLinesAndExitsZero) {
                   "    - Verifying target IP address", "    - COMPLETE",
                   "        MAC: 0A-1B-2C-3D-4E-5F", "        IP: 192.0.2.50"}));
     EXPECT_TRUE(m_err.Lines().empty());
+}
+
+TEST_F(CliRunTest, EachStatusLineIsOutBeforeTheNextStepRuns) {
+    m_services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    std::vector<std::string> lastLineAtPing;
+    m_services.onPing = [&] {
+        const auto flushed = m_out.FlushedLines();
+        lastLineAtPing.push_back(flushed.empty() ? std::string() : flushed.back());
+    };
+    EXPECT_EQ(Run(kArgs), kCliAssigned);
+    EXPECT_EQ(lastLineAtPing,
+              (std::vector<std::string>{"Checking for an existing IP at: 192.0.2.50",
+                                        "    - Verifying target IP address"}));
 }
 
 struct FailureCase {
@@ -159,15 +176,20 @@ TEST_F(CliRunTest, HelpAndVersionRunNothing) {
     EXPECT_EQ(m_out.Lines().back().rfind("quillon-cli ", 0), 0u);
 }
 
-TEST(ConsoleWindow, ABoxWithoutAStatusLineBecomesALineAndAWarning) {
+TEST(ConsoleWindow, EveryBoxIsAWarningAndALineUnlessItRepeatsTheLineJustWritten) {
     CapturedStream out;
     CapturedStream err;
     ConsoleWindow window(out.File(), err.File());
+    window.StatusList().AppendLine("Seting Failed !");
+    window.Boxes().Show("Seting Failed !", kWarningBox);
     window.Boxes().Show("Can't run ARP.EXE!", kWarningBox);
-    window.Boxes().Show("Windows sockets initialization failed.", kPlainBox);
-    EXPECT_EQ(out.Lines(), (std::vector<std::string>{"Can't run ARP.EXE!",
-                                                     "Windows sockets initialization failed."}));
-    EXPECT_EQ(err.Lines(), (std::vector<std::string>{"warning: Can't run ARP.EXE!"}));
+    window.Boxes().Show("Can't run ARP.EXE!", kWarningBox);
+    window.Boxes().Show("Can't run ROUTE.EXE", kPlainBox);
+    EXPECT_EQ(out.Lines(), (std::vector<std::string>{"Seting Failed !", "Can't run ARP.EXE!",
+                                                     "Can't run ARP.EXE!", "Can't run ROUTE.EXE"}));
+    EXPECT_EQ(err.Lines(), (std::vector<std::string>{
+                               "warning: Seting Failed !", "warning: Can't run ARP.EXE!",
+                               "warning: Can't run ARP.EXE!", "warning: Can't run ROUTE.EXE"}));
 }
 
 } // namespace

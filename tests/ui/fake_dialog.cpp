@@ -113,6 +113,9 @@ bool FakeSystemServices::LocateTools(StatusSink& status, std::string& dir) {
 
 ProbeResult FakeSystemServices::PingHost(const std::string& host, int count) {
     calls.push_back("ping " + host + " x" + std::to_string(count));
+    if (onPing) {
+        onPing();
+    }
     if (probes.empty()) {
         return ProbeResult::NoAnswer;
     }

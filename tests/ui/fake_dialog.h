@@ -93,6 +93,7 @@ public:
     std::vector<std::string> missingToolLines; // written by LocateTools
     std::string toolDir = "/opt/quillon/libexec/quillon";
     std::deque<ProbeResult> probes; // one per series; NoAnswer once exhausted
+    std::function<void()> onPing;   // called as each series starts
 
     std::vector<std::string> calls;
 

@@ -23,6 +23,8 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // The status list's font: a 14-pixel character cell.
@@ -297,7 +299,18 @@ void MainDialog::PostFocusNext() {
 }
 
 void MainDialog::EnableSet(bool enable) {
+    if (!enable && focusWidget() == m_setButton) {
+        // Qt would hand the focus of a button being disabled on to the next control, where
+        // Enter then does something else; the dialog holds it meanwhile, which is no control
+        // and is where Qt puts it back when a box closes.
+        setFocus(Qt::OtherFocusReason);
+        m_setLostFocus = true;
+    }
     m_setButton->setEnabled(enable);
+    // Set gets its focus back unless the run has put the focus somewhere itself.
+    if (enable && std::exchange(m_setLostFocus, false) && focusWidget() == this) {
+        m_setButton->setFocus(Qt::OtherFocusReason);
+    }
     // A disabled button is not painted as such until the event loop runs; the assignment
     // keeps the thread busy, so paint it now.
     m_setButton->repaint();
@@ -317,11 +330,15 @@ void MainDialog::EndDialog(int result) {
 }
 
 void MainDialog::accept() {
-    m_dlg->OnOK();
+    if (m_dlg != nullptr) {
+        m_dlg->OnOK();
+    }
 }
 
 void MainDialog::reject() {
-    m_dlg->OnCancel();
+    if (m_dlg != nullptr) {
+        m_dlg->OnCancel();
+    }
 }
 
 void MainDialog::contextMenuEvent(QContextMenuEvent* event) {

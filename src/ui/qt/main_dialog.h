@@ -89,4 +89,6 @@ private:
     QPushButton* m_helpButton = nullptr;
     QPushButton* m_registerButton = nullptr;
     QMenu* m_systemMenu = nullptr;
+    // Set had the focus when it was disabled.
+    bool m_setLostFocus = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/qt/status_list_box.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -90,6 +92,13 @@ void StatusListBox::UpdateScrollRange() {
     // whole line shown.
     const int shown = WholeLinesShown();
     QScrollBar* bar = verticalScrollBar();
+    const bool barWasNeeded = bar->maximum() > 0;
     bar->setRange(0, std::max(0, LineCount() - shown));
     bar->setPageStep(shown);
+    // The scroll area shows or hides the bar on a queued call, which a run that keeps the
+    // thread busy would hold back: lay the bar out now when it comes or goes.
+    if ((bar->maximum() > 0) != barWasNeeded) {
+        QEvent layoutRequest(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &layoutRequest);
+    }
 }

@@ -11,11 +11,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <functional>
 
 // Takes the place of the web browser: records the addresses handed to it.
 class UrlRecorder final : public QObject {
@@ -218,6 +222,68 @@ private slots:
         QVERIFY(m_d.boxes.texts.empty());
     }
 
+    void clickedSetKeepsTheFocusAfterAFailure() {
+        QVERIFY(m_d.Start());
+        FillFields();
+        // A real box, which takes the activation and gives it back as it closes.
+        m_d.boxes.onShow = [this](std::string_view text) {
+            QMessageBox box(QMessageBox::Warning, {},
+                            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                            QMessageBox::Ok, m_d.window.get());
+            QTimer::singleShot(0, &box, &QMessageBox::accept);
+            box.exec();
+        };
+        const auto runAndReactivate = [this](const std::function<void()>& start) {
+            start();
+            ProcessQueuedEvents();
+            m_d.window->activateWindow(); // as the window system does once the box is gone
+            return QTest::qWaitForWindowActive(m_d.window.get());
+        };
+        QVERIFY(runAndReactivate(
+            [this] { QTest::mouseClick(m_d.window->SetButton(), Qt::LeftButton); }));
+        QCOMPARE(m_d.Lines().last(), QStringLiteral("Seting Failed !"));
+        QCOMPARE(Focus(), m_d.window->SetButton());
+
+        // Enter runs Set again rather than asking to exit.
+        QVERIFY(runAndReactivate([] { PressInFocus(Qt::Key_Return); }));
+        QCOMPARE(m_d.boxes.texts, (std::vector<std::string>{"Seting Failed !", "Seting Failed !"}));
+        QCOMPARE(Focus(), m_d.window->SetButton());
+    }
+
+    void clickedSetWithClearAfterSetMovesTheFocusOnlyToTheFirstField() {
+        QVERIFY(m_d.Start());
+        FillFields();
+        m_d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+        QPushButton* const set = m_d.window->SetButton();
+        QTest::mousePress(set, Qt::LeftButton);
+        QCOMPARE(Focus(), set);
+
+        std::vector<QWidget*> focusChanges;
+        connect(qApp, &QApplication::focusChanged, this, [&](QWidget*, QWidget* now) {
+            if (now != m_d.window.get()) { // the dialog itself is no control
+                focusChanges.push_back(now);
+            }
+        });
+        QTest::mouseRelease(set, Qt::LeftButton);
+        ProcessQueuedEvents();
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+
+        QCOMPARE(m_d.Lines().at(m_d.Lines().size() - 3), QStringLiteral("    - COMPLETE"));
+        QCOMPARE(Focus(), Octet(0));
+        QVERIFY(focusChanges == std::vector<QWidget*>{Octet(0)});
+        QVERIFY(set->isEnabled());
+    }
+
+    void closingBeforeTheBehaviourIsAttachedIsIgnored() {
+        RecordingBoxes boxes;
+        MainDialog window(boxes);
+        QSignalSpy finished(&window, &QDialog::finished);
+        window.reject();
+        window.accept();
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(boxes.texts.empty());
+    }
+
     void enterOnAPushButtonClicksThatButton() {
         QVERIFY(m_d.Start());
         m_d.window->CloseButton()->setFocus();
@@ -350,6 +416,7 @@ private slots:
             m_d.dlg->AddStatus("line " + std::to_string(line), false);
         }
         QCOMPARE(list->TopIndex(), 0);
+        QVERIFY(!list->verticalScrollBar()->isVisible()); // shown only when needed
 
         int paints = 0;
         struct PaintCounter final : QObject {
@@ -365,6 +432,7 @@ private slots:
         list->viewport()->removeEventFilter(&counter);
         QVERIFY(paints >= 1); // painted before AddStatus returned, without the event loop
         QCOMPARE(list->TopIndex(), 1);
+        QVERIFY(list->verticalScrollBar()->isVisible()); // also without the event loop
 
         // Scrolled up by the user, the list jumps back to the newest line.
         list->SetTopIndex(0);
