@@ -1,16 +1,10 @@
 #include "app/cli_arguments.h"
 
-#include <cctype>
+#include "net/address_text.h"
+
+#include <cstdio>
 
 namespace {
-
-bool IsHexDigit(char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-char Upper(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
 
 std::string MacError(std::string_view text) {
     return "'" + std::string(text) +
@@ -20,64 +14,22 @@ std::string MacError(std::string_view text) {
 } // namespace
 
 std::optional<std::string> NormaliseMacText(std::string_view text) {
-    if (text.size() != 17) {
+    const std::optional<MacAddress> mac = ParseMac(text);
+    if (!mac) {
         return std::nullopt;
     }
-    const char separator = text[2];
-    if (separator != '-' && separator != ':') {
-        return std::nullopt;
-    }
-    std::string normal(text);
-    for (std::size_t i = 0; i < normal.size(); ++i) {
-        if (i % 3 == 2) {
-            if (normal[i] != separator) {
-                return std::nullopt;
-            }
-            normal[i] = '-';
-        } else if (IsHexDigit(normal[i])) {
-            normal[i] = Upper(normal[i]);
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!IsValidMac(normal)) {
-        return std::nullopt;
-    }
-    return normal;
+    char normal[18];
+    std::snprintf(normal, sizeof normal, "%02X-%02X-%02X-%02X-%02X-%02X", (*mac)[0], (*mac)[1],
+                  (*mac)[2], (*mac)[3], (*mac)[4], (*mac)[5]);
+    return std::string(normal);
 }
 
 std::optional<std::array<std::uint8_t, 4>> ParseIpv4Text(std::string_view text) {
-    std::array<std::uint8_t, 4> address{};
-    std::size_t part = 0;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t dot = text.find('.', start);
-        const std::string_view digits = text.substr(
-            start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (part >= address.size() || digits.empty() || digits.size() > 3 ||
-            (digits.size() > 1 && digits[0] == '0')) {
-            return std::nullopt;
-        }
-        unsigned value = 0;
-        for (const char c : digits) {
-            if (c < '0' || c > '9') {
-                return std::nullopt;
-            }
-            value = value * 10 + static_cast<unsigned>(c - '0');
-        }
-        if (value > 255) {
-            return std::nullopt;
-        }
-        address[part++] = static_cast<std::uint8_t>(value);
-        if (dot == std::string_view::npos) {
-            break;
-        }
-        start = dot + 1;
-    }
-    if (part != address.size()) {
+    const std::optional<Ipv4> address = ParseIpv4(text);
+    if (!address) {
         return std::nullopt;
     }
-    return address;
+    return ToOctets(*address);
 }
 
 std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,

@@ -3,18 +3,12 @@
 #include "assign/assignment_host.h"
 #include "assign/deferred_termination.h"
 #include "assign/mac_address.h"
+#include "net/address_text.h"
 #include "ui/string_table.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
-
-std::string FormatAddress(const std::array<std::uint8_t, 4>& bytes) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
-    return text;
-}
 
 // Composes one status line around a value; the value is never a format string.
 std::string Line(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {
@@ -69,7 +63,7 @@ void Assign(AssignmentHost& host) {
         host.FocusIpAddress();
         return;
     }
-    const std::string target = FormatAddress(host.GetIpAddress());
+    const std::string target = FormatIpv4(host.GetIpAddress());
 
     host.AddStatus(Line("Checking for an existing IP at: ", target), false);
     host.RunArp({}, target, {}, false);

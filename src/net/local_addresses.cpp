@@ -19,10 +19,3 @@ bool DiscoverLocalAddresses(const LocalAddressSource& source, std::vector<std::s
     }
     return true;
 }
-
-std::string FormatIpv4(const Ipv4Octets& octets) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", int{octets[0]}, int{octets[1]}, int{octets[2]},
-                  int{octets[3]});
-    return text;
-}

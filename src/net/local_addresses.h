@@ -1,15 +1,13 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "net/address_text.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 // The table of local addresses holds at most this many entries.
 inline constexpr int kMaxLocalAddresses = 5;
-
-using Ipv4Octets = std::array<std::uint8_t, 4>; // first octet first
 
 // Replaces `addresses` with the computer's own IPv4 addresses as dotted-decimal text, in the
 // order the system lists them, at most kMaxLocalAddresses. False, with `addresses` untouched,
@@ -29,6 +27,3 @@ LocalAddressSource SystemLocalAddressSource();
 
 // Discovery over any source.
 bool DiscoverLocalAddresses(const LocalAddressSource& source, std::vector<std::string>& addresses);
-
-// "%d.%d.%d.%d", every octet unsigned.
-std::string FormatIpv4(const Ipv4Octets& octets);

@@ -47,82 +47,20 @@ void WriteEthernetHeader(std::vector<std::uint8_t>& frame, const MacAddress& des
     Write16(frame, 12, etherType);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
-std::optional<MacAddress> ParseMac(std::string_view text) {
-    if (text.size() != 17) {
-        return std::nullopt;
-    }
-    const char separator = text[2];
-    if (separator != ':' && separator != '-') {
-        return std::nullopt;
-    }
-    MacAddress mac{};
-    for (std::size_t i = 0; i < mac.size(); ++i) {
-        const std::size_t at = i * 3;
-        if (i > 0 && text[at - 1] != separator) {
-            return std::nullopt;
-        }
-        const int high = HexValue(text[at]);
-        const int low = HexValue(text[at + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        mac[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
-    return mac;
-}
-
 std::optional<Ipv4Address> ParseIpv4(std::string_view text) {
-    Ipv4Address address{};
-    std::size_t at = 0;
-    for (std::size_t part = 0; part < address.size(); ++part) {
-        if (part > 0) {
-            if (at >= text.size() || text[at] != '.') {
-                return std::nullopt;
-            }
-            ++at;
-        }
-        const std::size_t end = std::min(text.find('.', at), text.size());
-        const std::string_view digits = text.substr(at, end - at);
-        unsigned value = 0;
-        const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (digits.empty() || digits.size() > 3 || ec != std::errc{} ||
-            ptr != digits.data() + digits.size() || value > 255) {
-            return std::nullopt;
-        }
-        address[part] = static_cast<std::uint8_t>(value);
-        at = end;
-    }
-    if (at != text.size()) {
+    const std::optional<Ipv4> address = ::ParseIpv4(text);
+    if (!address) {
         return std::nullopt;
     }
-    return address;
+    return ToOctets(*address);
 }
 
 std::string FormatMac(const MacAddress& mac) {
     char text[18];
     std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2],
                   mac[3], mac[4], mac[5]);
-    return text;
-}
-
-std::string FormatIpv4(const Ipv4Address& address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
     return text;
 }
 

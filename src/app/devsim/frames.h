@@ -9,22 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "net/address_text.h"
+
 // Ethernet, ARP and ICMP echo frames as the simulated device reads and writes them. Addresses
 // are kept as raw bytes in network order, exactly as they appear on the wire.
 namespace devsim {
 
-using MacAddress = std::array<std::uint8_t, 6>;
-using Ipv4Address = std::array<std::uint8_t, 4>;
+using MacAddress = ::MacAddress;
+using Ipv4Address = Ipv4Octets;
 
 inline constexpr std::size_t kEthernetHeaderSize = 14;
 inline constexpr std::size_t kMinFrameSize = 60; // without the frame check sequence
 
-// "02:51:00:00:00:01" or "02-51-00-00-00-01", either case.
-std::optional<MacAddress> ParseMac(std::string_view text);
-// Four decimal parts of 0 to 255.
+using ::FormatIpv4;
+using ::ParseMac;
+// Four decimal parts of 0 to 255, as the tools read them.
 std::optional<Ipv4Address> ParseIpv4(std::string_view text);
 std::string FormatMac(const MacAddress& mac);
-std::string FormatIpv4(const Ipv4Address& address);
 
 // The ones' complement sum of RFC 1071 over `bytes`, ready to be stored big-endian.
 std::uint16_t InternetChecksum(std::span<const std::uint8_t> bytes);

@@ -1,5 +1,5 @@
 // arp: the ARP table through rtnetlink, with the command lines of the Windows tool.
-#include "tools/linux/address_text.h"
+#include "net/address_text.h"
 #include "tools/linux/interface_addresses.h"
 #include "tools/linux/neighbour_table.h"
 #include "tools/linux/netlink_socket.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/linux/address_text.h"
+#include "net/address_text.h"
 
 #include <cstdint>
 #include <optional>

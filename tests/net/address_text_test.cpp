@@ -1,4 +1,4 @@
-#include "tools/linux/address_text.h"
+#include "net/address_text.h"
 
 #include <gtest/gtest.h>
 

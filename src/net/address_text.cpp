@@ -1,4 +1,4 @@
-#include "tools/linux/address_text.h"
+#include "net/address_text.h"
 
 #include <cstdio>
 
@@ -65,11 +65,20 @@ std::optional<Ipv4> ParseIpv4(std::string_view text) {
     return address;
 }
 
-std::string FormatIpv4(Ipv4 address) {
+Ipv4Octets ToOctets(Ipv4 address) {
+    return {static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
+            static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+}
+
+std::string FormatIpv4(const Ipv4Octets& octets) {
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 0xFFu,
-                  (address >> 16) & 0xFFu, (address >> 8) & 0xFFu, address & 0xFFu);
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", int{octets[0]}, int{octets[1]}, int{octets[2]},
+                  int{octets[3]});
     return text;
+}
+
+std::string FormatIpv4(Ipv4 address) {
+    return FormatIpv4(ToOctets(address));
 }
 
 std::optional<MacAddress> ParseMac(std::string_view text) {

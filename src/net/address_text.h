@@ -8,11 +8,15 @@
 
 // An IPv4 address in host byte order, so that masks and comparisons read naturally.
 using Ipv4 = std::uint32_t;
+using Ipv4Octets = std::array<std::uint8_t, 4>; // first octet first, as on the wire
 using MacAddress = std::array<std::uint8_t, 6>;
 
 // Strict dotted decimal: four numbers 0-255 of one to three digits, no sign, no blank and no
 // leading zero (which other parsers read as octal).
 std::optional<Ipv4> ParseIpv4(std::string_view text);
+Ipv4Octets ToOctets(Ipv4 address);
+// "%d.%d.%d.%d", every octet unsigned.
+std::string FormatIpv4(const Ipv4Octets& octets);
 std::string FormatIpv4(Ipv4 address);
 
 // Six groups of two hexadecimal digits of either case, all joined by "-" or all by ":".
