@@ -1,0 +1,188 @@
+#include "app/batch_list.h"
+
+#include "app/cli_arguments.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+// Blanks around fields, and the carriage return of lines that end in CR LF.
+constexpr std::string_view kBlanks = " \t\r";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kShownLimit = 64;
+
+std::string_view Trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// A field as the list gave it, made safe to print: bytes that are not printable ASCII as
+// \xNN, and cut short, so that a list of binary junk cannot drive the terminal.
+std::string Shown(std::string_view field) {
+    std::string shown = "'";
+    for (std::size_t i = 0; i < field.size() && i < kShownLimit; ++i) {
+        const auto byte = static_cast<unsigned char>(field[i]);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            shown += static_cast<char>(byte);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    return shown + (field.size() > kShownLimit ? "'..." : "'");
+}
+
+// The fields of one line: split at commas, trimmed, one pair of enclosing quotes removed.
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        std::string_view field = Trim(line.substr(start, comma - start));
+        if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+            field = Trim(field.substr(1, field.size() - 2));
+        }
+        fields.push_back(field);
+        if (comma == std::string_view::npos) {
+            return fields;
+        }
+        start = comma + 1;
+    }
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool IsHeader(const std::vector<std::string_view>& fields) {
+    constexpr std::array<std::string_view, 3> kNames{"mac", "ip", "adapter"};
+    if (fields.size() < 2 || fields.size() > kNames.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!EqualsIgnoringCase(fields[i], kNames[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class ListReader final {
+public:
+    BatchList Read(std::string_view text) {
+        if (text.starts_with(kByteOrderMark)) {
+            text.remove_prefix(kByteOrderMark.size());
+        }
+        int number = 0;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) {
+                end = text.size();
+            }
+            ReadLine(++number, text.substr(start, end - start));
+            start = end + 1;
+        }
+        if (m_list.devices.empty() && m_list.errors.empty()) {
+            m_list.errors.push_back({0, "the list names no device (one 'mac,ip' a line)"});
+        }
+        return std::move(m_list);
+    }
+
+private:
+    void ReadLine(int number, std::string_view line) {
+        line = Trim(line.substr(0, line.find('#')));
+        if (line.empty()) {
+            return;
+        }
+        const std::vector<std::string_view> fields = SplitFields(line);
+        const bool first = !m_sawEntry;
+        m_sawEntry = true;
+        if (IsHeader(fields)) {
+            if (!first) {
+                Error(number, "the header line 'mac,ip[,adapter]' may only come first");
+            }
+            return;
+        }
+        if (fields.size() < 2 || fields.size() > 3) {
+            Error(number, "expected 'mac,ip' or 'mac,ip,adapter', found " +
+                              std::to_string(fields.size()) +
+                              (fields.size() == 1 ? " field" : " fields"));
+            return;
+        }
+
+        BatchDevice device;
+        device.line = number;
+        bool good = true;
+        if (const auto mac = NormaliseMacText(fields[0])) {
+            device.mac = *mac;
+        } else {
+            Error(number, Shown(fields[0]) +
+                              " is not a MAC address: six groups of two hex digits joined by "
+                              "'-' or ':' expected");
+            good = false;
+        }
+        if (const auto ip = ParseIpv4Text(fields[1])) {
+            device.ip = *ip;
+            device.ipText = std::string(fields[1]);
+        } else {
+            Error(number, Shown(fields[1]) + " is not an IPv4 address: four decimal parts of 0 "
+                                             "to 255 expected");
+            good = false;
+        }
+        if (fields.size() == 3 && !fields[2].empty()) {
+            if (ParseIpv4Text(fields[2])) {
+                device.adapter = std::string(fields[2]);
+            } else {
+                Error(number, "adapter " + Shown(fields[2]) +
+                                  " is not an IPv4 address: four decimal parts of 0 to 255 "
+                                  "expected");
+                good = false;
+            }
+        }
+        if (!device.mac.empty()) {
+            good = Unique(number, "MAC " + device.mac, m_macLines) && good;
+        }
+        if (!device.ipText.empty()) {
+            good = Unique(number, "address " + device.ipText, m_ipLines) && good;
+        }
+        if (good) {
+            m_list.devices.push_back(std::move(device));
+        }
+    }
+
+    // False, with the mistake recorded, when an earlier line already named `what`.
+    bool Unique(int number, const std::string& what, std::map<std::string, int>& seen) {
+        const auto [at, inserted] = seen.emplace(what, number);
+        if (!inserted) {
+            Error(number, what + " is already on line " + std::to_string(at->second));
+        }
+        return inserted;
+    }
+
+    void Error(int number, std::string message) {
+        m_list.errors.push_back({number, std::move(message)});
+    }
+
+    BatchList m_list;
+    std::map<std::string, int> m_macLines;
+    std::map<std::string, int> m_ipLines;
+    bool m_sawEntry = false;
+};
+
+} // namespace
+
+BatchList ParseBatchList(std::string_view text) {
+    return ListReader().Read(text);
+}

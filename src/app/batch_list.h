@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One device of a batch list: a line `mac,ip` or `mac,ip,adapter`.
+struct BatchDevice {
+    int line = 0;    // where the list names it, counted from 1
+    std::string mac; // upper-case groups joined by "-", as the status lines show it
+    std::array<std::uint8_t, 4> ip{}; // the wanted address, first part first
+    std::string ipText;               // the same, dotted decimal
+    std::string adapter;              // the only adapter address to try; empty: every one
+};
+
+// A mistake in the list; `line` 0 when it concerns the list as a whole.
+struct BatchListError {
+    int line = 0;
+    std::string message;
+};
+
+struct BatchList {
+    std::vector<BatchDevice> devices;
+    std::vector<BatchListError> errors; // in line order; the list is usable only when empty
+};
+
+// Reads a whole batch list. One device a line, fields separated by commas and trimmed of
+// blanks, optionally in double quotes (as spreadsheets write them). `#` starts a comment that
+// runs to the end of its line; blank lines are skipped; the first line that is neither may be
+// the header `mac,ip` or `mac,ip,adapter`. An empty adapter field means every adapter.
+// Every line is checked, so that one pass names every mistake: malformed fields, a wrong
+// number of fields, and a MAC or an address already named on an earlier line. A list without
+// any device is a mistake too.
+BatchList ParseBatchList(std::string_view text);

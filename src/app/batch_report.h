@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/batch_list.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How one device's run ended.
+enum class BatchOutcome {
+    Complete,          // "    - COMPLETE": the device took the address
+    Failed,            // no adapter's try was answered
+    AddressInUse,      // something already answered at the address
+    EchoesUnavailable, // the network stack could not send echoes
+    NotStarted,        // the run refused the device's MAC or address
+    NotRun,            // never started: the batch was interrupted first
+};
+
+// Where a device's run stands, as its status lines tell it.
+enum class BatchPhase { Waiting, Checking, Trying, Done };
+
+using BatchClock = std::chrono::steady_clock;
+
+// One device of a batch from the list to its end: what the live view, the lines and the
+// JSON objects are made from.
+struct BatchDeviceState {
+    BatchDevice device;
+    BatchPhase phase = BatchPhase::Waiting;
+    BatchOutcome outcome = BatchOutcome::NotRun;
+    std::string adapter; // the adapter of the current or last try; empty before the first
+    BatchClock::time_point started{};
+    BatchClock::time_point finished{};
+    std::vector<std::string> lines;    // the run's status lines, as the window would list them
+    std::vector<std::string> warnings; // the text of every box the run showed
+
+    // Records a status line and moves the phase on from it.
+    void NoteStatusLine(std::string_view line);
+    // Seconds from the start to `now`, or to the end once done; 0 before the start.
+    double Seconds(BatchClock::time_point now) const;
+};
+
+// Short texts of an outcome: for scripts ("address_in_use") and for people ("failed:
+// address already in use").
+std::string_view OutcomeKey(BatchOutcome outcome);
+std::string OutcomeText(const BatchDeviceState& state);
+
+// The line of a finished device: MAC, address, outcome, seconds.
+std::string FinalLine(const BatchDeviceState& state);
+// The line of a device on the live view: its phase and the time it has been running.
+std::string LiveLine(const BatchDeviceState& state, BatchClock::time_point now);
+
+// "18 of 20 set, 2 failed", then one line per device that was not set.
+std::vector<std::string> SummaryLines(const std::vector<BatchDeviceState>& states);
+
+// One JSON object per device, and one for the whole batch.
+std::string DeviceJson(const BatchDeviceState& state);
+std::string SummaryJson(const std::vector<BatchDeviceState>& states, double seconds,
+                        int exitStatus);
+
+// 0 when every device was set, 1 otherwise.
+int BatchExitStatus(const std::vector<BatchDeviceState>& states);

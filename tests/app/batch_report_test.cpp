@@ -1,0 +1,197 @@
+#include "app/batch_live_view.h"
+#include "app/batch_report.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+const BatchClock::time_point kStart = BatchClock::time_point{} + std::chrono::hours(1);
+
+BatchDevice Device(int n) {
+    BatchDevice device;
+    device.line = n;
+    device.mac = "02-51-00-00-00-" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    device.ipText = "192.0.2." + std::to_string(49 + n);
+    return device;
+}
+
+BatchDeviceState Waiting(int n) {
+    BatchDeviceState state;
+    state.device = Device(n);
+    return state;
+}
+
+// A device whose run went through `lines` and ended with `outcome` after `ms`.
+BatchDeviceState Finished(int n, BatchOutcome outcome, int ms,
+                          const std::vector<std::string>& lines) {
+    BatchDeviceState state;
+    state.device = Device(n);
+    state.started = kStart;
+    for (const std::string& line : lines) {
+        state.NoteStatusLine(line);
+    }
+    state.phase = BatchPhase::Done;
+    state.outcome = outcome;
+    state.finished = kStart + milliseconds(ms);
+    return state;
+}
+
+BatchDeviceState Set(int n) {
+    return Finished(n, BatchOutcome::Complete, 3040,
+                    {"Checking for an existing IP at: 192.0.2.50",
+                     "Using Ethernet adapter: 192.0.2.1", "    - Assigning target IP address",
+                     "    - Verifying target IP address", "    - COMPLETE"});
+}
+
+struct FinalCase {
+    const char* name;
+    BatchDeviceState state;
+    std::string line;
+};
+
+void PrintTo(const FinalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FinalLineTest : public testing::TestWithParam<FinalCase> {};
+
+TEST_P(FinalLineTest, SaysHowTheDeviceEnded) {
+    EXPECT_EQ(FinalLine(GetParam().state), GetParam().line);
+}
+
+BatchDeviceState NotStartedWithBox() {
+    BatchDeviceState state = Finished(4, BatchOutcome::NotStarted, 2, {});
+    state.warnings.push_back("Invalid MAC address!");
+    return state;
+}
+
+BatchDeviceState NeverRun() {
+    BatchDeviceState state;
+    state.device = Device(6);
+    state.phase = BatchPhase::Done;
+    return state;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, FinalLineTest,
+    testing::Values(
+        FinalCase{"Complete", Set(1),
+                  "02-51-00-00-00-01  192.0.2.50       complete through 192.0.2.1  3.0 s"},
+        FinalCase{"NoAnswer",
+                  Finished(2, BatchOutcome::Failed, 6120,
+                           {"Checking for an existing IP at: 192.0.2.51",
+                            "Using Ethernet adapter: 192.0.2.1", "    - SETTING FAILED",
+                            "Seting Failed !"}),
+                  "02-51-00-00-00-02  192.0.2.51       failed: no answer  6.1 s"},
+        FinalCase{"InUse",
+                  Finished(3, BatchOutcome::AddressInUse, 10,
+                           {"Checking for an existing IP at: 192.0.2.52",
+                            "[192.0.2.52] is already in used"}),
+                  "02-51-00-00-00-03  192.0.2.52       failed: address already in use  0.0 s"},
+        FinalCase{"NotStartedSaysWhy", NotStartedWithBox(),
+                  "02-51-00-00-00-04  192.0.2.53       failed: Invalid MAC address!  0.0 s"},
+        FinalCase{"EchoesUnavailable", Finished(5, BatchOutcome::EchoesUnavailable, 1, {}),
+                  "02-51-00-00-00-05  192.0.2.54       failed: echoes unavailable  0.0 s"},
+        FinalCase{"NeverRun", NeverRun(),
+                  "02-51-00-00-00-06  192.0.2.55       not run: interrupted"}));
+
+TEST(BatchSummaryTest, CountsTheSetOnesAndListsTheOthers) {
+    std::vector<BatchDeviceState> states;
+    for (int n = 1; n <= 20; ++n) {
+        states.push_back(Set(n));
+    }
+    states[4].outcome = BatchOutcome::AddressInUse;
+    states[11].outcome = BatchOutcome::Failed;
+    EXPECT_EQ(SummaryLines(states),
+              (std::vector<std::string>{
+                  "18 of 20 set, 2 failed",
+                  "  02-51-00-00-00-05  192.0.2.54       failed: address already in use",
+                  "  02-51-00-00-00-12  192.0.2.61       failed: no answer"}));
+    EXPECT_EQ(BatchExitStatus(states), 1);
+
+    states[4].outcome = BatchOutcome::Complete;
+    states[11].outcome = BatchOutcome::Complete;
+    states.push_back(NeverRun());
+    EXPECT_EQ(SummaryLines(states).front(), "20 of 21 set, 0 failed, 1 not run");
+    EXPECT_EQ(BatchExitStatus(states), 1);
+    states.pop_back();
+    EXPECT_EQ(BatchExitStatus(states), 0);
+}
+
+TEST(BatchJsonTest, DeviceObjectHoldsEverythingAScriptNeeds) {
+    BatchDeviceState state = Set(1);
+    state.warnings.push_back("Can't run ROUTE.EXE!");
+    EXPECT_EQ(DeviceJson(state),
+              "{\"type\":\"device\",\"line\":1,\"mac\":\"02-51-00-00-00-01\",\"ip\":\"192.0.2.50\","
+              "\"adapter\":\"192.0.2.1\",\"outcome\":\"complete\",\"seconds\":3.040,"
+              "\"status\":[\"Checking for an existing IP at: 192.0.2.50\","
+              "\"Using Ethernet adapter: 192.0.2.1\",\"    - Assigning target IP address\","
+              "\"    - Verifying target IP address\",\"    - COMPLETE\"],"
+              "\"warnings\":[\"Can't run ROUTE.EXE!\"]}");
+
+    // A failed device tried an adapter, but did not use one.
+    state.outcome = BatchOutcome::Failed;
+    EXPECT_NE(DeviceJson(state).find("\"adapter\":null,\"outcome\":\"failed\""), std::string::npos);
+
+    EXPECT_EQ(SummaryJson({Set(1), NeverRun(), state}, 6.5, 1),
+              "{\"type\":\"summary\",\"devices\":3,\"set\":1,\"failed\":1,\"not_run\":1,"
+              "\"seconds\":6.500,\"exit_status\":1}");
+}
+
+// The live view over a batch of three: the first finishes, then the second; the final lines
+// go above, the rest is rewritten in place.
+TEST(BatchLiveViewTest, RewritesOnlyTheDevicesStillGoing) {
+    std::vector<BatchDeviceState> states{Waiting(1), Waiting(2), Waiting(3)};
+    states[0].started = kStart;
+    states[0].NoteStatusLine("Checking for an existing IP at: 192.0.2.50");
+
+    BatchLiveView view;
+    EXPECT_EQ(view.Update(states, kStart + milliseconds(1200), 80, 24),
+              "\x1b[2K02-51-00-00-00-01  192.0.2.50       checking  1.2 s\n"
+              "\x1b[2K02-51-00-00-00-02  192.0.2.51       waiting\n"
+              "\x1b[2K02-51-00-00-00-03  192.0.2.52       waiting\n"
+              "\x1b[J");
+
+    states[0] = Set(1);
+    states[0].warnings.push_back("Can't run ARP.EXE!");
+    states[1].started = kStart + milliseconds(3040);
+    states[1].NoteStatusLine("Checking for an existing IP at: 192.0.2.51");
+    states[1].NoteStatusLine("Using Ethernet adapter: 192.0.2.1");
+    EXPECT_EQ(view.Update(states, kStart + milliseconds(6100), 40, 24),
+              "\r\x1b[3A"
+              "\x1b[2K02-51-00-00-00-01  192.0.2.50       complete through 192.0.2.1  3.0 s\n"
+              "\x1b[2K    warning: Can't run ARP.EXE!\n"
+              "\x1b[2K02-51-00-00-00-02  192.0.2.51       try\n"
+              "\x1b[2K02-51-00-00-00-03  192.0.2.52       wai\n"
+              "\x1b[J");
+
+    states[1] = Set(2);
+    states[2] = Set(3);
+    EXPECT_EQ(view.Update(states, kStart, 80, 24),
+              "\r\x1b[2A"
+              "\x1b[2K02-51-00-00-00-02  192.0.2.51       complete through 192.0.2.1  3.0 s\n"
+              "\x1b[2K02-51-00-00-00-03  192.0.2.52       complete through 192.0.2.1  3.0 s\n"
+              "\x1b[J");
+    // Nothing left to draw: the cursor stays below the last final line.
+    EXPECT_EQ(view.Update(states, kStart, 80, 24), "\x1b[J");
+}
+
+TEST(BatchLiveViewTest, NeverDrawsMoreLinesThanTheScreenHolds) {
+    std::vector<BatchDeviceState> states;
+    for (int n = 1; n <= 30; ++n) {
+        states.push_back(Waiting(n));
+    }
+    const std::string text = BatchLiveView().Update(states, kStart, 80, 6);
+    std::size_t lines = 0;
+    for (const char c : text) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 5u);
+    EXPECT_NE(text.find("\x1b[2K... and 26 more\n"), std::string::npos) << text;
+}
+
+} // namespace
