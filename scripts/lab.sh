@@ -11,6 +11,8 @@
 #   --device-mac MAC     its hardware address (default 02-51-00-00-00-01)
 #   --device-opt ARG     one more argument for quillon-devsim, e.g. --device-opt --corrupt
 #   --device-log FILE    write the device's log to FILE (default: shown on standard error)
+#   --devices N          N simulated devices (1 to 100) on the same wire, one quillon-devsim
+#                        playing them all, with MACs counting up from --device-mac
 #   --second-adapter     the computer gets a second interface, listed before the device's,
 #                        whose wire leads nowhere (198.51.100.1/24)
 #   --in-use ADDR        a second host on the device's wire already uses ADDR (in 192.0.2.0/24)
@@ -18,7 +20,10 @@
 #   --quiet              say nothing about the lab itself
 #
 # The command sees QUILLON_LAB_TARGET (a free address for the device), QUILLON_LAB_DEVICE_MAC,
-# QUILLON_LAB_COMPUTER_NS and QUILLON_LAB_DEVICE_NS. The lab exits with the command's status.
+# QUILLON_LAB_COMPUTER_NS and QUILLON_LAB_DEVICE_NS; with several devices also
+# QUILLON_LAB_DEVICE_MACS and QUILLON_LAB_TARGETS (one free address per device, blank-separated)
+# and QUILLON_LAB_BATCH, a batch list (mac,ip) of them all. The lab exits with the command's
+# status.
 set -euo pipefail
 
 readonly computer_address=192.0.2.1/24
@@ -30,6 +35,7 @@ devsim=${QUILLON_DEVSIM:-$repo/build/bin/quillon-devsim}
 device_mac=02-51-00-00-00-01
 device_opts=()
 device_log=
+device_count=1
 second_adapter=0
 in_use=
 no_address=0
@@ -52,6 +58,7 @@ while (($#)); do
     --device-mac) needs_value "$@"; device_mac=$2; shift 2 ;;
     --device-opt) needs_value "$@"; device_opts+=("$2"); shift 2 ;;
     --device-log) needs_value "$@"; device_log=$2; shift 2 ;;
+    --devices) needs_value "$@"; device_count=$2; shift 2 ;;
     --second-adapter) second_adapter=1; shift ;;
     --in-use) needs_value "$@"; in_use=$2; shift 2 ;;
     --no-address) no_address=1; shift ;;
@@ -67,6 +74,11 @@ done
 [[ $(id -u) -eq 0 ]] || die "needs root to create network namespaces"
 command -v ip >/dev/null || die "needs the ip command of iproute2"
 [[ -x $devsim ]] || die "no simulated device at $devsim (build first, or give --devsim)"
+if [[ ! $device_count =~ ^[1-9][0-9]*$ ]] || ((device_count > 100)); then
+    die "--devices wants a number from 1 to 100, not '$device_count'"
+fi
+[[ $device_mac =~ ^([0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}$ ]] ||
+    die "--device-mac wants six groups of two hex digits, not '$device_mac'"
 if [[ -n $in_use && ! $in_use =~ ^192\.0\.2\.([0-9]{1,3})$ ]]; then
     die "--in-use wants an address in 192.0.2.0/24, not '$in_use'"
 fi
@@ -142,7 +154,27 @@ fi
 
 [[ -n $device_log ]] || device_log=$work_dir/device.log
 : >"$device_log"
-ip netns exec "$device_ns" "$devsim" --mac "$device_mac" "${device_opts[@]}" wire0 \
+# The devices' MACs count up from the first in its last three bytes, as quillon-devsim's do;
+# their addresses count up from the suggested one.
+device_macs=()
+targets=()
+first_serial=$((16#$(tr -d ':-' <<<"${device_mac:9}")))
+for ((i = 0; i < device_count; i++)); do
+    serial=$((first_serial + i))
+    device_macs+=("$(printf '%s-%02X-%02X-%02X' "$(tr ':a-f' '-A-F' <<<"${device_mac:0:8}")" \
+        $((serial >> 16 & 255)) $((serial >> 8 & 255)) $((serial & 255)))")
+    targets+=("192.0.2.$((${suggested_target##*.} + i))")
+done
+batch_list=$work_dir/devices.csv
+{
+    echo "mac,ip"
+    for ((i = 0; i < device_count; i++)); do
+        echo "${device_macs[i]},${targets[i]}"
+    done
+} >"$batch_list"
+
+ip netns exec "$device_ns" "$devsim" --mac "$device_mac" --devices "$device_count" \
+    "${device_opts[@]}" wire0 \
     >>"$device_log" 2>&1 &
 device_pid=$!
 if [[ $device_log == "$work_dir/device.log" ]] && ! ((quiet)); then
@@ -156,12 +188,21 @@ for _ in $(seq 100); do
 done
 grep -q 'listening on' "$device_log" || die "the simulated device did not start in time"
 
-say "computer namespace $computer_ns, device $device_mac on the wire of lan0;" \
-    "try address $suggested_target"
+if ((device_count == 1)); then
+    say "computer namespace $computer_ns, device $device_mac on the wire of lan0;" \
+        "try address $suggested_target"
+else
+    say "computer namespace $computer_ns, devices ${device_macs[0]} to ${device_macs[-1]}" \
+        "on the wire of lan0; try addresses ${targets[0]} to ${targets[-1]}, listed in" \
+        "\$QUILLON_LAB_BATCH"
+fi
 export QUILLON_LAB_TARGET=$suggested_target
 export QUILLON_LAB_DEVICE_MAC=$device_mac
 export QUILLON_LAB_COMPUTER_NS=$computer_ns
 export QUILLON_LAB_DEVICE_NS=$device_ns
+export QUILLON_LAB_DEVICE_MACS="${device_macs[*]}"
+export QUILLON_LAB_TARGETS="${targets[*]}"
+export QUILLON_LAB_BATCH=$batch_list
 status=0
 ip netns exec "$computer_ns" "$@" || status=$?
 exit "$status"

@@ -214,24 +214,30 @@ TEST_P(DevsimOptionsTest, AcceptsOrNamesTheMistake) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DevsimOptionsTest,
-    testing::Values(OptionsCase{"InterfaceOnly", {"wire0"}, true},
-                    OptionsCase{"AllFaults",
-                                {"--mac", "02-AA-00-00-00-01", "--address=192.0.2.9", "--corrupt",
-                                 "--pattern", "110", "--delay", "250", "--silent", "wire0"},
-                                true},
-                    OptionsCase{"Help", {"--help"}, true},
-                    OptionsCase{"NoInterface", {"--corrupt"}, false},
-                    OptionsCase{"TwoInterfaces", {"wire0", "wire1"}, false},
-                    OptionsCase{"MulticastMac", {"--mac", "01:00:5e:00:00:01", "wire0"}, false},
-                    OptionsCase{"ShortMac", {"--mac", "02:51:00:00:01", "wire0"}, false},
-                    OptionsCase{"BadAddress", {"--address", "192.0.2.256", "wire0"}, false},
-                    OptionsCase{
-                        "BroadcastAddress", {"--address", "255.255.255.255", "wire0"}, false},
-                    OptionsCase{"BadPattern", {"--pattern", "1x0", "wire0"}, false},
-                    OptionsCase{"NegativeDelay", {"--delay", "-5", "wire0"}, false},
-                    OptionsCase{"MissingValue", {"wire0", "--delay"}, false},
-                    OptionsCase{"FlagWithValue", {"--corrupt=1", "wire0"}, false},
-                    OptionsCase{"UnknownOption", {"--fast", "wire0"}, false}),
+    testing::Values(
+        OptionsCase{"InterfaceOnly", {"wire0"}, true},
+        OptionsCase{"AllFaults",
+                    {"--mac", "02-AA-00-00-00-01", "--address=192.0.2.9", "--corrupt", "--pattern",
+                     "110", "--delay", "250", "--silent", "wire0"},
+                    true},
+        OptionsCase{"Help", {"--help"}, true}, OptionsCase{"NoInterface", {"--corrupt"}, false},
+        OptionsCase{"TwoInterfaces", {"wire0", "wire1"}, false},
+        OptionsCase{"MulticastMac", {"--mac", "01:00:5e:00:00:01", "wire0"}, false},
+        OptionsCase{"ShortMac", {"--mac", "02:51:00:00:01", "wire0"}, false},
+        OptionsCase{"BadAddress", {"--address", "192.0.2.256", "wire0"}, false},
+        OptionsCase{"BroadcastAddress", {"--address", "255.255.255.255", "wire0"}, false},
+        OptionsCase{"BadPattern", {"--pattern", "1x0", "wire0"}, false},
+        OptionsCase{"NegativeDelay", {"--delay", "-5", "wire0"}, false},
+        OptionsCase{"MissingValue", {"wire0", "--delay"}, false},
+        OptionsCase{"FlagWithValue", {"--corrupt=1", "wire0"}, false},
+        OptionsCase{"UnknownOption", {"--fast", "wire0"}, false},
+        OptionsCase{"SeveralDevices", {"--devices", "250", "--silent", "wire0"}, true},
+        OptionsCase{"NoDevice", {"--devices", "0", "wire0"}, false},
+        OptionsCase{"TooManyDevices", {"--devices=251", "wire0"}, false},
+        OptionsCase{
+            "OneAddressForSeveral", {"--devices", "2", "--address", "192.0.2.9", "wire0"}, false},
+        OptionsCase{
+            "MacsRunOut", {"--mac", "02-51-00-FF-FF-FE", "--devices", "3", "wire0"}, false}),
     [](const testing::TestParamInfo<OptionsCase>& p) { return std::string(p.param.name); });
 
 TEST(DevsimOptions, ReadsTheValues) {
@@ -243,6 +249,21 @@ TEST(DevsimOptions, ReadsTheValues) {
     EXPECT_EQ(options->device.mac, (MacAddress{0x02, 0xAA, 0, 0, 0, 1}));
     EXPECT_EQ(options->device.address, (Ipv4Address{192, 0, 2, 9}));
     EXPECT_EQ(options->device.replyDelayMs, 250);
+}
+
+TEST(DevsimOptions, SeveralDevicesCountTheirMacsUpAndShareTheFaults) {
+    std::string error;
+    const auto options = devsim::ParseOptions(
+        {"--mac", "02-51-00-00-FF-FE", "--devices", "3", "--pattern", "10", "wire0"}, error);
+    ASSERT_TRUE(options.has_value()) << error;
+    const std::vector<DeviceConfig> configs = devsim::DeviceConfigs(*options);
+    ASSERT_EQ(configs.size(), 3u);
+    EXPECT_EQ(configs[0].mac, (MacAddress{0x02, 0x51, 0x00, 0x00, 0xFF, 0xFE}));
+    EXPECT_EQ(configs[1].mac, (MacAddress{0x02, 0x51, 0x00, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(configs[2].mac, (MacAddress{0x02, 0x51, 0x00, 0x01, 0x00, 0x00}));
+    for (const DeviceConfig& config : configs) {
+        EXPECT_EQ(config.answerPattern, "10");
+    }
 }
 
 } // namespace

@@ -165,14 +165,20 @@ int Run(const devsim::Options& options) {
     if (!socket.Open(options.interfaceName)) {
         return 1;
     }
-    devsim::Device device(options.device);
+    std::vector<devsim::Device> devices;
+    for (const devsim::DeviceConfig& config : devsim::DeviceConfigs(options)) {
+        devices.emplace_back(config);
+    }
     const auto delay = std::chrono::milliseconds(options.device.replyDelayMs);
     std::deque<PendingReply> pending; // the delay is fixed, so due times only grow
 
     std::string start =
-        "listening on " + options.interfaceName + " as " + devsim::FormatMac(device.Mac());
-    if (device.Address()) {
-        start += ", owning " + devsim::FormatIpv4(*device.Address());
+        "listening on " + options.interfaceName + " as " + devsim::FormatMac(devices.front().Mac());
+    if (devices.size() > 1) {
+        start += " to " + devsim::FormatMac(devices.back().Mac());
+    }
+    if (devices.front().Address()) {
+        start += ", owning " + devsim::FormatIpv4(*devices.front().Address());
     }
     Log(start);
 
@@ -203,18 +209,24 @@ int Run(const devsim::Options& options) {
                 if (n == 0) {
                     break;
                 }
-                const devsim::Reaction reaction =
-                    device.Receive(std::span(buffer.data(), static_cast<std::size_t>(n)));
-                if (!reaction.note.empty()) {
-                    Log(reaction.note);
-                }
-                if (reaction.reply.empty()) {
-                    continue;
-                }
-                if (reaction.isEchoReply && delay.count() > 0) {
-                    pending.push_back({Clock::now() + delay, reaction.reply});
-                } else {
-                    socket.Send(reaction.reply);
+                const auto frame = std::span(buffer.data(), static_cast<std::size_t>(n));
+                // Every device sees every frame, as on a shared wire; each picks its own.
+                for (devsim::Device& device : devices) {
+                    devsim::Reaction reaction = device.Receive(frame);
+                    if (!reaction.note.empty()) {
+                        // With several devices, each line says whose it is.
+                        Log(devices.size() > 1
+                                ? devsim::FormatMac(device.Mac()) + ": " + reaction.note
+                                : reaction.note);
+                    }
+                    if (reaction.reply.empty()) {
+                        continue;
+                    }
+                    if (reaction.isEchoReply && delay.count() > 0) {
+                        pending.push_back({Clock::now() + delay, std::move(reaction.reply)});
+                    } else {
+                        socket.Send(reaction.reply);
+                    }
                 }
             }
         }

@@ -15,6 +15,8 @@ const char* const kUsage =
     "  --corrupt          changes one byte of the data of every echo reply\n"
     "  --pattern BITS     answers echo request n only when BITS[n mod length] is 1 (e.g. 110)\n"
     "  --delay MS         sends echo replies MS milliseconds late\n"
+    "  --devices N        plays N devices (1 to 250) on the same wire, the first with --mac,\n"
+    "                     the others with the MACs counting up from it; the faults apply to all\n"
     "  --help             shows this text\n";
 
 namespace {
@@ -23,6 +25,13 @@ bool ParseDelay(const std::string& text, int& delay) {
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), delay);
     return !text.empty() && ec == std::errc{} && ptr == text.data() + text.size() && delay >= 0 &&
            delay <= 600000;
+}
+
+// The last three bytes of a MAC, the part its maker numbers.
+constexpr std::uint32_t kSerialMask = 0xFFFFFF;
+
+std::uint32_t SerialOf(const MacAddress& mac) {
+    return (std::uint32_t{mac[3]} << 16) | (std::uint32_t{mac[4]} << 8) | mac[5];
 }
 
 bool IsPattern(const std::string& text) {
@@ -85,6 +94,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             options.device.answerPattern = *value;
+        } else if (name == "--devices") {
+            const auto count = ParseNumber(*value, 1, kMaxDevices);
+            if (!count) {
+                error = "--devices: '" + *value + "' is not a number from 1 to " +
+                        std::to_string(kMaxDevices);
+                return std::nullopt;
+            }
+            options.deviceCount = static_cast<int>(*count);
         } else if (name == "--delay") {
             if (!ParseDelay(*value, options.device.replyDelayMs)) {
                 error = "--delay: '" + *value + "' is not a number of milliseconds (0 to 600000)";
@@ -98,6 +115,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (options.help) {
         return options;
     }
+    if (options.deviceCount > 1 && options.device.address) {
+        error = "--address gives one device its address; it cannot go with --devices";
+        return std::nullopt;
+    }
+    if (SerialOf(options.device.mac) + static_cast<std::uint32_t>(options.deviceCount - 1) >
+        kSerialMask) {
+        error = "--devices: counting up from " + FormatMac(options.device.mac) +
+                " would run past its last three bytes";
+        return std::nullopt;
+    }
     if (words.empty()) {
         error = "missing the interface name";
         return std::nullopt;
@@ -108,6 +135,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     options.interfaceName = words[0];
     return options;
+}
+
+std::vector<DeviceConfig> DeviceConfigs(const Options& options) {
+    std::vector<DeviceConfig> configs;
+    for (int i = 0; i < options.deviceCount; ++i) {
+        DeviceConfig config = options.device;
+        const std::uint32_t serial = SerialOf(config.mac) + static_cast<std::uint32_t>(i);
+        config.mac[3] = static_cast<std::uint8_t>(serial >> 16);
+        config.mac[4] = static_cast<std::uint8_t>(serial >> 8);
+        config.mac[5] = static_cast<std::uint8_t>(serial);
+        configs.push_back(config);
+    }
+    return configs;
 }
 
 } // namespace devsim
