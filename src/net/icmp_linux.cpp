@@ -78,7 +78,8 @@ std::uint16_t InternetChecksum(std::span<const std::uint8_t> bytes) {
 }
 
 // Sequence numbers run through the whole process, so that a late reply to an earlier echo
-// never passes for the reply to a later one.
+// never passes for the reply to a later one, and echoes sent at the same time from several
+// threads never share one.
 std::uint16_t NextSequence() {
     static std::atomic<std::uint16_t> sequence{0};
     return ++sequence;
@@ -166,9 +167,11 @@ msghdr MessageInto(sockaddr_in& from, iovec& io) {
 }
 
 // A datagram socket delivers the ICMP message without the IP header, and only replies that
-// carry its identifier.
+// carry its identifier. The kernel matches nothing else, so the sequence number and the sender
+// are checked here: a late reply to another request never counts for this one.
 std::optional<EchoOutcome> ReadDatagramReply(int fd, std::span<std::uint8_t> packet,
-                                             std::uint16_t identifier, std::uint16_t sequence) {
+                                             std::uint32_t destination, std::uint16_t identifier,
+                                             std::uint16_t sequence) {
     sockaddr_in from{};
     iovec io{packet.data(), packet.size()};
     msghdr message = MessageInto(from, io);
@@ -177,7 +180,8 @@ std::optional<EchoOutcome> ReadDatagramReply(int fd, std::span<std::uint8_t> pac
         return std::nullopt;
     }
     const auto icmp = packet.first(static_cast<std::size_t>(length));
-    if (!IsOurEcho(icmp, ICMP_ECHOREPLY, identifier, sequence)) {
+    if (from.sin_addr.s_addr != destination ||
+        !IsOurEcho(icmp, ICMP_ECHOREPLY, identifier, sequence)) {
         return std::nullopt;
     }
     return EchoOutcome{from.sin_addr.s_addr, kIcmpSuccess, icmp.subspan(kIcmpHeaderSize)};
@@ -228,7 +232,8 @@ std::optional<EchoOutcome> ReadDatagramError(int fd, std::span<std::uint8_t> pac
 }
 
 // A raw socket delivers every ICMP packet that reaches the host, IP header included: our
-// reply, or an ICMP error quoting our request, is picked out of that.
+// reply (from the destination, with our identifier and sequence number), or an ICMP error
+// quoting our request, is picked out of that. Other threads' and processes' echoes pass by.
 std::optional<EchoOutcome> ReadRawPacket(int fd, std::span<std::uint8_t> packet,
                                          std::uint32_t destination, std::uint16_t identifier,
                                          std::uint16_t sequence) {
@@ -248,6 +253,9 @@ std::optional<EchoOutcome> ReadRawPacket(int fd, std::span<std::uint8_t> packet,
     const std::uint32_t source = ReadU32(ip.data() + 12);
     const auto icmp = ip.subspan(headerSize);
     if (IsOurEcho(icmp, ICMP_ECHOREPLY, identifier, sequence)) {
+        if (source != destination) {
+            return std::nullopt;
+        }
         return EchoOutcome{source, kIcmpSuccess, icmp.subspan(kIcmpHeaderSize)};
     }
     if (!IsIcmpErrorType(icmp[0])) {
@@ -415,7 +423,7 @@ std::uint32_t SendIcmpEcho(IcmpHandle handle, std::uint32_t destination, const v
         } else if ((watch.revents & POLLERR) != 0) {
             outcome = ReadDatagramError(socket.fd, received, identifier, sequence);
         } else {
-            outcome = ReadDatagramReply(socket.fd, received, identifier, sequence);
+            outcome = ReadDatagramReply(socket.fd, received, destination, identifier, sequence);
         }
         if (outcome) {
             return WriteRecord(*outcome, sent, replyBuffer, replySize);

@@ -13,6 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -109,6 +110,84 @@ TEST_P(RealEcho, OtherEchoesAreIgnored) {
         EXPECT_EQ(PingHost(VethLink::kPeerAddress, 5), ProbeResult::Answered);
         waiting.join();
         EXPECT_FALSE(silentAnswered);
+    });
+}
+
+// Echoes from many threads at once, as a batch of devices sends them: each thread's replies
+// reach that thread only. Answering threads keep sending to four addresses of the peer (two
+// threads per address, so that replies for one address reach two waiting requests at a time)
+// while other threads wait out a series each to addresses that look reachable (their frames go
+// out on the wire) but that nobody holds. The answering threads pause between echoes as a
+// device's run does between its tools: a raw socket sees every reply of the namespace, and a
+// flood of them (thousands a second) can overrun its receive queue while its thread waits for
+// a core.
+TEST_P(RealEcho, ConcurrentSeriesEachGetTheirOwnReplies) {
+    const std::vector<std::string> answering{VethLink::kPeerAddress, "198.51.100.3", "198.51.100.4",
+                                             "198.51.100.5"};
+    const std::vector<std::string> silent{"198.51.100.96", "198.51.100.97", "198.51.100.98",
+                                          VethLink::kSilentAddress};
+    for (std::size_t i = 1; i < answering.size(); ++i) {
+        ASSERT_TRUE(m_link.peer.Ip("addr add " + answering[i] + "/24 dev " + m_link.peerIf));
+    }
+    for (const std::string& address : silent) {
+        // No ARP delay and no unreachable error: the requests leave and are never answered.
+        ASSERT_TRUE(m_link.local.Ip("neigh replace " + address +
+                                    " lladdr 02:00:5e:00:53:01 nud permanent dev " +
+                                    m_link.localIf));
+    }
+
+    Local([&] {
+        std::atomic<bool> silentDone{false};
+        struct AnsweringTally {
+            std::string target;
+            int sent = 0;
+            int answered = 0;
+            int fromElsewhere = 0;
+        };
+        std::vector<AnsweringTally> tallies(answering.size() * 2);
+        std::vector<ProbeResult> silentResults(silent.size(), ProbeResult::Answered);
+        std::vector<std::uint32_t> silentErrors(silent.size(), 0);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < tallies.size(); ++i) {
+            tallies[i].target = answering[i % answering.size()];
+            threads.emplace_back([&tally = tallies[i], &silentDone] {
+                // At least one full series, and on until the silent series are over.
+                while (tally.sent < 3 || !silentDone) {
+                    EchoReply reply;
+                    ++tally.sent;
+                    if (SendEcho(tally.target, reply, 30, 1000, 32, 0, 0)) {
+                        ++tally.answered;
+                        tally.fromElsewhere += reply.m_address != AddressOf(tally.target.c_str());
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
+        }
+        std::vector<std::thread> silentThreads;
+        for (std::size_t i = 0; i < silent.size(); ++i) {
+            silentThreads.emplace_back([&, i] {
+                silentResults[i] = PingHost(silent[i], 3);
+                silentErrors[i] = LastEchoError();
+            });
+        }
+        for (std::thread& thread : silentThreads) {
+            thread.join();
+        }
+        silentDone = true;
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+
+        for (std::size_t i = 0; i < silent.size(); ++i) {
+            EXPECT_EQ(silentResults[i], ProbeResult::NoAnswer) << silent[i];
+            // Each thread keeps its own reason.
+            EXPECT_EQ(silentErrors[i], kIcmpRequestTimedOut) << silent[i];
+        }
+        for (const AnsweringTally& tally : tallies) {
+            EXPECT_GE(tally.sent, 3) << tally.target;
+            EXPECT_EQ(tally.answered, tally.sent) << tally.target;
+            EXPECT_EQ(tally.fromElsewhere, 0) << tally.target;
+        }
     });
 }
 
