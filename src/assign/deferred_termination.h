@@ -4,11 +4,16 @@
 // request) are held back, so that an assignment that has added an ARP entry and a host route
 // always gets to remove them. A request that came in meanwhile takes effect, with the
 // process's own handling of it, when the instance is destroyed. Signals the process ignores
-// stay ignored.
+// stay ignored. Instances may overlap, on one thread or several (a batch runs several
+// assignments at once): the request then waits for the last of them.
 class DeferredTermination final {
 public:
     DeferredTermination();
     ~DeferredTermination();
+
+    // True once a request to end has come in while an instance lives: work not yet begun
+    // should not begin.
+    static bool Requested();
     DeferredTermination(const DeferredTermination&) = delete;
     DeferredTermination& operator=(const DeferredTermination&) = delete;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <csignal>
+#include <mutex>
 
 namespace {
 
@@ -10,7 +11,11 @@ constexpr std::array<int, 4> kTerminationSignals{SIGINT, SIGTERM, SIGHUP, SIGQUI
 // Set from the handler, so only an atomic flag: the first signal that asked for the end.
 volatile std::sig_atomic_t g_pending = 0;
 
-// What each signal did before the instance took it over; one instance at a time.
+// Instances alive, on any thread; the first takes the signals over, the last gives them back.
+std::mutex g_mutex;
+int g_instances = 0;
+
+// What each signal did before the first instance took it over.
 std::array<struct sigaction, kTerminationSignals.size()> g_previous{};
 std::array<bool, kTerminationSignals.size()> g_taken{};
 
@@ -20,9 +25,7 @@ extern "C" void RememberTermination(int signal) {
     }
 }
 
-} // namespace
-
-DeferredTermination::DeferredTermination() {
+void TakeSignalsOver() {
     g_pending = 0;
     for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
         g_taken[i] = false;
@@ -42,7 +45,7 @@ DeferredTermination::DeferredTermination() {
     }
 }
 
-DeferredTermination::~DeferredTermination() {
+void GiveSignalsBack() {
     for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
         if (g_taken[i]) {
             sigaction(kTerminationSignals[i], &g_previous[i], nullptr);
@@ -53,4 +56,24 @@ DeferredTermination::~DeferredTermination() {
     if (pending != 0) {
         raise(pending);
     }
+}
+
+} // namespace
+
+DeferredTermination::DeferredTermination() {
+    const std::lock_guard lock(g_mutex);
+    if (g_instances++ == 0) {
+        TakeSignalsOver();
+    }
+}
+
+DeferredTermination::~DeferredTermination() {
+    const std::lock_guard lock(g_mutex);
+    if (--g_instances == 0) {
+        GiveSignalsBack();
+    }
+}
+
+bool DeferredTermination::Requested() {
+    return g_pending != 0;
 }

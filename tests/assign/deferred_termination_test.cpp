@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -50,6 +52,25 @@ TEST(DeferredTermination, NothingHappensWithoutARequest) {
     { const DeferredTermination defer; }
     raise(SIGTERM);
     EXPECT_EQ(g_delivered, 1) << "the previous handling is back";
+}
+
+// Several assignments at once, each holding the request back on a thread of its own: the
+// process ends only after the last, whatever the order they end in.
+TEST(DeferredTermination, OverlappingInstancesWaitForTheLast) {
+    const SignalHandler handler(SIGINT, CountDelivery);
+    g_delivered = 0;
+    auto outer = std::make_unique<DeferredTermination>();
+    EXPECT_FALSE(DeferredTermination::Requested());
+    std::unique_ptr<DeferredTermination> inner;
+    std::thread([&] { inner = std::make_unique<DeferredTermination>(); }).join();
+    raise(SIGINT);
+    EXPECT_TRUE(DeferredTermination::Requested());
+    outer.reset(); // the first one made ends first
+    EXPECT_EQ(g_delivered, 0);
+    EXPECT_TRUE(DeferredTermination::Requested());
+    std::thread([&] { inner.reset(); }).join();
+    EXPECT_EQ(g_delivered, 1);
+    EXPECT_FALSE(DeferredTermination::Requested());
 }
 
 } // namespace
