@@ -116,6 +116,24 @@ TEST_F(ArpRouteToolsTest, DeleteWithInterfaceRemovesOnlyThatEntry) {
               "10.200.1.70 dev " + m_b + " lladdr 02:00:00:00:00:02 PERMANENT\n");
 }
 
+// The runs of a batch change the tables at the same time, each for its own address: eight runs
+// add and remove their entries and routes side by side, over and over. Each step must succeed
+// (a deletion that found its entry already gone would fail), and nothing may be left.
+TEST_F(ArpRouteToolsTest, ConcurrentRunsForDifferentAddressesLeaveEachOtherAlone) {
+    const std::string round = kArp + " -s $ip 02-51-00-00-01-0$n 10.200.1.1 && " + kRoute +
+                              " add $ip mask 255.255.255.255 10.200.1.1 && " + kRoute +
+                              " delete $ip && " + kArp + " -d $ip";
+    std::string output;
+    const int status = m_ns->ExecCapture(
+        "for n in 1 2 3 4 5 6 7 8; do (ip=10.200.1.10$n; for r in $(seq 20); do " + round +
+            " >/dev/null 2>&1 || echo \"$ip round $r failed\"; done) & done; wait",
+        output);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(Show("-4 neigh show nud permanent"), "");
+    EXPECT_THAT(Show("-4 route show"), Not(HasSubstr("10.200.1.10")));
+}
+
 TEST_F(ArpRouteToolsTest, DeleteOfAMissingEntryFailsWithOneLine) {
     std::string output;
     EXPECT_EQ(Tool(kArp, "-d 10.200.1.99", output), 1);
