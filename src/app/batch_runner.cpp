@@ -1,0 +1,227 @@
+#include "app/batch_runner.h"
+
+#include "app/batch_live_view.h"
+#include "app/terminal.h"
+#include "assign/deferred_termination.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// How often the live view redraws the running devices' times.
+constexpr auto kLiveTick = std::chrono::milliseconds(100);
+// The other outputs wait for news, looking up now and then all the same.
+constexpr auto kQuietTick = std::chrono::seconds(1);
+
+// What the output side sees of the batch at one moment.
+struct BatchSnapshot {
+    std::vector<BatchDeviceState> states;
+    std::vector<std::size_t> finishOrder; // indices of the devices done, in the order they ended
+    bool over = false;                    // every worker has stopped
+};
+
+// The states of all devices, written by the workers and read by the output side.
+class BatchBoard final {
+public:
+    explicit BatchBoard(const std::vector<BatchDevice>& devices) {
+        for (const BatchDevice& device : devices) {
+            m_snapshot.states.push_back(BatchDeviceState{});
+            m_snapshot.states.back().device = device;
+        }
+    }
+
+    // The next device to run, or nothing when all have been taken or the user asked to end.
+    std::optional<std::size_t> Take() {
+        const std::lock_guard lock(m_mutex);
+        if (m_next >= m_snapshot.states.size() || DeferredTermination::Requested()) {
+            return std::nullopt;
+        }
+        BatchDeviceState& state = m_snapshot.states[m_next];
+        state.phase = BatchPhase::Checking;
+        state.started = BatchClock::now();
+        Changed();
+        return m_next++;
+    }
+
+    void Line(std::size_t index, std::string_view text) {
+        const std::lock_guard lock(m_mutex);
+        m_snapshot.states[index].NoteStatusLine(text);
+        Changed();
+    }
+
+    void Warning(std::size_t index, std::string_view text) {
+        const std::lock_guard lock(m_mutex);
+        m_snapshot.states[index].warnings.emplace_back(text);
+        Changed();
+    }
+
+    void Finish(std::size_t index, BatchOutcome outcome) {
+        const std::lock_guard lock(m_mutex);
+        BatchDeviceState& state = m_snapshot.states[index];
+        state.phase = BatchPhase::Done;
+        state.outcome = outcome;
+        state.finished = BatchClock::now();
+        m_snapshot.finishOrder.push_back(index);
+        Changed();
+    }
+
+    void WorkerStarted() {
+        const std::lock_guard lock(m_mutex);
+        ++m_workers;
+    }
+
+    void WorkerStopped() {
+        const std::lock_guard lock(m_mutex);
+        --m_workers;
+        Changed();
+    }
+
+    // Waits at most `tick` for a change, then returns the batch as it stands. Once every
+    // worker has stopped, the devices that never started are done too, as not run.
+    BatchSnapshot Wait(std::chrono::milliseconds tick) {
+        std::unique_lock lock(m_mutex);
+        m_changedSignal.wait_for(lock, tick, [&] { return m_changed; });
+        m_changed = false;
+        if (m_workers == 0) {
+            for (std::size_t i = 0; i < m_snapshot.states.size(); ++i) {
+                if (m_snapshot.states[i].phase == BatchPhase::Waiting) {
+                    m_snapshot.states[i].phase = BatchPhase::Done;
+                    m_snapshot.finishOrder.push_back(i);
+                }
+            }
+            m_snapshot.over = true;
+        }
+        return m_snapshot;
+    }
+
+private:
+    void Changed() {
+        m_changed = true;
+        m_changedSignal.notify_one();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changedSignal;
+    BatchSnapshot m_snapshot;
+    std::size_t m_next = 0;
+    int m_workers = 0;
+    bool m_changed = false;
+};
+
+// The reporter handed to the run of one device.
+class BoardReporter final : public DeviceReporter {
+public:
+    BoardReporter(BatchBoard& board, std::size_t index) : m_board(board), m_index(index) {}
+    void StatusLine(std::string_view text) override { m_board.Line(m_index, text); }
+    void Warning(std::string_view text) override { m_board.Warning(m_index, text); }
+
+private:
+    BatchBoard& m_board;
+    std::size_t m_index;
+};
+
+void RunDevices(BatchBoard& board, const std::vector<BatchDevice>& devices, const DeviceRun& run) {
+    while (const std::optional<std::size_t> index = board.Take()) {
+        BoardReporter reporter(board, *index);
+        board.Finish(*index, run(devices[*index], reporter));
+    }
+    board.WorkerStopped();
+}
+
+void Print(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+void PrintLine(std::FILE* stream, const std::string& line) {
+    Print(stream, line + "\n");
+}
+
+// The output side: shows what changed since the last call.
+class BatchPrinter final {
+public:
+    BatchPrinter(BatchOutput output, std::FILE* out, std::FILE* err)
+        : m_output(output), m_out(out), m_err(err) {}
+
+    void Show(const BatchSnapshot& snapshot) {
+        if (m_output == BatchOutput::Live) {
+            const TerminalSize size = TerminalSizeOf(m_out);
+            Print(m_out,
+                  m_view.Update(snapshot.states, BatchClock::now(), size.columns, size.rows));
+            return;
+        }
+        for (; m_shown < snapshot.finishOrder.size(); ++m_shown) {
+            const BatchDeviceState& state = snapshot.states[snapshot.finishOrder[m_shown]];
+            PrintLine(m_out, m_output == BatchOutput::Json ? DeviceJson(state) : FinalLine(state));
+            for (const std::string& warning : state.warnings) {
+                PrintLine(m_err, "warning: " + state.device.mac + " " + state.device.ipText + ": " +
+                                     warning);
+            }
+        }
+    }
+
+    void ShowSummary(const std::vector<BatchDeviceState>& states, double seconds) {
+        if (m_output == BatchOutput::Json) {
+            PrintLine(m_out, SummaryJson(states, seconds, BatchExitStatus(states)));
+            return;
+        }
+        for (const std::string& line : SummaryLines(states)) {
+            PrintLine(m_out, line);
+        }
+    }
+
+private:
+    BatchOutput m_output;
+    std::FILE* m_out;
+    std::FILE* m_err;
+    BatchLiveView m_view;
+    std::size_t m_shown = 0; // devices of the finish order already shown
+};
+
+} // namespace
+
+std::vector<BatchDeviceState> RunBatch(const std::vector<BatchDevice>& devices, int jobs,
+                                       const DeviceRun& run, BatchOutput output, std::FILE* out,
+                                       std::FILE* err) {
+    const BatchClock::time_point start = BatchClock::now();
+    // Ctrl+C, a hang-up or SIGTERM stop the batch from starting more devices; the process
+    // ends once the running ones have removed what they added and the summary is out.
+    const DeferredTermination deferTermination;
+    BatchBoard board(devices);
+    BatchPrinter printer(output, out, err);
+
+    const auto workers = static_cast<std::size_t>(std::clamp(jobs, 1, kMaxBatchJobs));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < std::min(workers, devices.size()); ++i) {
+        board.WorkerStarted();
+        try {
+            threads.emplace_back(RunDevices, std::ref(board), std::cref(devices), std::cref(run));
+        } catch (const std::system_error&) {
+            board.WorkerStopped(); // the system is out of threads: fewer run at once
+            break;
+        }
+    }
+    if (threads.empty() && !devices.empty()) {
+        board.WorkerStarted();
+        RunDevices(board, devices, run); // one at a time on this thread, shown at the end
+    }
+
+    const auto tick = output == BatchOutput::Live ? kLiveTick : kQuietTick;
+    BatchSnapshot snapshot;
+    do {
+        snapshot = board.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(tick));
+        printer.Show(snapshot);
+    } while (!snapshot.over);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    printer.ShowSummary(snapshot.states,
+                        std::chrono::duration<double>(BatchClock::now() - start).count());
+    return snapshot.states;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/batch_report.h"
+
+#include <cstdio>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+// What the run of one device reports while it goes on; safe to call from its worker thread.
+class DeviceReporter {
+public:
+    virtual ~DeviceReporter() = default;
+    virtual void StatusLine(std::string_view text) = 0;
+    virtual void Warning(std::string_view text) = 0;
+};
+
+// The whole run of one device, on a worker thread of its own.
+using DeviceRun = std::function<BatchOutcome(const BatchDevice& device, DeviceReporter& reporter)>;
+
+// How the batch shows itself on `out`.
+enum class BatchOutput {
+    Live,  // a terminal: one line per device, rewritten in place
+    Lines, // one line per device as it finishes, then the summary
+    Json,  // one JSON object per device as it finishes, then one for the batch
+};
+
+// The most devices run at the same time.
+inline constexpr int kMaxBatchJobs = 8;
+
+// Runs every device of `devices` through `run`, at most `jobs` at a time, in list order, and
+// shows the progress on `out` (and warnings on `err`, except on the live view, which shows
+// them under their device). Once a request to end the process has come in, no further device
+// starts; those already running finish. Returns the states at the end, every device done.
+std::vector<BatchDeviceState> RunBatch(const std::vector<BatchDevice>& devices, int jobs,
+                                       const DeviceRun& run, BatchOutput output, std::FILE* out,
+                                       std::FILE* err);

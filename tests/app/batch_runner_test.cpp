@@ -1,0 +1,195 @@
+#include "app/batch_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <latch>
+#include <thread>
+
+namespace {
+
+std::vector<BatchDevice> Devices(int count) {
+    std::vector<BatchDevice> devices;
+    for (int n = 1; n <= count; ++n) {
+        BatchDevice device;
+        device.line = n;
+        device.mac = "02-51-00-00-00-" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+        device.ipText = "192.0.2." + std::to_string(49 + n);
+        devices.push_back(device);
+    }
+    return devices;
+}
+
+// A stream whose text can be read back, on every platform.
+class CapturedStream final {
+public:
+    CapturedStream() : m_file(std::tmpfile()) {}
+    ~CapturedStream() {
+        if (m_file != nullptr) {
+            std::fclose(m_file);
+        }
+    }
+    CapturedStream(const CapturedStream&) = delete;
+    CapturedStream& operator=(const CapturedStream&) = delete;
+
+    std::FILE* File() const { return m_file; }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::rewind(m_file);
+        std::string line;
+        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file)) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += static_cast<char>(c);
+            }
+        }
+        return lines;
+    }
+
+private:
+    std::FILE* m_file;
+};
+
+// Runs that count how many are under way at once. Until `awaited` have been under way together
+// (or a good while has passed, on a slow machine), each waits for the others to come.
+class CountingRuns {
+public:
+    explicit CountingRuns(int awaited = 1) : m_awaited(awaited) {}
+
+    BatchOutcome operator()(const BatchDevice& device, DeviceReporter& reporter) {
+        const int now = ++m_running;
+        int seen = m_most.load();
+        while (now > seen && !m_most.compare_exchange_weak(seen, now)) {
+        }
+        reporter.StatusLine("Checking for an existing IP at: " + device.ipText);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (m_most < m_awaited && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        --m_running;
+        ++m_runs;
+        if (device.line % 4 == 0) {
+            reporter.Warning("Can't run ROUTE.EXE!");
+            return BatchOutcome::Failed;
+        }
+        reporter.StatusLine("Using Ethernet adapter: 192.0.2.1");
+        return BatchOutcome::Complete;
+    }
+
+    const int m_awaited;
+    std::atomic<int> m_running{0};
+    std::atomic<int> m_most{0};
+    std::atomic<int> m_runs{0};
+};
+
+struct JobsCase {
+    int jobs;
+    int expectedMost;
+};
+
+class BatchJobsTest : public testing::TestWithParam<JobsCase> {};
+
+TEST_P(BatchJobsTest, RunsEachDeviceOnceAndNeverMoreThanTheJobsAtOnce) {
+    CountingRuns runs(GetParam().expectedMost);
+    CapturedStream out;
+    CapturedStream err;
+    const auto states = RunBatch(
+        Devices(12), GetParam().jobs,
+        [&](const BatchDevice& device, DeviceReporter& reporter) { return runs(device, reporter); },
+        BatchOutput::Lines, out.File(), err.File());
+
+    EXPECT_EQ(runs.m_runs, 12);
+    EXPECT_EQ(runs.m_most, GetParam().expectedMost);
+    ASSERT_EQ(states.size(), 12u);
+    for (const BatchDeviceState& state : states) {
+        EXPECT_EQ(state.phase, BatchPhase::Done);
+        EXPECT_EQ(state.outcome,
+                  state.device.line % 4 == 0 ? BatchOutcome::Failed : BatchOutcome::Complete);
+    }
+    const std::vector<std::string> lines = out.Lines();
+    ASSERT_EQ(lines.size(), 12u + 1 + 3);
+    EXPECT_EQ(lines[12], "9 of 12 set, 3 failed");
+    EXPECT_EQ(err.Lines().size(), 3u);
+    EXPECT_EQ(err.Lines().front().rfind("warning: 02-51-00-00-00-", 0), 0u) << err.Lines().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, BatchJobsTest,
+                         testing::Values(JobsCase{1, 1}, JobsCase{3, 3}, JobsCase{8, 8},
+                                         JobsCase{20, kMaxBatchJobs}));
+
+TEST(BatchRunnerTest, JsonGivesOneObjectPerDeviceAndASummary) {
+    CountingRuns runs;
+    CapturedStream out;
+    CapturedStream err;
+    RunBatch(
+        Devices(4), 2,
+        [&](const BatchDevice& device, DeviceReporter& reporter) { return runs(device, reporter); },
+        BatchOutput::Json, out.File(), err.File());
+    const std::vector<std::string> lines = out.Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[i].rfind("{\"type\":\"device\",", 0), 0u) << lines[i];
+    }
+    EXPECT_EQ(lines[4].rfind("{\"type\":\"summary\",\"devices\":4,\"set\":3,\"failed\":1,"
+                             "\"not_run\":0,\"seconds\":",
+                             0),
+              0u)
+        << lines[4];
+    EXPECT_NE(lines[4].find("\"exit_status\":1}"), std::string::npos) << lines[4];
+}
+
+volatile std::sig_atomic_t g_interrupts = 0;
+
+extern "C" void CountInterrupt(int /*signal*/) {
+    g_interrupts = g_interrupts + 1;
+}
+
+// Ctrl+C while two devices run: both finish, no other starts, and the request takes effect
+// once the summary is out.
+TEST(BatchRunnerTest, AnInterruptLetsTheRunningDevicesFinishAndStartsNoMore) {
+    struct sigaction previous {};
+    struct sigaction counting {};
+    counting.sa_handler = CountInterrupt;
+    sigemptyset(&counting.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &counting, &previous), 0);
+    g_interrupts = 0;
+
+    std::latch bothRunning(2);
+    CapturedStream out;
+    CapturedStream err;
+    const auto states = RunBatch(
+        Devices(6), 2,
+        [&](const BatchDevice& device, DeviceReporter& reporter) {
+            reporter.StatusLine("Checking for an existing IP at: " + device.ipText);
+            bothRunning.count_down();
+            bothRunning.wait();
+            if (device.line == 1) {
+                raise(SIGINT);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(g_interrupts, 0) << "the request must wait for the running devices";
+            reporter.StatusLine("Using Ethernet adapter: 192.0.2.1");
+            return BatchOutcome::Complete;
+        },
+        BatchOutput::Lines, out.File(), err.File());
+    EXPECT_EQ(g_interrupts, 1);
+    sigaction(SIGINT, &previous, nullptr);
+
+    ASSERT_EQ(states.size(), 6u);
+    EXPECT_EQ(states[0].outcome, BatchOutcome::Complete);
+    EXPECT_EQ(states[1].outcome, BatchOutcome::Complete);
+    for (std::size_t i = 2; i < states.size(); ++i) {
+        EXPECT_EQ(states[i].outcome, BatchOutcome::NotRun) << i;
+        EXPECT_TRUE(states[i].lines.empty()) << i;
+    }
+    const std::vector<std::string> lines = out.Lines();
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[6], "2 of 6 set, 0 failed, 4 not run");
+}
+
+} // namespace
