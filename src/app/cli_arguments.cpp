@@ -6,6 +6,27 @@
 
 namespace {
 
+// The value of an option given as "--name VALUE" or "--name=VALUE"; false, with `error` set,
+// when the value is missing.
+bool OptionValue(std::span<const std::string> args, std::size_t& i, std::string_view name,
+                 std::string& value, std::string& error) {
+    const std::string& arg = args[i];
+    if (arg.size() > name.size() && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 >= args.size()) {
+        error = std::string(name) + " needs a value";
+        return false;
+    }
+    value = args[++i];
+    return true;
+}
+
+bool IsOption(const std::string& arg, std::string_view name) {
+    return arg == name || (arg.starts_with(name) && arg[name.size()] == '=');
+}
+
 std::string MacError(std::string_view text) {
     return "'" + std::string(text) +
            "' is not a MAC address: six groups of two hex digits joined by '-' or ':' expected";
@@ -37,6 +58,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
     CliArguments parsed;
     std::vector<std::string> words;
     bool optionsEnded = false;
+    bool jobsGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.empty() || arg[0] != '-') {
@@ -65,6 +87,29 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                 return std::nullopt;
             }
             parsed.adapters.push_back(value);
+        } else if (IsOption(arg, "--batch")) {
+            if (!OptionValue(args, i, "--batch", parsed.batchFile, error)) {
+                return std::nullopt;
+            }
+            if (parsed.batchFile.empty()) {
+                error = "--batch needs a file name, or '-' for standard input";
+                return std::nullopt;
+            }
+        } else if (IsOption(arg, "--jobs") || arg == "-j") {
+            std::string value;
+            if (!OptionValue(args, i, arg == "-j" ? "-j" : "--jobs", value, error)) {
+                return std::nullopt;
+            }
+            const auto jobs = ParseNumber(value, 1, kMaxBatchJobs);
+            if (!jobs) {
+                error = "--jobs: '" + value + "' is not a number from 1 to " +
+                        std::to_string(kMaxBatchJobs);
+                return std::nullopt;
+            }
+            parsed.jobs = static_cast<int>(*jobs);
+            jobsGiven = true;
+        } else if (arg == "--json") {
+            parsed.json = true;
         } else {
             error = "unknown option '" + arg + "'";
             return std::nullopt;
@@ -72,6 +117,18 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
     }
     if (parsed.action != CliArguments::Action::Assign) {
         return parsed;
+    }
+    if (parsed.IsBatch()) {
+        if (!words.empty()) {
+            error = "unexpected argument '" + words[0] +
+                    "': with --batch the devices come from the list";
+            return std::nullopt;
+        }
+        return parsed;
+    }
+    if (jobsGiven) {
+        error = "--jobs goes with --batch";
+        return std::nullopt;
     }
     if (words.empty()) {
         error = "missing the MAC address and the IP address";
@@ -105,17 +162,26 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
 
 std::string CliUsage() {
     return "usage: quillon-cli [options] <mac> <ip>\n"
+           "       quillon-cli [options] --batch <file>\n"
            "Gives the network device with hardware address <mac> the IPv4 address <ip> by the\n"
            "ARP/ping method, printing every step. Needs root (CAP_NET_ADMIN and CAP_NET_RAW).\n"
            "  <mac>               six groups of two hex digits joined by '-' or ':'\n"
            "  <ip>                four decimal parts of 0 to 255, e.g. 192.168.1.50\n"
            "  -a, --adapter ADDR  try only this local address (repeatable, tried in the order\n"
            "                      given); default: every local address, in discovery order\n"
+           "  --batch FILE        gives every device of FILE ('-': standard input) its address,\n"
+           "                      several at a time: one 'mac,ip' or 'mac,ip,adapter' a line,\n"
+           "                      '#' comments, blank lines and a header line allowed; the\n"
+           "                      whole list is checked before anything runs\n"
+           "  -j, --jobs N        devices of a batch run at the same time (1 to 8, default 8)\n"
+           "  --json              results as JSON, one object a line: one per device (mac, ip,\n"
+           "                      adapter, outcome, seconds, status lines), then a summary\n"
            "  -h, --help          shows this text\n"
            "  -V, --version       shows the version\n"
-           "Exit status: 0 assigned; 1 not assigned (address in use, no answer, network\n"
-           "failure); 2 bad arguments, nothing done; 3 not ready (a tool or a local address\n"
-           "missing, host name unreadable).\n";
+           "Exit status: 0 assigned (every device of a batch); 1 not assigned (address in use,\n"
+           "no answer, network failure; in a batch: at least one device); 2 bad arguments or a\n"
+           "bad list, nothing done; 3 not ready (a tool or a local address missing, host name\n"
+           "unreadable).\n";
 }
 
 std::string CliVersion() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/batch_runner.h"
 #include "assign/mac_address.h"
 
 #include <array>
@@ -17,6 +18,11 @@ struct CliArguments {
     MacOctets macOctets;               // six upper-case groups of two hex digits
     std::array<std::uint8_t, 4> ip{};  // the wanted address, first part first
     std::vector<std::string> adapters; // adapter addresses to try, in order; empty: all
+    std::string batchFile;             // --batch: the list of devices ("-": standard input)
+    int jobs = kMaxBatchJobs;          // --jobs: devices of a batch run at the same time
+    bool json = false;                 // --json: results as JSON objects, one a line
+
+    bool IsBatch() const { return !batchFile.empty(); }
 };
 
 // "0a:1b:2c:3d:4e:5f", "0A-1B-2C-3D-4E-5F" and the like, in the upper-case hyphen form that

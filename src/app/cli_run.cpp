@@ -1,6 +1,7 @@
 #include "app/cli_run.h"
 
 #include "app/assign_app.h"
+#include "app/batch_cli.h"
 #include "app/cli_arguments.h"
 #include "app/console_window.h"
 #include "app/socket_support.h"
@@ -132,6 +133,9 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     }
 
     ChosenAdapterServices chosen(services, arguments->adapters);
+    if (arguments->IsBatch() || arguments->json) {
+        return RunBatchCli(*arguments, services, chosen, out, err);
+    }
     ConsoleEnvironment environment(*arguments, chosen, out, err);
     CAssignApp app(environment);
     app.InitInstance();

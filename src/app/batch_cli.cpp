@@ -1,0 +1,178 @@
+#include "app/batch_cli.h"
+
+#include "app/assign_app.h"
+#include "app/batch_device.h"
+#include "app/batch_list.h"
+#include "app/cli_arguments.h"
+#include "app/cli_run.h"
+#include "app/console_window.h"
+#include "app/socket_support.h"
+#include "app/terminal.h"
+#include "assign/mac_address.h"
+#include "net/address_text.h"
+#include "ui/assign_dlg.h"
+#include "ui/system_services.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The whole of a file, or of standard input for "-"; nothing, with `error` set, when it
+// cannot be read.
+std::optional<std::string> ReadList(const std::string& name, std::string& error) {
+    const bool standardInput = name == "-";
+    std::FILE* file = standardInput ? stdin : std::fopen(name.c_str(), "rb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+    }
+    const bool failed = std::ferror(file) != 0;
+    if (failed) {
+        error = std::strerror(errno);
+    }
+    if (!standardInput) {
+        std::fclose(file);
+    }
+    return failed ? std::nullopt : std::optional(std::move(text));
+}
+
+// The devices to run: the list's, or the one device of the command line.
+std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& arguments,
+                                                     std::FILE* err) {
+    if (!arguments.IsBatch()) {
+        BatchDevice device;
+        device.line = 1;
+        device.mac = ComposeMacText(arguments.macOctets);
+        device.ip = arguments.ip;
+        device.ipText = FormatIpv4(arguments.ip);
+        return std::vector<BatchDevice>{device};
+    }
+    const std::string shownName = arguments.batchFile == "-" ? "<stdin>" : arguments.batchFile;
+    std::string error;
+    const std::optional<std::string> text = ReadList(arguments.batchFile, error);
+    if (!text) {
+        std::fprintf(err, "quillon-cli: cannot read %s: %s\n", shownName.c_str(), error.c_str());
+        return std::nullopt;
+    }
+    BatchList list = ParseBatchList(*text);
+    for (const BatchListError& mistake : list.errors) {
+        if (mistake.line > 0) {
+            std::fprintf(err, "quillon-cli: %s:%d: %s\n", shownName.c_str(), mistake.line,
+                         mistake.message.c_str());
+        } else {
+            std::fprintf(err, "quillon-cli: %s: %s\n", shownName.c_str(), mistake.message.c_str());
+        }
+    }
+    if (!list.errors.empty()) {
+        return std::nullopt;
+    }
+    return std::move(list.devices);
+}
+
+// True when every adapter the list names is an address of this computer; otherwise says which
+// are not. A host name that cannot be read is start-up's to report.
+bool AdaptersAreLocal(const std::vector<BatchDevice>& devices, SystemServices& local,
+                      std::FILE* err) {
+    std::vector<std::string> addresses;
+    const bool named = std::any_of(devices.begin(), devices.end(), [](const BatchDevice& device) {
+        return !device.adapter.empty();
+    });
+    if (!named || !local.DiscoverLocalAddresses(addresses)) {
+        return true;
+    }
+    bool allLocal = true;
+    for (const BatchDevice& device : devices) {
+        if (!device.adapter.empty() &&
+            std::find(addresses.begin(), addresses.end(), device.adapter) == addresses.end()) {
+            std::fprintf(err,
+                         "quillon-cli: line %d: adapter %s is not an address of this computer\n",
+                         device.line, device.adapter.c_str());
+            allLocal = false;
+        }
+    }
+    return allLocal;
+}
+
+// The application's surroundings for a batch: the main dialog's start-up once, on a console
+// window, then the batch in place of the press of Set.
+class BatchEnvironment final : public AppEnvironment {
+public:
+    BatchEnvironment(const CliArguments& arguments, const std::vector<BatchDevice>& devices,
+                     SystemServices& services, std::FILE* out, std::FILE* err)
+        : m_arguments(arguments), m_devices(devices), m_services(services), m_out(out), m_err(err),
+          // JSON leaves standard output to the objects; the start-up's lines go to stderr.
+          m_window(arguments.json ? err : out, err) {}
+
+    bool StartSocketSupport() override { return ::StartSocketSupport(); }
+    MessageBoxes& Boxes() override { return m_window.Boxes(); }
+
+    void RunMainDialog() override {
+        CAssignDlg dialog(m_window, m_services);
+        dialog.OnInitDialog();
+        if (!m_window.SetEnabled()) {
+            return; // not ready
+        }
+        BatchSetting setting;
+        setting.services = &m_services;
+        setting.toolDir = dialog.ToolDir();
+        const std::span<const std::string> adapters = dialog.LocalAddresses();
+        setting.adapters.assign(adapters.begin(), adapters.end());
+
+        BatchOutput output = BatchOutput::Lines;
+        if (m_arguments.json) {
+            output = BatchOutput::Json;
+        } else if (IsLiveTerminal(m_out)) {
+            output = BatchOutput::Live;
+        }
+        const auto states = RunBatch(
+            m_devices, m_arguments.jobs,
+            [&](const BatchDevice& device, DeviceReporter& reporter) {
+                return RunBatchDevice(setting, device, reporter);
+            },
+            output, m_out, m_err);
+        m_exit = BatchExitStatus(states);
+    }
+
+    int ExitStatus() const { return m_exit; }
+
+private:
+    const CliArguments& m_arguments;
+    const std::vector<BatchDevice>& m_devices;
+    SystemServices& m_services;
+    std::FILE* m_out;
+    std::FILE* m_err;
+    ConsoleWindow m_window;
+    int m_exit = kCliNotReady;
+};
+
+} // namespace
+
+int RunBatchCli(const CliArguments& arguments, SystemServices& local, SystemServices& chosen,
+                std::FILE* out, std::FILE* err) {
+    const std::optional<std::vector<BatchDevice>> devices = DevicesToRun(arguments, err);
+    if (!devices || !AdaptersAreLocal(*devices, local, err)) {
+        return kCliBadArguments;
+    }
+    BatchEnvironment environment(arguments, *devices, chosen, out, err);
+    CAssignApp app(environment);
+    app.InitInstance();
+    if (environment.ExitStatus() == kCliNotReady && arguments.json) {
+        // Scripts learn of it in the same form as of a batch that ran.
+        std::vector<BatchDeviceState> states(devices->size());
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            states[i].device = (*devices)[i];
+        }
+        std::fprintf(out, "%s\n", SummaryJson(states, 0.0, kCliNotReady).c_str());
+    }
+    return environment.ExitStatus();
+}
