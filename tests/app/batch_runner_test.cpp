@@ -1,4 +1,5 @@
 #include "app/batch_runner.h"
+#include "support/captured_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -21,38 +22,6 @@ std::vector<BatchDevice> Devices(int count) {
     }
     return devices;
 }
-
-// A stream whose text can be read back, on every platform.
-class CapturedStream final {
-public:
-    CapturedStream() : m_file(std::tmpfile()) {}
-    ~CapturedStream() {
-        if (m_file != nullptr) {
-            std::fclose(m_file);
-        }
-    }
-    CapturedStream(const CapturedStream&) = delete;
-    CapturedStream& operator=(const CapturedStream&) = delete;
-
-    std::FILE* File() const { return m_file; }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::rewind(m_file);
-        std::string line;
-        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file)) {
-            if (c == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line += static_cast<char>(c);
-            }
-        }
-        return lines;
-    }
-
-private:
-    std::FILE* m_file;
-};
 
 // Runs that count how many are under way at once. Until `awaited` have been under way together
 // (or a good while has passed, on a slow machine), each waits for the others to come.

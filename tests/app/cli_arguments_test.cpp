@@ -68,7 +68,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "--adapter needs an adapter address"},
         ArgsCase{"BadAdapter",
                  {"-a", "eth0", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
-                 "-a: 'eth0' is not an IPv4 address"}),
+                 "-a: 'eth0' is not an IPv4 address"},
+        ArgsCase{"Batch", {"--batch", "rack7.csv", "--jobs", "3", "--json"}, nullptr},
+        ArgsCase{"BatchFromStandardInput", {"--batch=-", "-j", "1", "-a", "192.0.2.1"}, nullptr},
+        ArgsCase{"JsonForOneDevice", {"--json", "0A-1B-2C-3D-4E-5F", "192.0.2.50"}, nullptr},
+        ArgsCase{"BatchWithoutFile", {"--batch"}, "--batch needs a value"},
+        ArgsCase{"BatchWithEmptyName", {"--batch="}, "--batch needs a file name"},
+        ArgsCase{"BatchAndADevice",
+                 {"--batch", "rack7.csv", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                 "unexpected argument '0A-1B-2C-3D-4E-5F'"},
+        ArgsCase{"NoJobs", {"--batch", "rack7.csv", "--jobs", "0"}, "--jobs: '0' is not a number"},
+        ArgsCase{"TooManyJobs", {"--batch", "rack7.csv", "--jobs=9"}, "from 1 to 8"},
+        ArgsCase{"JobsWithoutBatch",
+                 {"--jobs", "2", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                 "--jobs goes with --batch"}),
     [](const testing::TestParamInfo<ArgsCase>& p) { return std::string(p.param.name); });
 
 TEST(CliArguments, NormalisesTheMacToUpperCaseHyphenGroups) {
@@ -80,6 +93,17 @@ TEST(CliArguments, NormalisesTheMacToUpperCaseHyphenGroups) {
     EXPECT_TRUE(IsValidMac(ComposeMacText(parsed->macOctets)));
     EXPECT_EQ(parsed->ip, (std::array<std::uint8_t, 4>{192, 0, 2, 50}));
     EXPECT_TRUE(parsed->adapters.empty());
+}
+
+TEST(CliArguments, ReadsTheBatchOptions) {
+    std::string error;
+    const std::vector<std::string> args{"--batch", "-", "--json"};
+    const auto parsed = ParseCliArguments(args, error);
+    ASSERT_TRUE(parsed.has_value()) << error;
+    EXPECT_TRUE(parsed->IsBatch());
+    EXPECT_EQ(parsed->batchFile, "-");
+    EXPECT_EQ(parsed->jobs, 8);
+    EXPECT_TRUE(parsed->json);
 }
 
 TEST(CliArguments, KeepsTheAdaptersInTheOrderGiven) {

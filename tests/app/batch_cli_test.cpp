@@ -1,0 +1,191 @@
+// quillon-cli --batch and --json over a scripted computer: the list's checks, start-up, the
+// outputs and the exit statuses. The real thing, in labs, is in tests/e2e.
+#include "app/cli_run.h"
+#include "fake_dialog.h"
+#include "support/captured_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// A batch list in a file of its own, removed with it.
+class ListFile final {
+public:
+    explicit ListFile(const std::string& text) {
+        static std::atomic<int> counter{0};
+        m_path =
+            std::filesystem::temp_directory_path() /
+            ("quillon-batch-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(counter++) + ".csv");
+        std::ofstream(m_path) << text;
+    }
+    ~ListFile() {
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
+    }
+    ListFile(const ListFile&) = delete;
+    ListFile& operator=(const ListFile&) = delete;
+    std::string Path() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+const std::string kThreeDevices = "mac,ip\n"
+                                  "02-51-00-00-00-01,192.0.2.50\n"
+                                  "02-51-00-00-00-02,192.0.2.51\n"
+                                  "02-51-00-00-00-03,192.0.2.52\n";
+
+// One worker, so that the scripted computer's answers go to the devices in list order.
+class BatchCliTest : public testing::Test {
+protected:
+    int Run(std::vector<std::string> args) {
+        return RunCli(args, m_services, m_out.File(), m_err.File());
+    }
+    int RunList(const std::string& text, std::vector<std::string> more = {}) {
+        const ListFile list(text);
+        std::vector<std::string> args{"--batch", list.Path(), "--jobs", "1"};
+        args.insert(args.end(), more.begin(), more.end());
+        return Run(args);
+    }
+
+    FakeSystemServices m_services;
+    CapturedStream m_out;
+    CapturedStream m_err;
+};
+
+TEST_F(BatchCliTest, OneLinePerDeviceThenTheSummary) {
+    // Device 1 set, device 2's address in use, device 3 silent.
+    m_services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered, ProbeResult::Answered};
+    EXPECT_EQ(RunList(kThreeDevices), kCliNotAssigned);
+    const std::vector<std::string> out = m_out.Lines();
+    ASSERT_EQ(out.size(), 7u) << m_out.Text();
+    EXPECT_EQ(out[0], "Ready!");
+    EXPECT_EQ(out[1].rfind("02-51-00-00-00-01  192.0.2.50       complete through 192.0.2.10  ", 0),
+              0u);
+    EXPECT_EQ(out[2].rfind("02-51-00-00-00-02  192.0.2.51       failed: address already in use", 0),
+              0u);
+    EXPECT_EQ(out[3].rfind("02-51-00-00-00-03  192.0.2.52       failed: no answer", 0), 0u);
+    EXPECT_EQ(out[4], "1 of 3 set, 2 failed");
+    EXPECT_EQ(out[5], "  02-51-00-00-00-02  192.0.2.51       failed: address already in use");
+    EXPECT_EQ(out[6], "  02-51-00-00-00-03  192.0.2.52       failed: no answer");
+    EXPECT_EQ(m_err.Text(), "");
+}
+
+TEST_F(BatchCliTest, EveryDeviceRunsTheWholeSingleDeviceProcedure) {
+    m_services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered, ProbeResult::NoAnswer,
+                         ProbeResult::Answered};
+    EXPECT_EQ(RunList("02-51-00-00-00-01,192.0.2.50\n02-51-00-00-00-02,192.0.2.51,192.0.2.10\n"),
+              kCliAssigned);
+    const std::string dir = " in " + m_services.toolDir;
+    std::vector<std::string> expected{"discover", "discover", "locate"};
+    for (const std::string& n : {std::string("1"), std::string("2")}) {
+        const std::string ip = "192.0.2.5" + std::to_string(std::stoi(n) - 1);
+        const std::string mac = "02-51-00-00-00-0" + n;
+        expected.insert(expected.end(),
+                        {"arp -d " + ip + "  " + dir, "ping " + ip + " x3",
+                         "route delete " + ip + " " + dir,
+                         "arp -s " + ip + " " + mac + " 192.0.2.10" + dir,
+                         "route add " + ip + " 192.0.2.10" + dir, "ping " + ip + " x3",
+                         "route delete " + ip + " " + dir, "arp -d " + ip + "  " + dir});
+    }
+    EXPECT_EQ(m_services.calls, expected);
+}
+
+TEST_F(BatchCliTest, JsonLeavesStandardOutputToTheObjects) {
+    m_services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    EXPECT_EQ(RunList("02-51-00-00-00-01,192.0.2.50\n", {"--json"}), kCliAssigned);
+    const std::vector<std::string> out = m_out.Lines();
+    ASSERT_EQ(out.size(), 2u) << m_out.Text();
+    EXPECT_EQ(out[0].rfind("{\"type\":\"device\",\"line\":1,\"mac\":\"02-51-00-00-00-01\","
+                           "\"ip\":\"192.0.2.50\",\"adapter\":\"192.0.2.10\","
+                           "\"outcome\":\"complete\",\"seconds\":",
+                           0),
+              0u)
+        << out[0];
+    EXPECT_NE(out[0].find("\"status\":[\"Checking for an existing IP at: 192.0.2.50\","),
+              std::string::npos);
+    EXPECT_EQ(out[1].rfind("{\"type\":\"summary\",\"devices\":1,\"set\":1,\"failed\":0,", 0), 0u);
+    EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"Ready!"}));
+}
+
+TEST_F(BatchCliTest, JsonForOneDeviceOfTheCommandLine) {
+    m_services.probes = {ProbeResult::Answered};
+    EXPECT_EQ(Run({"--json", "0a:1b:2c:3d:4e:5f", "192.0.2.50"}), kCliNotAssigned);
+    const std::vector<std::string> out = m_out.Lines();
+    ASSERT_EQ(out.size(), 2u) << m_out.Text();
+    EXPECT_NE(out[0].find("\"mac\":\"0A-1B-2C-3D-4E-5F\",\"ip\":\"192.0.2.50\",\"adapter\":null,"
+                          "\"outcome\":\"address_in_use\""),
+              std::string::npos)
+        << out[0];
+    EXPECT_NE(out[1].find("\"exit_status\":1}"), std::string::npos) << out[1];
+}
+
+struct BadListCase {
+    const char* name;
+    std::string list;
+    std::vector<std::string> err;
+};
+
+void PrintTo(const BadListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BatchCliBadListTest : public BatchCliTest, public testing::WithParamInterface<BadListCase> {};
+
+TEST_P(BatchCliBadListTest, NamesEveryMistakeAndRunsNothing) {
+    m_services.addresses = {"192.0.2.10", "198.51.100.1"};
+    const ListFile list(GetParam().list);
+    EXPECT_EQ(Run({"--batch", list.Path()}), kCliBadArguments);
+    std::vector<std::string> expected;
+    for (const std::string& line : GetParam().err) {
+        expected.push_back(
+            "quillon-cli: " + (line.rfind("line ", 0) == 0 ? "" : list.Path() + ":") + line);
+    }
+    EXPECT_EQ(m_err.Lines(), expected);
+    EXPECT_EQ(m_out.Text(), "");
+    for (const std::string& call : m_services.calls) {
+        EXPECT_EQ(call, "discover"); // reading the addresses is all
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchCliBadListTest,
+    testing::Values(
+        BadListCase{"Mistakes",
+                    "mac,ip\n02-51-00-00-00-01,192.0.2.50\n02-51-00-00-00-01,192.0.2.51\nx,y\n",
+                    {"3: MAC 02-51-00-00-00-01 is already on line 2",
+                     "4: 'x' is not a MAC address: six groups of two hex digits joined by '-' or "
+                     "':' expected",
+                     "4: 'y' is not an IPv4 address: four decimal parts of 0 to 255 expected"}},
+        BadListCase{"Empty", "# nothing\n", {" the list names no device (one 'mac,ip' a line)"}},
+        BadListCase{"AdaptersNotOfThisComputer",
+                    "02-51-00-00-00-01,192.0.2.50,198.51.100.1\n"
+                    "02-51-00-00-00-02,192.0.2.51,203.0.113.1\n"
+                    "02-51-00-00-00-03,192.0.2.52,203.0.113.2\n",
+                    {"line 2: adapter 203.0.113.1 is not an address of this computer",
+                     "line 3: adapter 203.0.113.2 is not an address of this computer"}}),
+    [](const testing::TestParamInfo<BadListCase>& p) { return std::string(p.param.name); });
+
+TEST_F(BatchCliTest, AListThatCannotBeReadIsABadArgument) {
+    EXPECT_EQ(Run({"--batch", "/nonexistent/quillon/list.csv"}), kCliBadArguments);
+    EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{
+                                 "quillon-cli: cannot read /nonexistent/quillon/list.csv: No such "
+                                 "file or directory"}));
+    EXPECT_TRUE(m_services.calls.empty());
+}
+
+TEST_F(BatchCliTest, NotReadyRunsNoDeviceAndSaysSoInJsonToo) {
+    m_services.missingToolLines = {"Arp.exe not found!"};
+    EXPECT_EQ(RunList(kThreeDevices, {"--json"}), kCliNotReady);
+    EXPECT_EQ(m_out.Lines(), (std::vector<std::string>{
+                                 "{\"type\":\"summary\",\"devices\":3,\"set\":0,\"failed\":0,"
+                                 "\"not_run\":3,\"seconds\":0.000,\"exit_status\":3}"}));
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "locate"}));
+}
+
+} // namespace
