@@ -18,7 +18,8 @@ std::string Fitted(std::string line, int columns) {
 } // namespace
 
 std::string BatchLiveView::Update(const std::vector<BatchDeviceState>& states,
-                                  BatchClock::time_point now, int columns, int rows) {
+                                  BatchClock::time_point now, int columns, int rows,
+                                  bool stopping) {
     std::string text;
     if (m_drawn > 0) {
         text += "\r\x1b[" + std::to_string(m_drawn) + "A";
@@ -33,7 +34,7 @@ std::string BatchLiveView::Update(const std::vector<BatchDeviceState>& states,
     }
 
     const std::size_t left = states.size() - m_final;
-    const auto room = static_cast<std::size_t>(std::max(rows - 1, 2));
+    const auto room = static_cast<std::size_t>(std::max(rows - (stopping ? 2 : 1), 2));
     // When not all fit, the last line counts those that do not.
     const std::size_t shown = left <= room ? left : room - 1;
     for (std::size_t i = m_final; i < m_final + shown; ++i) {
@@ -44,6 +45,10 @@ std::string BatchLiveView::Update(const std::vector<BatchDeviceState>& states,
         text.append(kEraseLine)
             .append(Fitted("... and " + std::to_string(left - shown) + " more", columns))
             .append("\n");
+        ++m_drawn;
+    }
+    if (stopping && left > 0) {
+        text.append(kEraseLine).append(Fitted(kStoppingNote, columns)).append("\n");
         ++m_drawn;
     }
     return text.append(kEraseBelow);

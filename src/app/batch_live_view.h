@@ -15,8 +15,9 @@ public:
     // The text that brings the terminal up to date: cursor movements (ANSI), the newly final
     // lines with their warnings, and the live lines, cut to `columns` - 1 characters since a
     // live line that wrapped would throw the count of lines to move back over off.
+    // With `stopping`, a last line says that the batch ends once the running devices are done.
     std::string Update(const std::vector<BatchDeviceState>& states, BatchClock::time_point now,
-                       int columns, int rows);
+                       int columns, int rows, bool stopping = false);
 
 private:
     std::size_t m_final = 0; // devices whose final line is written

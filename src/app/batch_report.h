@@ -53,6 +53,10 @@ std::string LiveLine(const BatchDeviceState& state, BatchClock::time_point now);
 // "18 of 20 set, 2 failed", then one line per device that was not set.
 std::vector<std::string> SummaryLines(const std::vector<BatchDeviceState>& states);
 
+// Said once the user asked the batch to end: what happens next.
+inline constexpr const char* kStoppingNote =
+    "stopping: the running devices finish and clean up; no other starts";
+
 // One JSON object per device, and one for the whole batch.
 std::string DeviceJson(const BatchDeviceState& state);
 std::string SummaryJson(const std::vector<BatchDeviceState>& states, double seconds,

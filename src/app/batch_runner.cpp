@@ -24,6 +24,7 @@ struct BatchSnapshot {
     std::vector<BatchDeviceState> states;
     std::vector<std::size_t> finishOrder; // indices of the devices done, in the order they ended
     bool over = false;                    // every worker has stopped
+    bool stopping = false;                // the user asked the batch to end
 };
 
 // The states of all devices, written by the workers and read by the output side.
@@ -88,6 +89,7 @@ public:
         std::unique_lock lock(m_mutex);
         m_changedSignal.wait_for(lock, tick, [&] { return m_changed; });
         m_changed = false;
+        m_snapshot.stopping = DeferredTermination::Requested();
         if (m_workers == 0) {
             for (std::size_t i = 0; i < m_snapshot.states.size(); ++i) {
                 if (m_snapshot.states[i].phase == BatchPhase::Waiting) {
@@ -152,9 +154,13 @@ public:
     void Show(const BatchSnapshot& snapshot) {
         if (m_output == BatchOutput::Live) {
             const TerminalSize size = TerminalSizeOf(m_out);
-            Print(m_out,
-                  m_view.Update(snapshot.states, BatchClock::now(), size.columns, size.rows));
+            Print(m_out, m_view.Update(snapshot.states, BatchClock::now(), size.columns, size.rows,
+                                       snapshot.stopping && !snapshot.over));
             return;
+        }
+        if (snapshot.stopping && !m_saidStopping) {
+            PrintLine(m_err, std::string("quillon-cli: ") + kStoppingNote);
+            m_saidStopping = true;
         }
         for (; m_shown < snapshot.finishOrder.size(); ++m_shown) {
             const BatchDeviceState& state = snapshot.states[snapshot.finishOrder[m_shown]];
@@ -182,6 +188,7 @@ private:
     std::FILE* m_err;
     BatchLiveView m_view;
     std::size_t m_shown = 0; // devices of the finish order already shown
+    bool m_saidStopping = false;
 };
 
 } // namespace

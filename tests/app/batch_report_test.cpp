@@ -180,6 +180,15 @@ TEST(BatchLiveViewTest, RewritesOnlyTheDevicesStillGoing) {
     EXPECT_EQ(view.Update(states, kStart, 80, 24), "\x1b[J");
 }
 
+TEST(BatchLiveViewTest, SaysWhatHappensOnceTheUserAskedToStop) {
+    std::vector<BatchDeviceState> states{Set(1), Waiting(2)};
+    EXPECT_EQ(BatchLiveView().Update(states, kStart, 80, 24, true),
+              "\x1b[2K02-51-00-00-00-01  192.0.2.50       complete through 192.0.2.1  3.0 s\n"
+              "\x1b[2K02-51-00-00-00-02  192.0.2.51       waiting\n"
+              "\x1b[2Kstopping: the running devices finish and clean up; no other starts\n"
+              "\x1b[J");
+}
+
 TEST(BatchLiveViewTest, NeverDrawsMoreLinesThanTheScreenHolds) {
     std::vector<BatchDeviceState> states;
     for (int n = 1; n <= 30; ++n) {

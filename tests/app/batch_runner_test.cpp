@@ -159,6 +159,9 @@ TEST(BatchRunnerTest, AnInterruptLetsTheRunningDevicesFinishAndStartsNoMore) {
     const std::vector<std::string> lines = out.Lines();
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[6], "2 of 6 set, 0 failed, 4 not run");
+    EXPECT_EQ(err.Lines(), (std::vector<std::string>{
+                               "quillon-cli: stopping: the running devices finish and clean up; "
+                               "no other starts"}));
 }
 
 } // namespace
