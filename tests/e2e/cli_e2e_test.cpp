@@ -44,18 +44,6 @@ void ExpectNothingLeftFor(const LabRun& run, const std::string& target) {
     EXPECT_FALSE(HasEntryFor(run.routeAfter, target)) << run.routeAfter;
 }
 
-std::string Transcript(const LabRun& run) {
-    std::string text = "status " + std::to_string(run.status) + "\nstdout:\n";
-    for (const std::string& line : run.out) {
-        text += line + "\n";
-    }
-    text += "stderr:\n";
-    for (const std::string& line : run.err) {
-        text += line + "\n";
-    }
-    return text + "device:\n" + run.deviceLog;
-}
-
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }

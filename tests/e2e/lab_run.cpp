@@ -95,6 +95,18 @@ LabRun RunInLab(const std::vector<std::string>& labOptions, const std::vector<st
     return run;
 }
 
+std::string Transcript(const LabRun& run) {
+    std::string text = "status " + std::to_string(run.status) + "\nstdout:\n";
+    for (const std::string& line : run.out) {
+        text += line + "\n";
+    }
+    text += "stderr:\n";
+    for (const std::string& line : run.err) {
+        text += line + "\n";
+    }
+    return text + "device:\n" + run.deviceLog;
+}
+
 bool HasEntryFor(const std::string& table, const std::string& address) {
     for (const std::string& entry : SplitLines(table)) {
         std::istringstream words(entry);

@@ -22,6 +22,9 @@ struct LabRun {
 LabRun RunInLab(const std::vector<std::string>& labOptions, const std::vector<std::string>& command,
                 const std::string& target);
 
+// The run's status, streams and device log, for a failure message.
+std::string Transcript(const LabRun& run);
+
 // quillon-cli and the simulated device as built with the tests.
 std::string CliPath();
 

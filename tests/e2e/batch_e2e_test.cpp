@@ -1,0 +1,172 @@
+// quillon-cli --batch in a lab with several simulated devices behind one adapter: real ARP
+// entries, routes and echoes for all of them at once.
+#include "e2e/lab_run.h"
+#include "support/netns.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+
+namespace {
+
+const std::string kAdapter = "192.0.2.1";
+const std::string kInUse = "192.0.2.60";
+
+struct ListedDevice {
+    std::string mac;
+    std::string ip;
+};
+
+// Three devices the lab simulates (02-51-00-00-00-01 to -03), one MAC nobody answers to, and
+// an address another host already holds.
+const std::vector<ListedDevice> kDevices{{"02-51-00-00-00-01", "192.0.2.50"},
+                                         {"02-51-00-00-00-02", "192.0.2.51"},
+                                         {"02-51-00-00-00-03", "192.0.2.52"},
+                                         {"02-51-00-00-00-09", "192.0.2.53"},
+                                         {"02-51-00-00-00-0A", kInUse}};
+
+std::string ListText(const std::vector<ListedDevice>& devices) {
+    std::string text = "# the rack\nmac,ip\n";
+    for (const ListedDevice& device : devices) {
+        text += device.mac + "," + device.ip + "\n";
+    }
+    return text;
+}
+
+// quillon-cli reading `list` from standard input, with `args` after --batch -.
+LabRun RunBatchInLab(const std::vector<std::string>& labOptions, const std::string& list,
+                     const std::vector<std::string>& args) {
+    std::string script = "printf '%s' \"$1\" | \"$0\" --batch -";
+    for (const std::string& arg : args) {
+        script += " " + arg;
+    }
+    return RunInLab(labOptions, {"sh", "-c", script, CliPath(), list}, kDevices.front().ip);
+}
+
+// The object of the device with `mac` among the JSON lines; empty when there is none.
+std::string ObjectOf(const std::vector<std::string>& lines, const std::string& mac) {
+    const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find("\"mac\":\"" + mac + "\"") != std::string::npos;
+    });
+    return found == lines.end() ? std::string() : *found;
+}
+
+std::string JsonLines(const std::vector<std::string>& lines) {
+    std::string json;
+    for (const std::string& line : lines) {
+        json += (json.empty() ? "\"" : ",\"") + line + "\"";
+    }
+    return "[" + json + "]";
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Neither a static entry nor a host route is left for any device of the list.
+void ExpectNothingLeft(const LabRun& run) {
+    for (const ListedDevice& device : kDevices) {
+        EXPECT_FALSE(HasEntryFor(run.permanentAfter, device.ip)) << run.permanentAfter;
+        EXPECT_FALSE(HasEntryFor(run.routeAfter, device.ip)) << run.routeAfter;
+    }
+}
+
+TEST(BatchEndToEnd, EachDeviceGetsItsOutcomeInJson) {
+    QUILLON_REQUIRE_NETNS();
+    const LabRun run =
+        RunBatchInLab({"--devices", "3", "--in-use", kInUse}, ListText(kDevices), {"--json"});
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 1) << Transcript(run);
+    ASSERT_EQ(run.out.size(), kDevices.size() + 1) << Transcript(run);
+    EXPECT_EQ(run.err, (std::vector<std::string>{"Ready!"})) << Transcript(run);
+
+    for (std::size_t i = 0; i < 3; ++i) {
+        const ListedDevice& device = kDevices[i];
+        const std::string object = ObjectOf(run.out, device.mac);
+        EXPECT_TRUE(Contains(object, "\"line\":" + std::to_string(i + 3) + ",\"mac\":\"" +
+                                         device.mac + "\",\"ip\":\"" + device.ip +
+                                         "\",\"adapter\":\"" + kAdapter +
+                                         "\",\"outcome\":\"complete\",\"seconds\":"))
+            << object;
+        EXPECT_TRUE(Contains(
+            object, "\"status\":" +
+                        JsonLines({"Checking for an existing IP at: " + device.ip,
+                                   "Using Ethernet adapter: " + kAdapter,
+                                   "    - Assigning target IP address",
+                                   "    - Verifying target IP address", "    - COMPLETE",
+                                   "        MAC: " + device.mac, "        IP: " + device.ip}) +
+                        ",\"warnings\":[]}"))
+            << object;
+        EXPECT_TRUE(Contains(run.deviceLog, "took " + device.ip)) << run.deviceLog;
+    }
+
+    const std::string silent = ObjectOf(run.out, kDevices[3].mac);
+    EXPECT_TRUE(Contains(silent, "\"adapter\":null,\"outcome\":\"failed\"")) << silent;
+    EXPECT_TRUE(Contains(silent, JsonLines({"    - SETTING FAILED", "Seting Failed !"}).substr(1)))
+        << silent;
+
+    const std::string inUse = ObjectOf(run.out, kDevices[4].mac);
+    EXPECT_TRUE(Contains(inUse, "\"adapter\":null,\"outcome\":\"address_in_use\"")) << inUse;
+    EXPECT_TRUE(Contains(inUse, JsonLines({"Checking for an existing IP at: " + kInUse,
+                                           "[" + kInUse + "] is already in used"})))
+        << inUse;
+
+    EXPECT_TRUE(Contains(run.out.back(), "{\"type\":\"summary\",\"devices\":5,\"set\":3,"
+                                         "\"failed\":2,\"not_run\":0,\"seconds\":"))
+        << run.out.back();
+    EXPECT_TRUE(Contains(run.out.back(), "\"exit_status\":1}")) << run.out.back();
+    EXPECT_TRUE(run.answersAfter) << "the first device does not answer at its new address";
+    ExpectNothingLeft(run);
+}
+
+TEST(BatchEndToEnd, ABadListRunsNothing) {
+    QUILLON_REQUIRE_NETNS();
+    std::vector<ListedDevice> devices = kDevices;
+    devices[2].ip = devices[0].ip;
+    const LabRun run = RunBatchInLab({"--devices", "3"}, ListText(devices), {});
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 2) << Transcript(run);
+    EXPECT_TRUE(run.out.empty()) << Transcript(run);
+    EXPECT_EQ(run.err, (std::vector<std::string>{"quillon-cli: <stdin>:5: address 192.0.2.50 is "
+                                                 "already on line 3"}));
+    EXPECT_EQ(run.neighAfter, run.neighBefore);
+    EXPECT_EQ(run.routeAfter, run.routeBefore);
+    EXPECT_FALSE(Contains(run.deviceLog, "echo")) << run.deviceLog;
+}
+
+// Ctrl+C while a try of the silent device has its ARP entry and route in place, two devices at
+// a time: the running devices finish and clean up, the last device never starts, the summary
+// is written, and only then does the interrupt end the program.
+TEST(BatchEndToEnd, CtrlCLetsTheRunningDevicesFinishAndStartsNoMore) {
+    QUILLON_REQUIRE_NETNS();
+    // The silent device first: its check lasts until 3 s and its try until 6 s, while the
+    // first simulated device is done at 3 s and the second starts then.
+    const std::vector<ListedDevice> devices{kDevices[3], kDevices[0], kDevices[1], kDevices[2]};
+    // Job control, so that the batch gets SIGINT as from the terminal instead of ignoring it
+    // as a background job.
+    const std::string script = "set -m; printf '%s' \"$1\" | \"$0\" --batch - --jobs 2 & "
+                               "sleep 4.5; kill -INT %1; wait %1";
+    const LabRun run =
+        RunInLab({"--devices", "3"}, {"bash", "-c", script, CliPath(), ListText(devices)},
+                 kDevices.front().ip);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 128 + SIGINT) << Transcript(run);
+    const auto lineStarting = [&](const std::string& start) {
+        return std::any_of(run.out.begin(), run.out.end(),
+                           [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(lineStarting("02-51-00-00-00-09  192.0.2.53       failed: no answer"))
+        << Transcript(run);
+    EXPECT_TRUE(lineStarting("02-51-00-00-00-01  192.0.2.50       complete through 192.0.2.1"))
+        << Transcript(run);
+    EXPECT_TRUE(lineStarting("02-51-00-00-00-03  192.0.2.52       not run: interrupted"))
+        << Transcript(run);
+    EXPECT_TRUE(std::any_of(run.out.begin(), run.out.end(), [](const std::string& line) {
+        return line.rfind(" of 4 set, ", 1) == 1 && line.ends_with(", 1 not run");
+    })) << Transcript(run);
+    EXPECT_FALSE(Contains(run.deviceLog, "took 192.0.2.52")) << run.deviceLog;
+    ExpectNothingLeft(run);
+}
+
+} // namespace
