@@ -48,13 +48,13 @@ summary() {
         END {
             median = (NR % 2) ? wall[(NR + 1) / 2] : (wall[NR / 2] + wall[NR / 2 + 1]) / 2
             ratio = single > 0 ? sprintf("%.2f", median / single) : "1"
-            printf "| %-22s | %7d | %4d | %6d | %6d | %6d | %5s | %8d | %6d |\n", name, devices,
+            printf "| %-23s | %7d | %4d | %6d | %6d | %6d | %5s | %8d | %6d |\n", name, devices,
                    NR, wall[1], median, wall[NR], ratio, rss, failed
         }'
 }
 
-echo "| job                    | devices | runs | min ms | med ms | max ms | ratio | peak KiB | failed |"
-echo "|------------------------|---------|------|--------|--------|--------|-------|----------|--------|"
+echo "| job                     | devices | runs | min ms | med ms | max ms | ratio | peak KiB | failed |"
+echo "|-------------------------|---------|------|--------|--------|--------|-------|----------|--------|"
 # The command line is evaluated inside the lab, where the lab's variables are set.
 single_runs=$(for _ in $(seq "$runs"); do
     timed_run 1 "'$cli'" '"$QUILLON_LAB_DEVICE_MAC" "$QUILLON_LAB_TARGET"'
