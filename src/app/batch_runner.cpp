@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -19,8 +20,8 @@ constexpr auto kLiveTick = std::chrono::milliseconds(100);
 // The other outputs wait for news, looking up now and then all the same.
 constexpr auto kQuietTick = std::chrono::seconds(1);
 
-// What the output side sees of the batch at one moment.
-struct BatchSnapshot {
+// The batch as it stands.
+struct BatchStanding {
     std::vector<BatchDeviceState> states;
     std::vector<std::size_t> finishOrder; // indices of the devices done, in the order they ended
     bool over = false;                    // every worker has stopped
@@ -83,14 +84,15 @@ public:
         Changed();
     }
 
-    // Waits at most `tick` for a change, then returns the batch as it stands. Once every
-    // worker has stopped, the devices that never started are done too, as not run.
-    BatchSnapshot Wait(std::chrono::milliseconds tick) {
+    // Waits at most `tick` for a change, then calls `read` with the batch as it stands, while
+    // no worker can change it (so `read` should be quick: it holds the workers' reports up).
+    // Once every worker has stopped, the devices that never started are done too, as not run.
+    template <typename Read> auto Wait(std::chrono::milliseconds tick, Read read) {
         std::unique_lock lock(m_mutex);
         m_changedSignal.wait_for(lock, tick, [&] { return m_changed; });
         m_changed = false;
         m_snapshot.stopping = DeferredTermination::Requested();
-        if (m_workers == 0) {
+        if (m_workers == 0 && !m_snapshot.over) {
             for (std::size_t i = 0; i < m_snapshot.states.size(); ++i) {
                 if (m_snapshot.states[i].phase == BatchPhase::Waiting) {
                     m_snapshot.states[i].phase = BatchPhase::Done;
@@ -99,7 +101,7 @@ public:
             }
             m_snapshot.over = true;
         }
-        return m_snapshot;
+        return read(std::as_const(m_snapshot));
     }
 
 private:
@@ -110,7 +112,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changedSignal;
-    BatchSnapshot m_snapshot;
+    BatchStanding m_snapshot;
     std::size_t m_next = 0;
     int m_workers = 0;
     bool m_changed = false;
@@ -145,30 +147,55 @@ void PrintLine(std::FILE* stream, const std::string& line) {
     Print(stream, line + "\n");
 }
 
-// The output side: shows what changed since the last call.
+// Text for standard output and standard error.
+struct BatchText {
+    std::string out;
+    std::string err;
+};
+
+// The output side: what changed since the last call, as text. Only the devices that changed
+// are looked at, so a long list costs no more per change than a short one.
 class BatchPrinter final {
 public:
     BatchPrinter(BatchOutput output, std::FILE* out, std::FILE* err)
         : m_output(output), m_out(out), m_err(err) {}
 
-    void Show(const BatchSnapshot& snapshot) {
+    BatchText News(const BatchStanding& standing) {
+        BatchText text;
         if (m_output == BatchOutput::Live) {
-            const TerminalSize size = TerminalSizeOf(m_out);
-            Print(m_out, m_view.Update(snapshot.states, BatchClock::now(), size.columns, size.rows,
-                                       snapshot.stopping && !snapshot.over));
-            return;
+            text.out = m_view.Update(standing.states, BatchClock::now(), m_size.columns,
+                                     m_size.rows, standing.stopping && !standing.over);
+            return text;
         }
-        if (snapshot.stopping && !m_saidStopping) {
-            PrintLine(m_err, std::string("quillon-cli: ") + kStoppingNote);
+        if (standing.stopping && !m_saidStopping) {
+            text.err += std::string("quillon-cli: ") + kStoppingNote + "\n";
             m_saidStopping = true;
         }
-        for (; m_shown < snapshot.finishOrder.size(); ++m_shown) {
-            const BatchDeviceState& state = snapshot.states[snapshot.finishOrder[m_shown]];
-            PrintLine(m_out, m_output == BatchOutput::Json ? DeviceJson(state) : FinalLine(state));
+        for (; m_shown < standing.finishOrder.size(); ++m_shown) {
+            const BatchDeviceState& state = standing.states[standing.finishOrder[m_shown]];
+            text.out +=
+                (m_output == BatchOutput::Json ? DeviceJson(state) : FinalLine(state)) + "\n";
             for (const std::string& warning : state.warnings) {
-                PrintLine(m_err, "warning: " + state.device.mac + " " + state.device.ipText + ": " +
-                                     warning);
+                text.err += "warning: " + state.device.mac + " " + state.device.ipText + ": " +
+                            warning + "\n";
             }
+        }
+        return text;
+    }
+
+    // Before each look at the batch: the terminal may have changed its size.
+    void MeasureTerminal() {
+        if (m_output == BatchOutput::Live) {
+            m_size = TerminalSizeOf(m_out);
+        }
+    }
+
+    void Write(const BatchText& text) const {
+        if (!text.err.empty()) {
+            Print(m_err, text.err);
+        }
+        if (!text.out.empty()) {
+            Print(m_out, text.out);
         }
     }
 
@@ -189,6 +216,7 @@ private:
     BatchLiveView m_view;
     std::size_t m_shown = 0; // devices of the finish order already shown
     bool m_saidStopping = false;
+    TerminalSize m_size;
 };
 
 } // namespace
@@ -219,16 +247,22 @@ std::vector<BatchDeviceState> RunBatch(const std::vector<BatchDevice>& devices, 
         RunDevices(board, devices, run); // one at a time on this thread, shown at the end
     }
 
-    const auto tick = output == BatchOutput::Live ? kLiveTick : kQuietTick;
-    BatchSnapshot snapshot;
-    do {
-        snapshot = board.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(tick));
-        printer.Show(snapshot);
-    } while (!snapshot.over);
+    const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(
+        output == BatchOutput::Live ? kLiveTick : kQuietTick);
+    bool over = false;
+    while (!over) {
+        printer.MeasureTerminal();
+        printer.Write(board.Wait(tick, [&](const BatchStanding& standing) {
+            over = standing.over;
+            return printer.News(standing);
+        }));
+    }
     for (std::thread& thread : threads) {
         thread.join();
     }
-    printer.ShowSummary(snapshot.states,
-                        std::chrono::duration<double>(BatchClock::now() - start).count());
-    return snapshot.states;
+    std::vector<BatchDeviceState> states =
+        board.Wait(std::chrono::milliseconds(0),
+                   [](const BatchStanding& standing) { return standing.states; });
+    printer.ShowSummary(states, std::chrono::duration<double>(BatchClock::now() - start).count());
+    return states;
 }
