@@ -1,8 +1,8 @@
 #pragma once
 
 #include "assign/status_log.h"
+#include "base/message_box.h"
 #include "ui/dialog_window.h"
-#include "ui/message_box.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "assign/mac_address.h"
-#include "assign/status_sink.h"
+#include "base/message_box.h"
+#include "base/status_sink.h"
 #include "net/probe_result.h"
-#include "ui/message_box.h"
 
 #include <array>
 #include <cstdint>

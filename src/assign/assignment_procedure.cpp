@@ -3,12 +3,15 @@
 #include "assign/assignment_host.h"
 #include "assign/deferred_termination.h"
 #include "assign/mac_address.h"
+#include "base/string_table.h"
 #include "net/address_text.h"
-#include "ui/string_table.h"
 
 #include <string>
 
 namespace {
+
+// The status lines are written word for word as users and their scripts know them, the
+// misspelt "is already in used" and "Seting Failed !" included: those are kept on purpose.
 
 // Composes one status line around a value; the value is never a format string.
 std::string Line(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {

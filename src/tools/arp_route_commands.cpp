@@ -1,9 +1,9 @@
 #include "tools/arp_route_commands.h"
 
+#include "base/message_box.h"
+#include "base/string_table.h"
 #include "tools/tool_files.h"
 #include "tools/tool_runner.h"
-#include "ui/message_box.h"
-#include "ui/string_table.h"
 
 #include <initializer_list>
 #include <utility>

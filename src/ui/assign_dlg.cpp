@@ -1,9 +1,9 @@
 #include "ui/assign_dlg.h"
 
 #include "assign/assignment_procedure.h"
+#include "base/string_table.h"
 #include "ui/dialog_ids.h"
 #include "ui/dialog_window.h"
-#include "ui/string_table.h"
 #include "ui/system_services.h"
 #include "ui/web_pages.h"
 
@@ -23,7 +23,7 @@ CAssignDlg::CAssignDlg(DialogWindow& window, SystemServices& services)
 bool CAssignDlg::OnInitDialog() {
     UpdateData(false);
 
-    const std::string_view aboutText = LoadString(IDS_ABOUTBOX);
+    const std::string_view aboutText = LoadStringText(IDS_ABOUTBOX);
     if (!aboutText.empty()) {
         m_window.AppendSystemMenuEntry(IDM_ABOUTBOX, aboutText);
     }
@@ -57,7 +57,7 @@ bool CAssignDlg::DiscoverLocalAddresses() {
         return false;
     }
     // The table has room for five; more would be a broken promise of the discovery.
-    const std::size_t count = std::min(found.size(), m_localAddr.size());
+    const std::size_t count = (std::min)(found.size(), m_localAddr.size());
     std::copy_n(found.begin(), count, m_localAddr.begin());
     m_localAddrCount = static_cast<int>(count);
     return true;
@@ -101,7 +101,7 @@ void CAssignDlg::ConfirmExit() {
         return;
     }
     if (UpdateData(true)) {
-        m_window.EndDialog(IDOK);
+        m_window.EndDialog(kDialogOk);
     }
 }
 

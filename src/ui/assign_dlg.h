@@ -21,7 +21,7 @@ public:
     CAssignDlg& operator=(const CAssignDlg&) = delete;
 
     // Start-up, called once the controls exist and before the window is first shown. True:
-    // the focus goes to the first tab stop, octet field 1016.
+    // the focus goes to the first tab stop, the first MAC field.
     bool OnInitDialog();
 
     // Copies the fields and the check box to the members (`save`) or back. A save fails, with

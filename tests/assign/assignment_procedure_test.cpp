@@ -1,6 +1,6 @@
 #include "assign/assignment_host.h"
 #include "assign/assignment_procedure.h"
-#include "ui/string_table.h"
+#include "base/string_table.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ public:
     void FocusIpAddress() override { calls.push_back("focus ip"); }
     void ClearDeviceFields() override { calls.push_back("clear fields"); }
     void ShowStringBox(int stringId, BoxStyle style) override {
-        calls.push_back("box " + std::string(LoadString(stringId)) +
+        calls.push_back("box " + std::string(LoadStringText(stringId)) +
                         (style.icon == BoxIcon::Warning ? " [warning]" : " [plain]"));
     }
     void AddStatus(std::string_view text, bool alert) override {

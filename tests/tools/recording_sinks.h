@@ -1,7 +1,7 @@
 #pragma once
 
-#include "assign/status_sink.h"
-#include "ui/message_box.h"
+#include "base/message_box.h"
+#include "base/status_sink.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "assign/status_log.h"
-#include "assign/status_sink.h"
+#include "base/message_box.h"
+#include "base/status_sink.h"
 #include "ui/dialog_window.h"
-#include "ui/message_box.h"
 #include "ui/system_services.h"
 
 #include <array>

@@ -1,14 +1,12 @@
 // ping [-n count] [-w timeout-ms] [-i ttl] [-l size] <host>
 // Echo requests through the program's own echo code, reported one line per echo and a summary.
 // Exit status: 0 when the last echo was answered, 1 otherwise, 2 for a bad command line.
+#include "net/address_text.h"
 #include "net/echo_probe.h"
 #include "net/echo_target.h"
 #include "net/icmp_library.h"
 #include "net/last_error.h"
 #include "net/tool/ping_arguments.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,21 +59,18 @@ std::string FailureText(std::uint32_t error) {
     return text + ".";
 }
 
+// Dotted decimal of an address in network byte order: its bytes are the octets in order.
 std::string AddressText(std::uint32_t networkOrder) {
-    in_addr address{};
-    address.s_addr = networkOrder;
-    char text[INET_ADDRSTRLEN] = {};
-    if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr) {
-        return "?";
-    }
-    return text;
+    Ipv4Octets octets{};
+    std::memcpy(octets.data(), &networkOrder, octets.size());
+    return FormatIpv4(octets);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const auto arguments =
-        ParsePingArguments({argv + 1, static_cast<std::size_t>(std::max(argc - 1, 0))});
+        ParsePingArguments({argv + 1, static_cast<std::size_t>((std::max)(argc - 1, 0))});
     if (!arguments) {
         std::fputs(kPingUsage, stderr);
         return 2;
@@ -116,8 +111,8 @@ int main(int argc, char** argv) {
             std::printf("Reply from %s: bytes=%u time%s%ums\n",
                         AddressText(reply.m_address).c_str(), unsigned{reply.m_dataSize},
                         time == 0 ? "<" : "=", time == 0 ? 1u : time);
-            fastest = received == 0 ? time : std::min(fastest, time);
-            slowest = std::max(slowest, time);
+            fastest = received == 0 ? time : (std::min)(fastest, time);
+            slowest = (std::max)(slowest, time);
             total += time;
             ++received;
         } else {
