@@ -39,9 +39,6 @@ void ConsoleWindow::AppendLine(std::string_view text) {
     std::fflush(m_out);
     ++m_lineCount;
     m_lastLine = text;
-    if (text == "    - COMPLETE") {
-        m_completeWritten = true;
-    }
 }
 
 BoxResult ConsoleWindow::Show(std::string_view text, BoxStyle style) {

@@ -1,10 +1,9 @@
 #include "ui/assign_dlg.h"
 
-#include "assign/assignment_procedure.h"
+#include "assign/system_services.h"
 #include "base/string_table.h"
 #include "ui/dialog_ids.h"
 #include "ui/dialog_window.h"
-#include "ui/system_services.h"
 #include "ui/web_pages.h"
 
 #include <algorithm>
@@ -86,8 +85,8 @@ bool CAssignDlg::UpdateData(bool save) {
     return true;
 }
 
-void CAssignDlg::OnSet() {
-    RunAssignment(*this);
+AssignmentOutcome CAssignDlg::OnSet() {
+    return RunAssignment(*this, m_services, LocalAddresses());
 }
 
 void CAssignDlg::AdvanceOnFull(int field) {
@@ -165,19 +164,6 @@ void CAssignDlg::ClearDeviceFields() {
 
 void CAssignDlg::ShowStringBox(int stringId, BoxStyle style) {
     ::ShowStringBox(m_window.Boxes(), stringId, style);
-}
-
-ProbeResult CAssignDlg::PingHost(const std::string& host, int count) {
-    return m_services.PingHost(host, count);
-}
-
-void CAssignDlg::RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                        bool add) {
-    m_services.RunArp(m_runner, m_toolDir, m_window.Boxes(), mac, ip, adapter, add);
-}
-
-void CAssignDlg::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
-    m_services.RunRoute(m_runner, m_toolDir, m_window.Boxes(), ip, adapter, add);
 }
 
 std::span<const std::string> CAssignDlg::LocalAddresses() const {

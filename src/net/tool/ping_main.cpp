@@ -2,10 +2,10 @@
 // Echo requests through the program's own echo code, reported one line per echo and a summary.
 // Exit status: 0 when the last echo was answered, 1 otherwise, 2 for a bad command line.
 #include "net/address_text.h"
+#include "net/echo_error.h"
 #include "net/echo_probe.h"
 #include "net/echo_target.h"
 #include "net/icmp_library.h"
-#include "net/last_error.h"
 #include "net/tool/ping_arguments.h"
 
 #include <algorithm>
@@ -17,46 +17,47 @@
 
 namespace {
 
-// Why an echo failed, from the thread's last error.
-std::string FailureText(std::uint32_t error) {
+// Why an echo failed, from the thread's last echo error.
+const char* FailureText(EchoError error) {
     switch (error) {
-    case kIcmpRequestTimedOut:
+    case EchoError::TimedOut:
         return "Request timed out.";
-    case kIcmpDestNetUnreachable:
+    case EchoError::NetUnreachable:
         return "Destination net unreachable.";
-    case kIcmpDestHostUnreachable:
+    case EchoError::HostUnreachable:
         return "Destination host unreachable.";
-    case kIcmpDestProtocolUnreachable:
+    case EchoError::ProtocolUnreachable:
         return "Destination protocol unreachable.";
-    case kIcmpDestPortUnreachable:
+    case EchoError::PortUnreachable:
         return "Destination port unreachable.";
-    case kIcmpPacketTooBig:
+    case EchoError::PacketTooBig:
         return "Packet needs to be fragmented but DF set.";
-    case kIcmpTtlExpiredTransit:
+    case EchoError::TtlExpiredInTransit:
         return "TTL expired in transit.";
-    case kIcmpTtlExpiredReassembly:
+    case EchoError::TtlExpiredInReassembly:
         return "TTL expired during reassembly.";
-    case kIcmpParameterProblem:
+    case EchoError::ParameterProblem:
         return "Parameter problem.";
-    case kIcmpSourceQuench:
+    case EchoError::SourceQuench:
         return "Source quench received.";
-    case kErrorUnexpectedNetError:
+    case EchoError::UnexpectedData:
         return "Reply carried data other than was sent.";
-    case kErrorFileNotFound:
+    case EchoError::ServiceUnavailable:
         return "The echo service is not available.";
-    case kErrorHostNotFound:
+    case EchoError::HostNotFound:
         return "The target name could not be resolved.";
-    case kIcmpGeneralFailure:
-        return "General failure.";
-    default:
+    case EchoError::InvalidParameter:
+        return "Transmit failed: a parameter is outside what the echo service accepts.";
+    case EchoError::PermissionDenied:
+        return "Transmit failed: permission denied (sending ICMP needs root, CAP_NET_RAW, or a "
+               "group inside net.ipv4.ping_group_range).";
+    case EchoError::OutOfResources:
+        return "Transmit failed: out of memory, buffers or descriptors.";
+    case EchoError::None:
+    case EchoError::GeneralFailure:
         break;
     }
-    std::string text = "Transmit failed: " + std::string(std::strerror(static_cast<int>(error)));
-    if (error == EPERM || error == EACCES) {
-        text += " (sending ICMP needs root, CAP_NET_RAW, or a group inside "
-                "net.ipv4.ping_group_range)";
-    }
-    return text + ".";
+    return "General failure.";
 }
 
 // Dotted decimal of an address in network byte order: its bytes are the octets in order.
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
             total += time;
             ++received;
         } else {
-            std::printf("%s\n", FailureText(LastEchoError()).c_str());
+            std::printf("%s\n", FailureText(LastEchoError()));
         }
         std::fflush(stdout);
         // One echo a second, as ping has always paced them; none after the last.
