@@ -9,9 +9,9 @@
 #include "app/socket_support.h"
 #include "app/terminal.h"
 #include "assign/mac_address.h"
+#include "assign/system_services.h"
 #include "net/address_text.h"
 #include "ui/assign_dlg.h"
-#include "ui/system_services.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -124,7 +124,6 @@ public:
         }
         BatchSetting setting;
         setting.services = &m_services;
-        setting.toolDir = dialog.ToolDir();
         const std::span<const std::string> adapters = dialog.LocalAddresses();
         setting.adapters.assign(adapters.begin(), adapters.end());
 

@@ -2,36 +2,19 @@
 
 #include "assign/assignment_host.h"
 #include "assign/assignment_procedure.h"
-#include "tools/tool_runner.h"
-#include "ui/message_box.h"
-#include "ui/string_table.h"
-#include "ui/system_services.h"
+#include "base/message_box.h"
 
 namespace {
 
-// The assignment's surroundings for one device of a batch: no window, the fields as the list
-// gave them, every status line and box to the device's reporter.
+// The window side of the assignment for one device of a batch: no window, the fields as the
+// list gave them, every status line and box to the device's reporter.
 class BatchDeviceHost final : public AssignmentHost, private MessageBoxes {
 public:
-    BatchDeviceHost(const BatchSetting& setting, const BatchDevice& device,
-                    DeviceReporter& reporter)
-        : m_setting(setting), m_device(device), m_reporter(reporter) {
-        if (!device.adapter.empty()) {
-            m_adapters.push_back(device.adapter);
-        } else {
-            m_adapters = setting.adapters;
-        }
-    }
+    BatchDeviceHost(const BatchDevice& device, DeviceReporter& reporter)
+        : m_device(device), m_reporter(reporter) {}
 
-    // How the run ended, as its lines tell it.
-    BatchOutcome Outcome() const { return m_outcome; }
-
-    // StatusSink
-    void AddStatus(std::string_view text, bool /*alert*/) override {
-        // An alert's box only repeats its line, and the outcome says it again.
-        m_reporter.StatusLine(text);
-        NoteOutcome(text);
-    }
+    // StatusSink. An alert's box would only repeat its line, and the outcome says it again.
+    void AddStatus(std::string_view text, bool /*alert*/) override { m_reporter.StatusLine(text); }
 
     // AssignmentHost
     void EnableSet(bool /*enable*/) override {}
@@ -47,53 +30,47 @@ public:
     void ClearIpAddress() override {}
     void FocusIpAddress() override {}
     void ClearDeviceFields() override {}
+    // A box of the run, such as a tool that cannot be run, is a warning of the device.
     void ShowStringBox(int stringId, BoxStyle style) override {
         ::ShowStringBox(*this, stringId, style);
     }
-    ProbeResult PingHost(const std::string& host, int count) override {
-        return m_setting.services->PingHost(host, count);
-    }
-    void RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                bool add) override {
-        m_setting.services->RunArp(m_runner, m_setting.toolDir, *this, mac, ip, adapter, add);
-    }
-    void RunRoute(std::string_view ip, std::string_view adapter, bool add) override {
-        m_setting.services->RunRoute(m_runner, m_setting.toolDir, *this, ip, adapter, add);
-    }
-    std::span<const std::string> LocalAddresses() const override { return m_adapters; }
 
 private:
-    // MessageBoxes: a box of the run (a tool that cannot be run) is a warning of the device.
+    // MessageBoxes
     BoxResult Show(std::string_view text, BoxStyle style) override {
         m_reporter.Warning(text);
         return style.buttons == BoxButtons::YesNo ? BoxResult::No : BoxResult::Ok;
     }
 
-    void NoteOutcome(std::string_view line) {
-        if (line == "    - COMPLETE") {
-            m_outcome = BatchOutcome::Complete;
-        } else if (line == "Seting Failed !") {
-            m_outcome = BatchOutcome::Failed;
-        } else if (line == "Failed to initialize Winsock Stack") {
-            m_outcome = BatchOutcome::EchoesUnavailable;
-        } else if (line.ends_with("] is already in used")) {
-            m_outcome = BatchOutcome::AddressInUse;
-        }
-    }
-
-    const BatchSetting& m_setting;
     const BatchDevice& m_device;
     DeviceReporter& m_reporter;
-    std::vector<std::string> m_adapters;
-    ToolRunner m_runner;
-    BatchOutcome m_outcome = BatchOutcome::NotStarted;
 };
+
+BatchOutcome OutcomeOf(AssignmentOutcome outcome) {
+    switch (outcome) {
+    case AssignmentOutcome::Complete:
+        return BatchOutcome::Complete;
+    case AssignmentOutcome::Failed:
+        return BatchOutcome::Failed;
+    case AssignmentOutcome::AddressInUse:
+        return BatchOutcome::AddressInUse;
+    case AssignmentOutcome::EchoesUnavailable:
+        return BatchOutcome::EchoesUnavailable;
+    case AssignmentOutcome::InvalidMac:
+    case AssignmentOutcome::BlankAddress:
+        break;
+    }
+    return BatchOutcome::NotStarted;
+}
 
 } // namespace
 
 BatchOutcome RunBatchDevice(const BatchSetting& setting, const BatchDevice& device,
                             DeviceReporter& reporter) {
-    BatchDeviceHost host(setting, device, reporter);
-    RunAssignment(host);
-    return host.Outcome();
+    BatchDeviceHost host(device, reporter);
+    // The adapter the list names for the device, or those of the whole batch.
+    const std::vector<std::string> named{device.adapter};
+    const std::span<const std::string> adapters =
+        device.adapter.empty() ? std::span<const std::string>(setting.adapters) : named;
+    return OutcomeOf(RunAssignment(host, *setting.services, adapters));
 }

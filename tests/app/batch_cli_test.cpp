@@ -1,7 +1,7 @@
 // quillon-cli --batch and --json over a scripted computer: the list's checks, start-up, the
 // outputs and the exit statuses. The real thing, in labs, is in tests/e2e.
 #include "app/cli_run.h"
-#include "fake_dialog.h"
+#include "fake_system_services.h"
 #include "support/captured_stream.h"
 
 #include <gtest/gtest.h>
@@ -81,17 +81,14 @@ TEST_F(BatchCliTest, EveryDeviceRunsTheWholeSingleDeviceProcedure) {
                          ProbeResult::Answered};
     EXPECT_EQ(RunList("02-51-00-00-00-01,192.0.2.50\n02-51-00-00-00-02,192.0.2.51,192.0.2.10\n"),
               kCliAssigned);
-    const std::string dir = " in " + m_services.toolDir;
     std::vector<std::string> expected{"discover", "discover", "locate"};
     for (const std::string& n : {std::string("1"), std::string("2")}) {
         const std::string ip = "192.0.2.5" + std::to_string(std::stoi(n) - 1);
         const std::string mac = "02-51-00-00-00-0" + n;
-        expected.insert(expected.end(),
-                        {"arp -d " + ip + "  " + dir, "ping " + ip + " x3",
-                         "route delete " + ip + " " + dir,
-                         "arp -s " + ip + " " + mac + " 192.0.2.10" + dir,
-                         "route add " + ip + " 192.0.2.10" + dir, "ping " + ip + " x3",
-                         "route delete " + ip + " " + dir, "arp -d " + ip + "  " + dir});
+        expected.insert(expected.end(), {"arp -d " + ip, "ping " + ip + " x3", "route delete " + ip,
+                                         "arp -s " + ip + " " + mac + " 192.0.2.10",
+                                         "route add " + ip + " 192.0.2.10", "ping " + ip + " x3",
+                                         "route delete " + ip, "arp -d " + ip});
     }
     EXPECT_EQ(m_services.calls, expected);
 }

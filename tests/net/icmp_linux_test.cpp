@@ -1,6 +1,6 @@
+#include "net/echo_error.h"
 #include "net/echo_probe.h"
 #include "net/icmp_linux.h"
-#include "net/last_error.h"
 #include "veth_link.h"
 
 #include <gmock/gmock.h>
@@ -61,7 +61,7 @@ TEST_P(RealEcho, OpensTheExpectedSocket) {
     Local([&] {
         const IcmpEntries service = PlatformIcmpEntries();
         const IcmpHandle handle = service.create();
-        ASSERT_NE(handle, nullptr) << "errno " << LastEchoError();
+        ASSERT_NE(handle, nullptr) << "echo error " << static_cast<int>(LastEchoError());
         EXPECT_EQ(SocketKindOf(handle), GetParam());
         service.close(handle);
     });
@@ -72,9 +72,9 @@ TEST_P(RealEcho, PeerAnswers) {
         EXPECT_EQ(PingHost(VethLink::kPeerAddress, 3), ProbeResult::Answered);
         EchoReply reply;
         ASSERT_TRUE(SendEcho(VethLink::kPeerAddress, reply, 30, 1000, 32, 0, 0))
-            << "last error " << LastEchoError();
+            << "echo error " << static_cast<int>(LastEchoError());
         EXPECT_EQ(reply.m_address, AddressOf(VethLink::kPeerAddress));
-        EXPECT_EQ(reply.m_status, kIcmpSuccess);
+        EXPECT_EQ(reply.m_status, EchoError::None);
     });
 }
 
@@ -82,7 +82,7 @@ TEST_P(RealEcho, LargestPayloadComesBackWhole) {
     Local([&] {
         EchoReply reply;
         EXPECT_TRUE(SendEcho(VethLink::kPeerAddress, reply, 30, 1000, kMaxEchoDataSize, 0, 0))
-            << "last error " << LastEchoError();
+            << "echo error " << static_cast<int>(LastEchoError());
     });
 }
 
@@ -92,7 +92,7 @@ TEST_P(RealEcho, SilentAddressFailsAfterTheTimeout) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(PingHost(VethLink::kSilentAddress, 1), ProbeResult::NoAnswer);
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(LastEchoError(), kIcmpRequestTimedOut);
+        EXPECT_EQ(LastEchoError(), EchoError::TimedOut);
         EXPECT_GE(elapsed, std::chrono::milliseconds(900));
         EXPECT_LT(elapsed, std::chrono::seconds(5));
     });
@@ -146,7 +146,7 @@ TEST_P(RealEcho, ConcurrentSeriesEachGetTheirOwnReplies) {
         };
         std::vector<AnsweringTally> tallies(answering.size() * 2);
         std::vector<ProbeResult> silentResults(silent.size(), ProbeResult::Answered);
-        std::vector<std::uint32_t> silentErrors(silent.size(), 0);
+        std::vector<EchoError> silentErrors(silent.size(), EchoError::None);
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i < tallies.size(); ++i) {
             tallies[i].target = answering[i % answering.size()];
@@ -181,7 +181,7 @@ TEST_P(RealEcho, ConcurrentSeriesEachGetTheirOwnReplies) {
         for (std::size_t i = 0; i < silent.size(); ++i) {
             EXPECT_EQ(silentResults[i], ProbeResult::NoAnswer) << silent[i];
             // Each thread keeps its own reason.
-            EXPECT_EQ(silentErrors[i], kIcmpRequestTimedOut) << silent[i];
+            EXPECT_EQ(silentErrors[i], EchoError::TimedOut) << silent[i];
         }
         for (const AnsweringTally& tally : tallies) {
             EXPECT_GE(tally.sent, 3) << tally.target;
@@ -261,7 +261,7 @@ protected:
 
     // One echo straight through the service must come back as one record from the peer with
     // `status` and no data.
-    void ExpectErrorRecord(const char* target, std::uint8_t ttl, std::uint32_t status) {
+    void ExpectErrorRecord(const char* target, std::uint8_t ttl, EchoError status) {
         Local([&] {
             const IcmpEntries service = PlatformIcmpEntries();
             const IcmpHandle handle = service.create();
@@ -283,17 +283,17 @@ protected:
 };
 
 TEST_P(RealIcmpError, UnreachableIsARecordWithoutData) {
-    ExpectErrorRecord("203.0.113.5", 30, kIcmpDestHostUnreachable);
+    ExpectErrorRecord("203.0.113.5", 30, EchoError::HostUnreachable);
 }
 
 TEST_P(RealIcmpError, TimeExceededIsARecordWithoutData) {
-    ExpectErrorRecord("203.0.113.200", 1, kIcmpTtlExpiredTransit);
+    ExpectErrorRecord("203.0.113.200", 1, EchoError::TtlExpiredInTransit);
 }
 
 TEST_P(RealIcmpError, ErrorRecordIsNoAnswer) {
     Local([&] {
         EXPECT_EQ(PingHost("203.0.113.5", 1), ProbeResult::NoAnswer);
-        EXPECT_EQ(LastEchoError(), kIcmpDestHostUnreachable);
+        EXPECT_EQ(LastEchoError(), EchoError::HostUnreachable);
     });
 }
 
@@ -336,7 +336,7 @@ TEST(RealEchoSocket, NeitherSocketAllowedFailsWithTheReason) {
     ASSERT_TRUE(netns.RunInside([] {
         ASSERT_TRUE(DropRawSocketCapability());
         EXPECT_EQ(PlatformIcmpEntries().create(), nullptr);
-        EXPECT_EQ(LastEchoError(), static_cast<std::uint32_t>(EPERM));
+        EXPECT_EQ(LastEchoError(), EchoError::PermissionDenied);
         EXPECT_EQ(PingHost("127.0.0.1", 1), ProbeResult::NoAnswer);
     }));
 }
