@@ -12,7 +12,6 @@ std::string Absent(std::string_view value) {
 } // namespace
 
 bool FakeSystemServices::DiscoverLocalAddresses(std::vector<std::string>& found) {
-    const std::lock_guard lock(m_mutex);
     calls.push_back("discover");
     if (!hostNameKnown) {
         return false;
@@ -22,7 +21,6 @@ bool FakeSystemServices::DiscoverLocalAddresses(std::vector<std::string>& found)
 }
 
 bool FakeSystemServices::LocateTools(StatusSink& status, std::string& dir) {
-    const std::lock_guard lock(m_mutex);
     calls.push_back("locate");
     for (const std::string& line : missingToolLines) {
         status.AddStatus(line, false);
@@ -32,7 +30,6 @@ bool FakeSystemServices::LocateTools(StatusSink& status, std::string& dir) {
 }
 
 ProbeResult FakeSystemServices::PingHost(const std::string& host, int count) {
-    const std::lock_guard lock(m_mutex);
     calls.push_back("ping " + host + " x" + std::to_string(count));
     if (onPing) {
         onPing();
@@ -47,7 +44,6 @@ ProbeResult FakeSystemServices::PingHost(const std::string& host, int count) {
 
 bool FakeSystemServices::RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
                                 bool add) {
-    const std::lock_guard lock(m_mutex);
     calls.push_back(add ? "arp -s " + std::string(ip) + " " + std::string(mac) + " " +
                               std::string(adapter)
                         : "arp -d " + std::string(ip) + Absent(mac) + Absent(adapter));
@@ -55,7 +51,6 @@ bool FakeSystemServices::RunArp(std::string_view mac, std::string_view ip, std::
 }
 
 bool FakeSystemServices::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
-    const std::lock_guard lock(m_mutex);
     calls.push_back(add ? "route add " + std::string(ip) + " " + std::string(adapter)
                         : "route delete " + std::string(ip) + Absent(adapter));
     return routeToolRuns;

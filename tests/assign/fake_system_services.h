@@ -4,14 +4,12 @@
 
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 // The one fake of the computer: its answers are scripted and every call is recorded, in order,
 // as one line ("discover", "locate", "ping <host> x<count>", "arp -s <ip> <mac> <adapter>",
-// "arp -d <ip>", "route add <ip> <adapter>", "route delete <ip>"). Calls may come from several
-// threads at once, as from a batch; the script and the record are read before and after.
+// "arp -d <ip>", "route add <ip> <adapter>", "route delete <ip>").
 class FakeSystemServices final : public SystemServices {
 public:
     // Script.
@@ -34,7 +32,4 @@ public:
                 bool add) override;
     bool RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
     std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
-
-private:
-    std::mutex m_mutex;
 };
