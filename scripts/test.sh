@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in a normal build with warnings
-# as errors, from which it also makes the Debian package in dist/ that the tests check, once
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Tests that need root (network
-# namespaces, file capabilities, installing the package in a throw-away copy of the system)
-# run for real as root and skip, saying why, otherwise.
+# Installs what is missing, checks the layering and that the toolkit-neutral sources compile
+# with <windows.h>, builds, and runs every test: once in a normal build with warnings as
+# errors, from which it also makes the Debian package in dist/ that the tests check, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Tests that need root (network namespaces,
+# file capabilities, installing the package in a throw-away copy of the system) run for real
+# as root and skip, saying why, otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+
+echo "== layers and Windows names"
+scripts/check-layers.sh
+scripts/check-windows-syntax.sh
 
 echo "== build and test: build-test, with the Debian package made from it"
 scripts/build.sh build-test -DQUILLON_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr
