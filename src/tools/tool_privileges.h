@@ -9,13 +9,13 @@ std::string ToolsCannotChangeTables(const std::string& toolDir);
 
 // What decides it, gathered from the system.
 struct ToolPrivilegeFacts {
-    bool root = false;               // the process runs as root, so the tools do too
-    bool inheritsNetAdmin = false;   // CAP_NET_ADMIN in the process's ambient set
-    std::string deniedTool;          // the first tool this user may not start; empty: none
+    bool root = false;                 // the process runs as root, so the tools do too
+    bool inheritsNetAdmin = false;     // CAP_NET_ADMIN in the process's ambient set
+    std::string deniedTool;            // the first tool this user may not start; empty: none
     std::string toolWithoutCapability; // the first tool whose file lacks cap_net_admin=ep
-    bool noNewPrivileges = false;    // no_new_privs: started programs gain no capability
-    bool capabilityBounded = false;  // CAP_NET_ADMIN is outside the bounding set
-    std::string nosuidDir;           // toolDir when its file system ignores file capabilities
+    bool noNewPrivileges = false;      // no_new_privs: started programs gain no capability
+    bool capabilityBounded = false;    // CAP_NET_ADMIN is outside the bounding set
+    std::string nosuidDir;             // toolDir when its file system ignores file capabilities
 };
 
 // The line for `facts`, as ToolsCannotChangeTables gives it.

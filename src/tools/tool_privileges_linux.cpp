@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* kCannot = "The ARP and route tools cannot change the tables: ";
+
 // Whether the file's capabilities hold CAP_NET_ADMIN in the permitted set with the effective
 // flag, as setcap cap_net_admin=ep writes them.
 bool CarriesNetAdmin(const std::string& path) {
@@ -29,11 +31,40 @@ bool CarriesNetAdmin(const std::string& path) {
 
 } // namespace
 
+std::string ToolsCannotChangeTables(const ToolPrivilegeFacts& facts) {
+    if (facts.root || facts.inheritsNetAdmin) {
+        return {};
+    }
+    if (!facts.deniedTool.empty()) {
+        return std::string(kCannot) + "add yourself to the group " QUILLON_TOOLS_GROUP
+                                      " and log in again, or run as root";
+    }
+    if (!facts.toolWithoutCapability.empty()) {
+        return std::string(kCannot) + facts.toolWithoutCapability +
+               " lacks the capability cap_net_admin; give it with sudo setcap "
+               "cap_net_admin=ep " +
+               facts.toolWithoutCapability + ", or run as root";
+    }
+    if (!facts.nosuidDir.empty()) {
+        return std::string(kCannot) + facts.nosuidDir +
+               " lies on a file system mounted nosuid, where capabilities of files do not "
+               "apply; run as root";
+    }
+    if (facts.noNewPrivileges) {
+        return std::string(kCannot) + "this program runs with no_new_privs, which keeps the "
+                                      "tools from their capability; run as root";
+    }
+    if (facts.capabilityBounded) {
+        return std::string(kCannot) + "CAP_NET_ADMIN is outside this program's capability "
+                                      "bounding set; run as root";
+    }
+    return {};
+}
+
 std::string ToolsCannotChangeTables(const std::string& toolDir) {
     ToolPrivilegeFacts facts;
     facts.root = geteuid() == 0;
-    facts.inheritsNetAdmin =
-        prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, CAP_NET_ADMIN, 0, 0) == 1;
+    facts.inheritsNetAdmin = prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, CAP_NET_ADMIN, 0, 0) == 1;
     for (const Tool tool : {Tool::Arp, Tool::Route}) {
         const std::string path = ToolFilePath(toolDir, tool);
         // access() judges with the real user and groups, as the kernel's exec does for us.

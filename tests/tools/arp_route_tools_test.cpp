@@ -48,9 +48,9 @@ TEST_F(ArpRouteToolsTest, DeleteWithInterfaceRemovesOnlyThatEntry) {
               "10.200.1.70 dev " + m_b + " lladdr 02:00:00:00:00:02 PERMANENT\n");
 }
 
-TEST_F(ArpRouteToolsTest, DeleteOfAMissingEntryFailsWithOneLine) {
+TEST_F(ArpRouteToolsTest, DeleteOfAMissingEntrySaysSoWithItsOwnStatus) {
     std::string output;
-    EXPECT_EQ(Tool(kArp, "-d 10.200.1.99", output), 1);
+    EXPECT_EQ(Tool(kArp, "-d 10.200.1.99", output), 3);
     EXPECT_EQ(output, "The ARP entry deletion failed: no entry for 10.200.1.99\n");
 }
 
@@ -109,7 +109,7 @@ TEST_F(ArpRouteToolsTest, KernelRefusalIsOneLineNamingTheReason) {
     std::string output;
     EXPECT_EQ(Tool(kRoute, "add 10.202.0.0 mask 255.255.0.0 10.9.9.9", output), 1);
     EXPECT_EQ(output, "The route addition failed: Network is unreachable\n");
-    EXPECT_EQ(Tool(kRoute, "delete 10.202.0.0 mask 255.255.0.0", output), 1);
+    EXPECT_EQ(Tool(kRoute, "delete 10.202.0.0 mask 255.255.0.0", output), 3);
     EXPECT_EQ(output, "The route deletion failed: no route to 10.202.0.0/16\n");
     EXPECT_EQ(Tool(kArp, "-s 10.200.1.50 00-11-22-33-44-55 10.200.3.1", output), 1);
     EXPECT_EQ(output, "The ARP entry addition failed: no interface has the address 10.200.3.1\n");

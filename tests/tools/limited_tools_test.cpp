@@ -88,7 +88,7 @@ TEST_F(LimitedToolsTest, AMemberDeletesOnlyStaticEntries) {
               "10.200.1.70 dev " + m_b + " lladdr 02:00:00:00:00:03 REACHABLE\n");
 
     const std::string before = AllTables();
-    EXPECT_EQ(AsUser(true, m_arp, "-d 10.200.1.71", output), 1);
+    EXPECT_EQ(AsUser(true, m_arp, "-d 10.200.1.71", output), 3);
     EXPECT_EQ(output, "The ARP entry deletion failed: no static entry for 10.200.1.71\n");
     EXPECT_EQ(AllTables(), before);
 }

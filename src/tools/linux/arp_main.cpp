@@ -177,7 +177,7 @@ int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command, bool limited
         return DeleteNeighbour(socket, ifindex, command.address);
     });
     if (error == ENOENT) {
-        return ReportFailure(kDeletion, (limited ? "no static entry for " : "no entry for ") +
+        return ReportNothingToDelete(kDeletion, (limited ? "no static entry for " : "no entry for ") +
                                             FormatIpv4(command.address));
     }
     return error == 0 ? kExitDone : ReportFailure(kDeletion, error);

@@ -188,7 +188,7 @@ int DeleteCommandRoutes(NetlinkSocket& socket, const RouteCommand& command) {
     int deleted = 0;
     const int error = DeleteRoutes(socket, command.destination, command.prefixLength, deleted);
     if (error == ESRCH) {
-        return ReportFailure(kDeletion, "no route to " + FormatIpv4(command.destination) + "/" +
+        return ReportNothingToDelete(kDeletion, "no route to " + FormatIpv4(command.destination) + "/" +
                                             std::to_string(command.prefixLength));
     }
     return error == 0 ? kExitDone : ReportFailure(kDeletion, error);
