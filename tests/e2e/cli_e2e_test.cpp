@@ -13,18 +13,7 @@ namespace {
 
 TEST(CliEndToEnd, AssignsTheAddressThroughTheOnlyAdapter) {
     QUILLON_REQUIRE_NETNS();
-    const LabRun run = RunCli({});
-    ASSERT_EQ(run.problem, "");
-    EXPECT_EQ(run.status, 0) << Transcript(run);
-    std::vector<std::string> expected{"Ready!"};
-    for (const std::string& line : SuccessLines(kAdapter)) {
-        expected.push_back(line);
-    }
-    EXPECT_EQ(run.out, expected) << Transcript(run);
-    EXPECT_TRUE(run.err.empty()) << Transcript(run);
-    EXPECT_TRUE(Contains(run.deviceLog, "took " + kTarget)) << run.deviceLog;
-    EXPECT_TRUE(run.answersAfter) << "the device does not answer at " << kTarget;
-    ExpectNothingLeftFor(run, kTarget);
+    ExpectAssignedThroughTheOnlyAdapter(RunCli({}));
 }
 
 TEST(CliEndToEnd, TriesTheSecondAdapterWhenTheFirstLeadsNowhere) {

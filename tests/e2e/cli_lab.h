@@ -57,3 +57,19 @@ inline std::string Transcript(const LabRun& run) {
 inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
+
+// A run that gave the device its address through the lab's one adapter, saying nothing else,
+// and left nothing behind.
+inline void ExpectAssignedThroughTheOnlyAdapter(const LabRun& run) {
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    std::vector<std::string> expected{"Ready!"};
+    for (const std::string& line : SuccessLines(kAdapter)) {
+        expected.push_back(line);
+    }
+    EXPECT_EQ(run.out, expected) << Transcript(run);
+    EXPECT_TRUE(run.err.empty()) << Transcript(run);
+    EXPECT_TRUE(Contains(run.deviceLog, "took " + kTarget)) << run.deviceLog;
+    EXPECT_TRUE(run.answersAfter) << "the device does not answer at " << kTarget;
+    ExpectNothingLeftFor(run, kTarget);
+}

@@ -42,17 +42,7 @@ void ExpectTablesUnchanged(const LabRun& run) {
 }
 
 TEST_F(UnprivilegedEndToEnd, AMemberOfTheToolsGroupAssignsTheAddress) {
-    const LabRun run = RunCliAs({});
-    ASSERT_EQ(run.problem, "");
-    EXPECT_EQ(run.status, 0) << Transcript(run);
-    std::vector<std::string> expected{"Ready!"};
-    for (const std::string& line : SuccessLines(kAdapter)) {
-        expected.push_back(line);
-    }
-    EXPECT_EQ(run.out, expected) << Transcript(run);
-    EXPECT_TRUE(run.err.empty()) << Transcript(run);
-    EXPECT_TRUE(run.answersAfter) << "the device does not answer at " << kTarget;
-    ExpectNothingLeftFor(run, kTarget);
+    ExpectAssignedThroughTheOnlyAdapter(RunCliAs({}));
 }
 
 TEST_F(UnprivilegedEndToEnd, SomeoneOutsideTheGroupIsToldWhyAndNothingChanges) {
