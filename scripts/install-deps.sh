@@ -10,6 +10,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     iproute2 iputils-ping time libcap2-bin procps
     xvfb xauth x11-apps
+    dpkg-dev file desktop-file-utils appstream man-db
     fonts-dejavu-core
 )
 

@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the window. Changing ARP entries and routes
-# needs root (CAP_NET_ADMIN); start it as root or grant the tools that capability.
+# Installs what is missing, builds, and starts the window from the build tree. The build's arp
+# and route tools carry no capability, so as a user the window says what is missing; as root
+# it works. To use Quillon as yourself, install the package (README: Install and use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build
-if [[ $(id -u) -ne 0 ]]; then
-    echo "run: Quillon adds and removes ARP entries and routes, which needs root" \
-        "(CAP_NET_ADMIN); without it every try ends in \"Seting Failed !\"" >&2
-fi
 exec build/bin/quillon "$@"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layering and that the toolkit-neutral sources compile
 # with <windows.h>, builds, and runs every test: once in a normal build with warnings as
-# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer. Tests that need network
-# namespaces run for real as root and skip, saying why, otherwise.
+# errors, from which it also makes the Debian package in dist/ that the tests check, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Tests that need root (network namespaces,
+# file capabilities, installing the package in a throw-away copy of the system) run for real
+# as root and skip, saying why, otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -14,8 +16,9 @@ echo "== layers and Windows names"
 scripts/check-layers.sh
 scripts/check-windows-syntax.sh
 
-echo "== build and test: build-test"
-scripts/build.sh build-test -DQUILLON_WERROR=ON
+echo "== build and test: build-test, with the Debian package made from it"
+scripts/build.sh build-test -DQUILLON_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr
+scripts/package.sh build-test
 ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 300
 
 echo "== build and test under ASan and UBSan: build-sanitize"

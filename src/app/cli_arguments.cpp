@@ -164,7 +164,10 @@ std::string CliUsage() {
     return "usage: quillon-cli [options] <mac> <ip>\n"
            "       quillon-cli [options] --batch <file>\n"
            "Gives the network device with hardware address <mac> the IPv4 address <ip> by the\n"
-           "ARP/ping method, printing every step. Needs root (CAP_NET_ADMIN and CAP_NET_RAW).\n"
+           "ARP/ping method, printing every step. Runs as you: the arp and route tools it starts\n"
+           "need you in their group (" QUILLON_TOOLS_GROUP
+           "), the echo requests need your group in\n"
+           "net.ipv4.ping_group_range; warnings say what is missing.\n"
            "  <mac>               six groups of two hex digits joined by '-' or ':'\n"
            "  <ip>                four decimal parts of 0 to 255, e.g. 192.168.1.50\n"
            "  -a, --adapter ADDR  try only this local address (repeatable, tried in the order\n"

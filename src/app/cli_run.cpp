@@ -42,11 +42,12 @@ public:
     ProbeResult PingHost(const std::string& host, int count) override {
         return m_inner.PingHost(host, count);
     }
-    bool RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                bool add) override {
+    std::vector<std::string> WhatWillNotWork() override { return m_inner.WhatWillNotWork(); }
+    ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
+                   bool add) override {
         return m_inner.RunArp(mac, ip, adapter, add);
     }
-    bool RunRoute(std::string_view ip, std::string_view adapter, bool add) override {
+    ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override {
         return m_inner.RunRoute(ip, adapter, add);
     }
     std::string HelpPagePath() override { return m_inner.HelpPagePath(); }
@@ -63,6 +64,7 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     case AssignmentOutcome::Failed:
     case AssignmentOutcome::AddressInUse:
     case AssignmentOutcome::EchoesUnavailable:
+    case AssignmentOutcome::ToolsUnavailable:
     // The command line's check lets neither of these through; should one come, nothing was
     // assigned.
     case AssignmentOutcome::InvalidMac:
@@ -86,6 +88,10 @@ public:
     void RunMainDialog() override {
         CAssignDlg dialog(m_window, m_services);
         dialog.OnInitDialog();
+        // On a terminal they are warnings too, beside the status lines on standard output.
+        for (const std::string& warning : dialog.StartUpWarnings()) {
+            m_window.Warn(warning);
+        }
         if (!m_window.SetEnabled()) {
             m_exit = kCliNotReady;
             return;

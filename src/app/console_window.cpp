@@ -41,6 +41,11 @@ void ConsoleWindow::AppendLine(std::string_view text) {
     m_lastLine = text;
 }
 
+void ConsoleWindow::Warn(std::string_view text) {
+    std::fprintf(m_err, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(m_err);
+}
+
 BoxResult ConsoleWindow::Show(std::string_view text, BoxStyle style) {
     // An alert's box repeats the status line just written; any other box becomes a line too.
     if (text != m_lastLine) {
@@ -49,8 +54,7 @@ BoxResult ConsoleWindow::Show(std::string_view text, BoxStyle style) {
     // Forgotten, so that a second box with the same text is a line of its own.
     m_lastLine.clear();
     // Every box tells of something that went wrong, whatever its icon.
-    std::fprintf(m_err, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
-    std::fflush(m_err);
+    Warn(text);
     // Nobody is there to answer a question; the run never asks one.
     return style.buttons == BoxButtons::YesNo ? BoxResult::No : BoxResult::Ok;
 }

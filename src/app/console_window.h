@@ -23,6 +23,9 @@ public:
 
     bool SetEnabled() const { return m_setEnabled; }
 
+    // "warning: <text>" on the error stream, as every box is written there.
+    void Warn(std::string_view text);
+
     // DialogWindow
     bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
     void SetWindowIcons() override {}

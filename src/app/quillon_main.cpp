@@ -36,6 +36,8 @@ private:
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setWindowIcon(ApplicationIcon());
+    // The installed menu entry's name: desktops (Wayland's above all) match the window to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.ostrel.Quillon"));
 
     QtAppEnvironment environment;
     CAssignApp theApp(environment);

@@ -22,26 +22,43 @@ std::string Line(std::string_view prefix, std::string_view value, std::string_vi
     return line;
 }
 
-// A tool that cannot be run is reported in a box; the run goes on.
-void RunArp(AssignmentHost& host, SystemServices& system, std::string_view mac, std::string_view ip,
-            std::string_view adapter, bool add) {
-    if (!system.RunArp(mac, ip, adapter, add)) {
-        host.ShowStringBox(IDS_CANT_RUN_ARP, kWarningBox);
-    }
+// The line under a step that says what went wrong with one of its tools, in the tool's words.
+std::string ToolProblemLine(std::string_view tool, const std::string& problem) {
+    return Line(Line("    - ", tool, ": "), problem);
 }
 
-void RunRoute(AssignmentHost& host, SystemServices& system, std::string_view ip,
-              std::string_view adapter, bool add) {
-    if (!system.RunRoute(ip, adapter, add)) {
+// A tool that cannot be run is reported in a box, as before; either way, what went wrong is
+// given back as a line for under the step. The run goes on unless the caller stops it.
+ToolRun RunArp(AssignmentHost& host, SystemServices& system, std::string_view mac,
+               std::string_view ip, std::string_view adapter, bool add) {
+    ToolRun run = system.RunArp(mac, ip, adapter, add);
+    if (!run.started) {
+        host.ShowStringBox(IDS_CANT_RUN_ARP, kWarningBox);
+    }
+    return run;
+}
+
+ToolRun RunRoute(AssignmentHost& host, SystemServices& system, std::string_view ip,
+                 std::string_view adapter, bool add) {
+    ToolRun run = system.RunRoute(ip, adapter, add);
+    if (!run.started) {
         host.ShowStringBox(IDS_CANT_RUN_ROUTE, kPlainBox);
+    }
+    return run;
+}
+
+// Writes the line for a tool's problem, when it had one.
+void ReportToolProblem(AssignmentHost& host, std::string_view tool, const ToolRun& run) {
+    if (!run.problem.empty()) {
+        host.AddStatus(ToolProblemLine(tool, run.problem), false);
     }
 }
 
 // Removes what a try added: the route first, then the ARP entry.
 void RemoveTryConfiguration(AssignmentHost& host, SystemServices& system,
                             const std::string& target) {
-    RunRoute(host, system, target, {}, false);
-    RunArp(host, system, {}, target, {}, false);
+    ReportToolProblem(host, "route", RunRoute(host, system, target, {}, false));
+    ReportToolProblem(host, "arp", RunArp(host, system, {}, target, {}, false));
 }
 
 // Tries the adapters in turn; true when the device answered through one of them.
@@ -49,10 +66,13 @@ bool TryAdapters(AssignmentHost& host, SystemServices& system,
                  std::span<const std::string> adapters, const DeviceFields& fields,
                  const std::string& mac, const std::string& target) {
     for (const std::string& adapter : adapters) {
-        RunArp(host, system, mac, target, adapter, true);
-        RunRoute(host, system, target, adapter, true);
+        const ToolRun arp = RunArp(host, system, mac, target, adapter, true);
+        const ToolRun route = RunRoute(host, system, target, adapter, true);
         host.AddStatus(Line("Using Ethernet adapter: ", adapter), false);
         host.AddStatus("    - Assigning target IP address", false);
+        // Under the step they belong to, so that a failed try is never left unexplained.
+        ReportToolProblem(host, "arp", arp);
+        ReportToolProblem(host, "route", route);
         host.AddStatus("    - Verifying target IP address", false);
 
         if (system.PingHost(target, kProbeEchoCount) == ProbeResult::Answered) {
@@ -88,7 +108,13 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
     const std::string target = FormatIpv4(host.GetIpAddress());
 
     host.AddStatus(Line("Checking for an existing IP at: ", target), false);
-    RunArp(host, system, {}, target, {}, false);
+    // Nothing has been added yet: a tool that cannot be run now would fail every later step
+    // the same way, each time with its box, so the run stops here.
+    const ToolRun arpDelete = RunArp(host, system, {}, target, {}, false);
+    ReportToolProblem(host, "arp", arpDelete);
+    if (!arpDelete.started) {
+        return AssignmentOutcome::ToolsUnavailable;
+    }
     switch (system.PingHost(target, kProbeEchoCount)) {
     case ProbeResult::NoAnswer:
         break;
@@ -96,6 +122,13 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
         host.AddStatus(Line("[", target, "] is already in used"), true);
         host.FocusIpAddress();
         return AssignmentOutcome::AddressInUse;
+    case ProbeResult::NotAllowed:
+        // Silence would say nothing about the address: going on could take a live host's.
+        host.AddStatus(
+            Line("Cannot check for an existing IP at ", target, ": echo requests are not allowed"),
+            true);
+        host.FocusIpAddress();
+        return AssignmentOutcome::EchoesUnavailable;
     case ProbeResult::StackFailed:
     default:
         host.AddStatus("Failed to initialize Winsock Stack", true);
@@ -103,7 +136,11 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
         return AssignmentOutcome::EchoesUnavailable;
     }
 
-    RunRoute(host, system, target, {}, false);
+    const ToolRun routeDelete = RunRoute(host, system, target, {}, false);
+    ReportToolProblem(host, "route", routeDelete);
+    if (!routeDelete.started) {
+        return AssignmentOutcome::ToolsUnavailable;
+    }
     if (!TryAdapters(host, system, adapters, fields, mac, target)) {
         host.AddStatus("Seting Failed !", true);
         return AssignmentOutcome::Failed;

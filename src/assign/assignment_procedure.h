@@ -13,7 +13,8 @@ enum class AssignmentOutcome {
     AddressInUse,      // something already answers at the wanted address; nothing was changed
     InvalidMac,        // not started: the hardware address is not valid
     BlankAddress,      // not started: the IP address control is blank
-    EchoesUnavailable, // the first echo series could not start (the sockets layer failed)
+    EchoesUnavailable, // the first echo series could not be sent (sockets layer, permission)
+    ToolsUnavailable,  // the ARP or the route tool could not be run before any try
 };
 
 // What the Set button does: validates the hardware address, makes sure nothing answers at the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/probe_result.h"
+#include "tools/arp_route_commands.h"
 
 #include <string>
 #include <string_view>
@@ -30,15 +31,20 @@ public:
     // One series of `count` echo requests to `host`.
     virtual ProbeResult PingHost(const std::string& host, int count) = 0;
 
+    // What will not work for this user with the tools LocateTools found, and how to mend it:
+    // one line each (the tools cannot change the tables, echo requests are not allowed). Empty
+    // when nothing stands in the way.
+    virtual std::vector<std::string> WhatWillNotWork() = 0;
+
     // With `add`: a static ARP entry ip -> mac on the interface holding `adapter`. Without:
-    // deletes the entry for ip; `mac` and `adapter` are empty then. False when the tool could
-    // not be run; what the tool itself reports is not looked at.
-    virtual bool RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                        bool add) = 0;
+    // deletes the entry for ip; `mac` and `adapter` are empty then. Whether the tool could be
+    // run, and what went wrong in its own words.
+    virtual ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
+                           bool add) = 0;
 
     // With `add`: a host route to ip through the interface holding `adapter`. Without: deletes
-    // the route to ip; `adapter` is empty then. False when the tool could not be run.
-    virtual bool RunRoute(std::string_view ip, std::string_view adapter, bool add) = 0;
+    // the route to ip; `adapter` is empty then. As RunArp.
+    virtual ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) = 0;
 
     // Absolute path of the help page shipped with the program.
     virtual std::string HelpPagePath() = 0;

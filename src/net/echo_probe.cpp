@@ -107,11 +107,20 @@ ProbeResult PingHost(const std::string& host, int count, const SocketsLayer& soc
     }
     EchoReply reply;
     bool lastAnswered = false;
+    // Silence means nobody is at the address only when the echoes went out: a series that
+    // the system refused every time says nothing about the address.
+    bool everyEchoRefused = request.m_count > 0;
     // Every echo is sent; only the last one's outcome counts.
     for (std::int32_t echo = 0; echo < request.m_count; ++echo) {
+        SetLastEchoError(EchoError::None);
         lastAnswered = SendEcho(request.m_host, reply, request.m_ttl, request.m_timeout,
                                 request.m_dataSize, request.m_tos, request.m_dontFragment);
+        everyEchoRefused =
+            everyEchoRefused && !lastAnswered && LastEchoError() == EchoError::PermissionDenied;
     }
     sockets.cleanUp();
+    if (everyEchoRefused) {
+        return ProbeResult::NotAllowed;
+    }
     return lastAnswered ? ProbeResult::Answered : ProbeResult::NoAnswer;
 }

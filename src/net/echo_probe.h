@@ -40,7 +40,8 @@ bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::
               std::int32_t dataSize, std::uint8_t tos, std::int32_t dontFragment);
 
 // Sends `count` ICMP echo requests to `host` (dotted-decimal text or a host name), one after
-// the other, and returns the outcome of the last one. Blocks until the series is over.
+// the other, and returns the outcome of the last one; NotAllowed when the system refused every
+// one of them for want of permission. Blocks until the series is over.
 ProbeResult PingHost(const std::string& host, int count);
 
 // The same, starting and cleaning up `sockets` around the series instead of the platform's.

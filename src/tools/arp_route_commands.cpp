@@ -1,5 +1,6 @@
 #include "tools/arp_route_commands.h"
 
+#include "tools/tool_exit.h"
 #include "tools/tool_files.h"
 #include "tools/tool_runner.h"
 
@@ -20,23 +21,42 @@ std::string Words(std::initializer_list<std::string_view> words) {
     return text;
 }
 
-// Runs the tool; true when it could be run, whatever it then said.
-bool RunTool(ToolRunner& runner, std::string path, std::string args) {
+// The first line of the tool's output, without its line end.
+std::string FirstLine(const std::string& output) {
+    const std::size_t end = output.find_first_of("\r\n");
+    return output.substr(0, end);
+}
+
+ToolRun RunTool(ToolRunner& runner, std::string path, std::string args) {
     runner.m_toolPath = std::move(path);
     runner.m_toolArgs = std::move(args);
-    return runner.Run() == 0;
+    ToolRun run;
+    if (runner.Run() != 0) {
+        run.problem = runner.m_runProblem.empty() ? "cannot be run" : runner.m_runProblem;
+        return run;
+    }
+    run.started = true;
+    if (runner.m_exitStatus != 0 && runner.m_exitStatus != kToolExitNothingToDelete) {
+        run.problem = FirstLine(runner.m_toolOutput);
+        if (run.problem.empty()) {
+            run.problem = runner.m_exitStatus < 0
+                              ? std::string("ended by a signal")
+                              : "failed with exit status " + std::to_string(runner.m_exitStatus);
+        }
+    }
+    return run;
 }
 
 } // namespace
 
-bool RunArp(ToolRunner& runner, const std::string& toolDir, std::string_view mac,
-            std::string_view ip, std::string_view adapter, bool add) {
+ToolRun RunArp(ToolRunner& runner, const std::string& toolDir, std::string_view mac,
+               std::string_view ip, std::string_view adapter, bool add) {
     std::string args = add ? Words({"-s", ip, mac, adapter}) : Words({"-d", ip});
     return RunTool(runner, ToolFilePath(toolDir, Tool::Arp), std::move(args));
 }
 
-bool RunRoute(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
-              std::string_view adapter, bool add) {
+ToolRun RunRoute(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
+                 std::string_view adapter, bool add) {
     std::string args =
         add ? Words({"add", ip, "mask", "255.255.255.255", adapter}) : Words({"delete", ip});
     return RunTool(runner, ToolFilePath(toolDir, Tool::Route), std::move(args));

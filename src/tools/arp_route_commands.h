@@ -5,16 +5,24 @@
 
 class ToolRunner;
 
-// The ARP and route commands, run through `runner` with the tools in `toolDir`. Each returns
-// false when its tool could not be run; what the tool itself reports (its exit status, its
-// output) is not looked at. The caller tells the user.
+// What became of one ARP or route command.
+struct ToolRun {
+    bool started = false; // the tool was run and its output read to the end
+    // What went wrong, in the tool's own words: the first line of its output when it reported
+    // a failure (an exit status other than 0 and other than "nothing to delete"), or why it
+    // could not be run. Empty when nothing went wrong.
+    std::string problem;
+};
+
+// The ARP and route commands, run through `runner` with the tools in `toolDir`. The caller
+// tells the user when a tool could not be run or reported a problem.
 
 // With `add`: a static ARP entry ip -> mac on the interface holding `adapter`; without: deletes
 // the entry for ip (mac and adapter unused).
-bool RunArp(ToolRunner& runner, const std::string& toolDir, std::string_view mac,
-            std::string_view ip, std::string_view adapter, bool add);
+ToolRun RunArp(ToolRunner& runner, const std::string& toolDir, std::string_view mac,
+               std::string_view ip, std::string_view adapter, bool add);
 
 // With `add`: a host route to ip through the interface holding `adapter`; without: deletes the
 // route to ip (adapter unused).
-bool RunRoute(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
-              std::string_view adapter, bool add);
+ToolRun RunRoute(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
+                 std::string_view adapter, bool add);

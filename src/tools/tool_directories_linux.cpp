@@ -1,11 +1,17 @@
 #include "tools/tool_locator.h"
 
+#include "tools/tool_trust.h"
+
 #include <filesystem>
 #include <system_error>
 
 ToolDirectories DefaultToolDirectories() {
     ToolDirectories dirs;
     dirs.systemDir = QUILLON_SYSTEM_TOOL_DIR;
+    // A tool that others can replace would run their program with root's rights.
+    if (RunningAsRoot()) {
+        dirs.refusal = ChangeableByOthers;
+    }
 
     // The kernel's link names the running executable with every symbolic link resolved, so
     // "../" below it is the real installation (or build) tree.

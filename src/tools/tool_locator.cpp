@@ -37,8 +37,15 @@ bool LocateTools(const ToolDirectories& dirs, StatusSink& status, std::string& t
 
     bool allPresent = true;
     for (const ToolCheck& check : kToolChecks) {
-        if (!IsPresent(ToolFilePath(chosen, check.tool))) {
+        const std::string path = ToolFilePath(chosen, check.tool);
+        if (!IsPresent(path)) {
             status.AddStatus(check.missingLine, false);
+            allPresent = false;
+        } else if (const std::string refusal = dirs.refusal ? dirs.refusal(path) : std::string();
+                   !refusal.empty()) {
+            status.AddStatus(check.missingLine, false);
+            status.AddStatus("    - root does not run tools that others can change: " + refusal,
+                             false);
             allPresent = false;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class StatusSink;
@@ -8,12 +9,16 @@ class StatusSink;
 struct ToolDirectories {
     std::string windowsDir; // first choice
     std::string systemDir;  // taken when the first holds no ping tool
+    // Why a present tool file must not be run, empty when it may; unset: every one may.
+    std::function<std::string(const std::string& path)> refusal;
 };
 
 // Where this installation keeps its tools: libexec/quillon beside the running executable
-// (<dir of the executable>/../libexec/quillon), then the configured install prefix's.
+// (<dir of the executable>/../libexec/quillon), then the configured install prefix's. Run as
+// root, tools that users other than root could change are refused.
 ToolDirectories DefaultToolDirectories();
 
 // Chooses the tools' directory, writes a status line for each missing tool and stores the
-// chosen directory in `toolDir`. True only when ping, arp and route are all present.
+// chosen directory in `toolDir`. True only when ping, arp and route are all present. A refused
+// tool counts as missing, its line followed by one that says why.
 bool LocateTools(const ToolDirectories& dirs, StatusSink& status, std::string& toolDir);

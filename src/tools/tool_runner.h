@@ -8,11 +8,17 @@
 class ToolRunner final {
 public:
     // 0 when the tool was started and its output read to the end; a negative code naming the
-    // failed step otherwise (-30: nothing exists under m_toolPath). The tool's exit status is
-    // not looked at.
+    // failed step otherwise (-30: nothing exists under m_toolPath). Whether the tool did what
+    // it was asked is left to the caller: its exit status and output are kept below.
     int Run();
 
     std::string m_toolPath;   // full path of the tool
     std::string m_toolArgs;   // argument text, words separated by blanks
     std::string m_toolOutput; // what the tool wrote during the last run (first 1023 bytes)
+    // The tool's exit status after a run that returned 0; -1 when it was ended by a signal,
+    // 0 where the platform does not tell.
+    int m_exitStatus = 0;
+    // Why the last run failed, in the system's words ("Permission denied"); empty after a run
+    // that returned 0, and where the platform does not tell.
+    std::string m_runProblem;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -36,12 +37,17 @@ bool CloseDescriptor(int fd) {
     return close(fd) == 0 || errno == EINTR;
 }
 
-// Reaps `pid`, so no zombie outlives the run. ECHILD means someone else (SIGCHLD ignored)
-// already did.
-void ReapChild(pid_t pid) {
+// Reaps `pid`, so no zombie outlives the run, and gives its exit status: -1 when it was
+// ended by a signal, 0 when someone else (SIGCHLD ignored) already reaped it (ECHILD).
+int ReapChild(pid_t pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t reaped = -1;
+    while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    if (reaped != pid) {
+        return 0;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The argument vector: the path itself, then the words of the argument text. The tool is
@@ -145,15 +151,19 @@ bool ReadToEnd(int fd, std::string& output) {
 } // namespace
 
 int ToolRunner::Run() {
+    m_exitStatus = 0;
+    m_runProblem.clear();
     // Any file-system entry counts as present, a directory too; starting it fails later.
     struct stat info {};
     if (stat(m_toolPath.c_str(), &info) != 0) {
+        m_runProblem = std::strerror(errno);
         return kNothingAtPath;
     }
 
     // Both ends close-on-exec: the child gets the write end only as its output, through dup2.
     int ends[2] = {-1, -1};
     if (pipe2(ends, O_CLOEXEC) != 0) {
+        m_runProblem = std::strerror(errno);
         return kPipeFailed;
     }
     const int readEnd = ends[0];
@@ -169,7 +179,11 @@ int ToolRunner::Run() {
     m_toolOutput.clear();
 
     pid_t pid = -1;
-    if (!setup.IsolateChild() || setup.Spawn(pid, SplitArguments(m_toolPath, m_toolArgs)) != 0) {
+    const int spawnError =
+        setup.IsolateChild() ? setup.Spawn(pid, SplitArguments(m_toolPath, m_toolArgs)) : EINVAL;
+    if (spawnError != 0) {
+        // EACCES: this user may not run the tool (not in its group, or not executable).
+        m_runProblem = std::strerror(spawnError);
         CloseDescriptor(readEnd);
         CloseDescriptor(writeEnd);
         return kStartFailed;
@@ -177,14 +191,20 @@ int ToolRunner::Run() {
 
     // From here only the child holds a write end, so reading ends when it is done.
     if (!CloseDescriptor(writeEnd)) {
+        m_runProblem = std::strerror(errno);
         CloseDescriptor(readEnd);
         ReapChild(pid);
         return kCloseWriteEndFailed;
     }
 
     const bool readToEnd = ReadToEnd(readEnd, m_toolOutput);
+    const int readError = errno;
     // Closing the read end first lets a child still writing end on a broken pipe.
     CloseDescriptor(readEnd);
-    ReapChild(pid);
-    return readToEnd ? kRunOk : kReadFailed;
+    m_exitStatus = ReapChild(pid);
+    if (!readToEnd) {
+        m_runProblem = std::strerror(readError);
+        return kReadFailed;
+    }
+    return kRunOk;
 }

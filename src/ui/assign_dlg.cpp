@@ -42,6 +42,11 @@ bool CAssignDlg::OnInitDialog() {
     if (toolsFound && m_localAddrCount > 0) {
         AddStatus("Ready!", false);
         EnableSet(true);
+        // Set stays enabled: these say what a run will meet and how to mend it beforehand.
+        m_startUpWarnings = m_services.WhatWillNotWork();
+        for (const std::string& warning : m_startUpWarnings) {
+            AddStatus(warning, false);
+        }
     } else {
         AddStatus("IP address or command lines needed are not available", false);
         EnableSet(false);

@@ -8,6 +8,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 class DialogWindow;
 class SystemServices;
@@ -61,6 +62,8 @@ public:
     // The table of local addresses start-up filled, in discovery order.
     std::span<const std::string> LocalAddresses() const;
     const std::string& ToolDir() const { return m_toolDir; }
+    // What start-up found will not work for this user, as written under "Ready!".
+    const std::vector<std::string>& StartUpWarnings() const { return m_startUpWarnings; }
     const MacOctets& MacOctetTexts() const { return m_macOctet; }
     bool ClearAfterSet() const { return m_clearAfterSet != 0; }
     int VisibleLines() const { return m_statusLog.VisibleLines(); }
@@ -75,6 +78,7 @@ private:
     std::array<std::string, kMaxLocalAddresses> m_localAddr;
     int m_localAddrCount = 0;
     std::string m_toolDir; // as located at start-up; the services run the tools found there
+    std::vector<std::string> m_startUpWarnings;
     StatusLog m_statusLog; // holds m_visibleLines
     MacOctets m_macOctet;
     int m_clearAfterSet = 0;

@@ -1,9 +1,11 @@
 #include "ui/real_system_services.h"
 
+#include "net/echo_permission.h"
 #include "net/echo_probe.h"
 #include "net/local_addresses.h"
 #include "tools/arp_route_commands.h"
 #include "tools/tool_locator.h"
+#include "tools/tool_privileges.h"
 #include "tools/tool_runner.h"
 #include "ui/program_location.h"
 
@@ -21,13 +23,23 @@ ProbeResult RealSystemServices::PingHost(const std::string& host, int count) {
     return ::PingHost(host, count);
 }
 
-bool RealSystemServices::RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                                bool add) {
+std::vector<std::string> RealSystemServices::WhatWillNotWork() {
+    std::vector<std::string> lines;
+    for (std::string line : {ToolsCannotChangeTables(m_toolDir), EchoesNotAllowed()}) {
+        if (!line.empty()) {
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+ToolRun RealSystemServices::RunArp(std::string_view mac, std::string_view ip,
+                                   std::string_view adapter, bool add) {
     ToolRunner runner;
     return ::RunArp(runner, m_toolDir, mac, ip, adapter, add);
 }
 
-bool RealSystemServices::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
+ToolRun RealSystemServices::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
     ToolRunner runner;
     return ::RunRoute(runner, m_toolDir, ip, adapter, add);
 }

@@ -14,9 +14,10 @@ public:
     bool DiscoverLocalAddresses(std::vector<std::string>& addresses) override;
     bool LocateTools(StatusSink& status, std::string& toolDir) override;
     ProbeResult PingHost(const std::string& host, int count) override;
-    bool RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                bool add) override;
-    bool RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
+    std::vector<std::string> WhatWillNotWork() override;
+    ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
+                   bool add) override;
+    ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
     std::string HelpPagePath() override;
 
 private:

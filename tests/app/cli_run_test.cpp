@@ -104,10 +104,28 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoAnswer", {}, "Seting Failed !"},
         FailureCase{
             "StackFailed", {ProbeResult::StackFailed}, "Failed to initialize Winsock Stack"},
+        FailureCase{"EchoesNotAllowed",
+                    {ProbeResult::NotAllowed},
+                    "Cannot check for an existing IP at 192.0.2.50: echo requests are not "
+                    "allowed"},
         FailureCase{"StackFailedDuringTry",
                     {ProbeResult::NoAnswer, ProbeResult::StackFailed},
                     "Seting Failed !"}),
     [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
+
+// What will not work is said before the run, on both streams like every warning.
+TEST_F(CliRunTest, WhatWillNotWorkIsAWarningAfterReady) {
+    m_services.notWorking = {"Echo requests are not allowed for this user"};
+    m_services.arpToolRuns = false;
+    EXPECT_EQ(Run(kArgs), kCliNotAssigned);
+    EXPECT_EQ(m_out.Lines(),
+              (std::vector<std::string>{"Ready!", "Echo requests are not allowed for this user",
+                                        "Checking for an existing IP at: 192.0.2.50",
+                                        "Can't run ARP.EXE!", "    - arp: Permission denied"}));
+    EXPECT_EQ(m_err.Lines(),
+              (std::vector<std::string>{"warning: Echo requests are not allowed for this user",
+                                        "warning: Can't run ARP.EXE!"}));
+}
 
 TEST_F(CliRunTest, NoLocalAddressIsNotReadyAndRunsNothing) {
     m_services.addresses.clear();

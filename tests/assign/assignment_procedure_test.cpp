@@ -241,9 +241,12 @@ TEST(Assignment, StackFailureDuringATryMovesOnToTheNextAdapter) {
     EXPECT_EQ(host.CountCalls("alert"), 0);
 }
 
-TEST(Assignment, ToolThatCannotRunIsReportedAndTheTryGoesOn) {
+TEST(Assignment, ToolThatCannotRunDuringATryIsReportedAndTheTryGoesOn) {
     ScriptedHost host;
-    host.routeToolRuns = false;
+    host.system.toolRun = [](const std::string& call) {
+        return call.rfind("route add", 0) == 0 ? ToolRun{false, "Permission denied"}
+                                               : ToolRun{true, {}};
+    };
     host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     RunAssignment(host);
     const auto routeAdd =
@@ -251,8 +254,69 @@ TEST(Assignment, ToolThatCannotRunIsReportedAndTheTryGoesOn) {
     ASSERT_NE(routeAdd, host.calls.end());
     EXPECT_EQ(routeAdd[1], "box Can't run ROUTE.EXE [plain]");
     EXPECT_EQ(routeAdd[2], "line Using Ethernet adapter: 192.168.0.10");
+    EXPECT_EQ(routeAdd[3], "line     - Assigning target IP address");
+    EXPECT_EQ(routeAdd[4], "line     - route: Permission denied");
+    EXPECT_EQ(routeAdd[5], "line     - Verifying target IP address");
     EXPECT_EQ(host.CountCalls("line     - COMPLETE"), 1);
-    EXPECT_EQ(host.CountCalls("box Can't run ROUTE.EXE"), 3); // delete, add, delete
+    EXPECT_EQ(host.CountCalls("box Can't run ROUTE.EXE"), 1);
+}
+
+// Nothing has been changed yet, and every later step would fail the same way.
+TEST(Assignment, ToolThatCannotRunBeforeTheTriesStopsTheRun) {
+    for (const bool arp : {true, false}) {
+        ScriptedHost host;
+        (arp ? host.arpToolRuns : host.routeToolRuns) = false;
+        EXPECT_EQ(RunAssignment(host), AssignmentOutcome::ToolsUnavailable) << arp;
+        std::vector<std::string> expected{"disable Set", "save fields",
+                                          "line Checking for an existing IP at: 192.168.0.50",
+                                          "arp -d 192.168.0.50"};
+        if (!arp) {
+            expected.insert(expected.end(), {"ping 192.168.0.50 x3", "route delete 192.168.0.50"});
+        }
+        expected.insert(
+            expected.end(),
+            {arp ? "box Can't run ARP.EXE! [warning]" : "box Can't run ROUTE.EXE [plain]",
+             arp ? "line     - arp: Permission denied" : "line     - route: Permission denied",
+             "enable Set"});
+        EXPECT_THAT(host.calls, ElementsAreArray(expected)) << arp;
+    }
+}
+
+// A tool that ran but failed says why in its own words, under the step it belongs to; the
+// deletions' "nothing to delete" is no failure and is not shown.
+TEST(Assignment, ToolProblemsAppearUnderTheirStep) {
+    ScriptedHost host;
+    host.system.toolRun = [](const std::string& call) {
+        if (call.rfind("arp -s", 0) == 0) {
+            return ToolRun{true, "The ARP entry addition failed: Operation not permitted"};
+        }
+        if (call.rfind("route add", 0) == 0) {
+            return ToolRun{true, "The route addition failed: Operation not permitted"};
+        }
+        return ToolRun{true, {}};
+    };
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Failed);
+    EXPECT_THAT(host.lines,
+                ElementsAre("Checking for an existing IP at: 192.168.0.50",
+                            "Using Ethernet adapter: 192.168.0.10",
+                            "    - Assigning target IP address",
+                            "    - arp: The ARP entry addition failed: Operation not permitted",
+                            "    - route: The route addition failed: Operation not permitted",
+                            "    - Verifying target IP address", "    - SETTING FAILED",
+                            "Seting Failed !"));
+}
+
+TEST(Assignment, EchoesNotAllowedStopTheRunBeforeAnyChange) {
+    ScriptedHost host;
+    host.probes = {ProbeResult::NotAllowed};
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::EchoesUnavailable);
+    EXPECT_THAT(host.calls,
+                ElementsAre("disable Set", "save fields",
+                            "line Checking for an existing IP at: 192.168.0.50",
+                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                            "alert Cannot check for an existing IP at 192.168.0.50: echo "
+                            "requests are not allowed",
+                            "focus ip", "enable Set"));
 }
 
 TEST(Assignment, SetStaysDisabledForTheWholeRun) {
@@ -280,13 +344,19 @@ TEST(Assignment, SecondRunFollowsTheFirst) {
 
 TEST(Assignment, ArpToolThatCannotRunShowsTheWarningBoxEachTime) {
     ScriptedHost host;
-    host.arpToolRuns = false;
+    // It ran for the first deletion, then no more.
+    host.system.toolRun = [&host](const std::string& call) {
+        return call.rfind("arp", 0) == 0 && host.CountCalls("arp") > 1
+                   ? ToolRun{false, "Permission denied"}
+                   : ToolRun{true, {}};
+    };
     host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Complete);
-    const auto firstDelete = std::find(host.calls.begin(), host.calls.end(), "arp -d 192.168.0.50");
-    ASSERT_NE(firstDelete, host.calls.end());
-    EXPECT_EQ(firstDelete[1], "box Can't run ARP.EXE! [warning]");
-    EXPECT_EQ(host.CountCalls("box Can't run ARP.EXE! [warning]"), 3); // delete, add, delete
+    const auto add = std::find(host.calls.begin(), host.calls.end(),
+                               "arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.10");
+    ASSERT_NE(add, host.calls.end());
+    EXPECT_EQ(add[1], "box Can't run ARP.EXE! [warning]");
+    EXPECT_EQ(host.CountCalls("box Can't run ARP.EXE! [warning]"), 2); // add, delete
 }
 
 TEST(Assignment, EveryEndHasItsOutcome) {
@@ -306,6 +376,10 @@ TEST(Assignment, EveryEndHasItsOutcome) {
          AssignmentOutcome::AddressInUse},
         {"stack failure", [](ScriptedHost& h) { h.probes = {ProbeResult::StackFailed}; },
          AssignmentOutcome::EchoesUnavailable},
+        {"echoes not allowed", [](ScriptedHost& h) { h.probes = {ProbeResult::NotAllowed}; },
+         AssignmentOutcome::EchoesUnavailable},
+        {"tools cannot be run", [](ScriptedHost& h) { h.arpToolRuns = false; },
+         AssignmentOutcome::ToolsUnavailable},
         {"invalid MAC", [](ScriptedHost& h) { h.fields.macOctet[0] = "0G"; },
          AssignmentOutcome::InvalidMac},
         {"blank IP address", [](ScriptedHost& h) { h.ipBlank = true; },

@@ -42,16 +42,28 @@ ProbeResult FakeSystemServices::PingHost(const std::string& host, int count) {
     return result;
 }
 
-bool FakeSystemServices::RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                                bool add) {
+std::vector<std::string> FakeSystemServices::WhatWillNotWork() {
+    calls.push_back("not working");
+    return notWorking;
+}
+
+ToolRun FakeSystemServices::Result(bool starts) const {
+    if (!starts) {
+        return {false, "Permission denied"};
+    }
+    return toolRun ? toolRun(calls.back()) : ToolRun{true, {}};
+}
+
+ToolRun FakeSystemServices::RunArp(std::string_view mac, std::string_view ip,
+                                   std::string_view adapter, bool add) {
     calls.push_back(add ? "arp -s " + std::string(ip) + " " + std::string(mac) + " " +
                               std::string(adapter)
                         : "arp -d " + std::string(ip) + Absent(mac) + Absent(adapter));
-    return arpToolRuns;
+    return Result(arpToolRuns);
 }
 
-bool FakeSystemServices::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
+ToolRun FakeSystemServices::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
     calls.push_back(add ? "route add " + std::string(ip) + " " + std::string(adapter)
                         : "route delete " + std::string(ip) + Absent(adapter));
-    return routeToolRuns;
+    return Result(routeToolRuns);
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 // The one fake of the computer: its answers are scripted and every call is recorded, in order,
-// as one line ("discover", "locate", "ping <host> x<count>", "arp -s <ip> <mac> <adapter>",
-// "arp -d <ip>", "route add <ip> <adapter>", "route delete <ip>").
+// as one line ("discover", "locate", "not working", "ping <host> x<count>",
+// "arp -s <ip> <mac> <adapter>", "arp -d <ip>", "route add <ip> <adapter>", "route delete <ip>").
 class FakeSystemServices final : public SystemServices {
 public:
     // Script.
@@ -19,8 +19,11 @@ public:
     std::string toolDir = "/opt/quillon/libexec/quillon";
     std::deque<ProbeResult> probes; // one per series; NoAnswer once exhausted
     std::function<void()> onPing;   // called as each series starts
-    bool arpToolRuns = true;
-    bool routeToolRuns = true;
+    bool arpToolRuns = true;        // false: no ARP command can be started
+    bool routeToolRuns = true;      // false: no route command can be started
+    // When set, what each started tool run came to, by its recorded call line.
+    std::function<ToolRun(const std::string& call)> toolRun;
+    std::vector<std::string> notWorking; // what WhatWillNotWork says
 
     // Record.
     std::vector<std::string> calls;
@@ -28,8 +31,12 @@ public:
     bool DiscoverLocalAddresses(std::vector<std::string>& found) override;
     bool LocateTools(StatusSink& status, std::string& dir) override;
     ProbeResult PingHost(const std::string& host, int count) override;
-    bool RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                bool add) override;
-    bool RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
+    std::vector<std::string> WhatWillNotWork() override;
+    ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
+                   bool add) override;
+    ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
+
+private:
+    ToolRun Result(bool starts) const;
     std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
 };

@@ -1,5 +1,6 @@
 // quillon-cli against the simulated device, each test in a lab of its own: real ARP entries,
 // real routes, real echoes.
+#include "e2e/cli_lab.h"
 #include "e2e/lab_run.h"
 #include "support/netns.h"
 
@@ -10,58 +11,9 @@
 
 namespace {
 
-const std::string kDeviceMac = "02-51-00-00-00-01";
-const std::string kTarget = "192.0.2.50";
-const std::string kAdapter = "192.0.2.1";
-const std::string kDecoyAdapter = "198.51.100.1";
-
-std::vector<std::string> TryLines(const std::string& adapter) {
-    return {"Using Ethernet adapter: " + adapter, "    - Assigning target IP address",
-            "    - Verifying target IP address"};
-}
-
-std::vector<std::string> SuccessLines(const std::string& adapter) {
-    std::vector<std::string> lines{"Checking for an existing IP at: " + kTarget};
-    for (std::string& line : TryLines(adapter)) {
-        lines.push_back(std::move(line));
-    }
-    lines.insert(lines.end(),
-                 {"    - COMPLETE", "        MAC: " + kDeviceMac, "        IP: " + kTarget});
-    return lines;
-}
-
-LabRun RunCli(const std::vector<std::string>& labOptions,
-              const std::vector<std::string>& args = {kDeviceMac, kTarget},
-              const std::string& target = kTarget) {
-    std::vector<std::string> command{CliPath()};
-    command.insert(command.end(), args.begin(), args.end());
-    return RunInLab(labOptions, command, target);
-}
-
-// The computer is left as it was: no static entry and no host route for the target.
-void ExpectNothingLeftFor(const LabRun& run, const std::string& target) {
-    EXPECT_FALSE(HasEntryFor(run.permanentAfter, target)) << run.permanentAfter;
-    EXPECT_FALSE(HasEntryFor(run.routeAfter, target)) << run.routeAfter;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 TEST(CliEndToEnd, AssignsTheAddressThroughTheOnlyAdapter) {
     QUILLON_REQUIRE_NETNS();
-    const LabRun run = RunCli({});
-    ASSERT_EQ(run.problem, "");
-    EXPECT_EQ(run.status, 0) << Transcript(run);
-    std::vector<std::string> expected{"Ready!"};
-    for (const std::string& line : SuccessLines(kAdapter)) {
-        expected.push_back(line);
-    }
-    EXPECT_EQ(run.out, expected) << Transcript(run);
-    EXPECT_TRUE(run.err.empty()) << Transcript(run);
-    EXPECT_TRUE(Contains(run.deviceLog, "took " + kTarget)) << run.deviceLog;
-    EXPECT_TRUE(run.answersAfter) << "the device does not answer at " << kTarget;
-    ExpectNothingLeftFor(run, kTarget);
+    ExpectAssignedThroughTheOnlyAdapter(RunCli({}));
 }
 
 TEST(CliEndToEnd, TriesTheSecondAdapterWhenTheFirstLeadsNowhere) {

@@ -11,7 +11,7 @@
 namespace {
 
 // Stands in for both tools: appends its words, each in brackets, as one line to the file
-// "calls" beside itself, then fails, which the commands must not notice.
+// "calls" beside itself, then fails, which the commands report in the tool's words.
 constexpr const char* kRecordingTool = "#!/bin/sh\n"
                                        "printf '[%s]' \"$0\" \"$@\" >> \"${0%/*}/calls\"\n"
                                        "echo >> \"${0%/*}/calls\"\n"
@@ -53,7 +53,7 @@ protected:
 
 struct CommandCase {
     const char* name;
-    std::function<bool(ToolRunner&, const std::string&)> run;
+    std::function<ToolRun(ToolRunner&, const std::string&)> run;
     const char* commandLine; // D stands for the tool directory
 };
 
@@ -96,9 +96,11 @@ const CommandCase kCommands[] = {
 class ArpRouteCommandLineTest : public ArpRouteCommandsTest,
                                 public ::testing::WithParamInterface<CommandCase> {};
 
-TEST_P(ArpRouteCommandLineTest, ReachesTheToolWordForWordAndIgnoresItsFailure) {
+TEST_P(ArpRouteCommandLineTest, ReachesTheToolWordForWordAndReportsItsFailure) {
     InstallRecordingTools();
-    EXPECT_TRUE(GetParam().run(m_runner, ToolDir()));
+    const ToolRun run = GetParam().run(m_runner, ToolDir());
+    EXPECT_TRUE(run.started);
+    EXPECT_EQ(run.problem, "The entry could not be changed.");
 
     std::string expected = GetParam().commandLine;
     expected.replace(0, 1, ToolDir());
@@ -109,16 +111,40 @@ TEST_P(ArpRouteCommandLineTest, ReachesTheToolWordForWordAndIgnoresItsFailure) {
 INSTANTIATE_TEST_SUITE_P(FourForms, ArpRouteCommandLineTest, ::testing::ValuesIn(kCommands),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST_F(ArpRouteCommandsTest, MissingArpFailsOnEveryCall) {
-    EXPECT_FALSE(RunArp(m_runner, ToolDir(), {}, "192.168.0.50", {}, false));
-    EXPECT_FALSE(
-        RunArp(m_runner, ToolDir(), "00-11-22-33-44-55", "192.168.0.50", "192.168.0.10", true));
+// A tool's exit status decides whether it failed; its first line of output says how.
+TEST_F(ArpRouteCommandsTest, AProblemIsTheFirstLineOfAFailedRun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"echo 'Entry added.'\nexit 0\n", ""},
+        {"echo 'The ARP entry deletion failed: no entry for 192.168.0.50' >&2\nexit 3\n", ""},
+        {"printf 'The ARP entry addition failed: Permission denied\\r\\nmore\\n' >&2\nexit 1\n",
+         "The ARP entry addition failed: Permission denied"},
+        {"exit 2\n", "failed with exit status 2"},
+        {"kill -TERM $$\n", "ended by a signal"},
+    };
+    for (const auto& [body, problem] : cases) {
+        m_dir.AddFile("tools-in-a-long-directory-name/arp", std::string("#!/bin/sh\n") + body,
+                      true);
+        const ToolRun run = RunArp(m_runner, ToolDir(), {}, "192.168.0.50", {}, false);
+        EXPECT_TRUE(run.started) << body;
+        EXPECT_EQ(run.problem, problem) << body;
+    }
 }
 
-TEST_F(ArpRouteCommandsTest, RouteThatCannotStartFails) {
+TEST_F(ArpRouteCommandsTest, MissingArpFailsOnEveryCall) {
+    for (const bool add : {false, true}) {
+        const ToolRun run =
+            RunArp(m_runner, ToolDir(), "00-11-22-33-44-55", "192.168.0.50", "192.168.0.10", add);
+        EXPECT_FALSE(run.started);
+        EXPECT_EQ(run.problem, "No such file or directory");
+    }
+}
+
+TEST_F(ArpRouteCommandsTest, RouteThatCannotStartSaysWhy) {
     // Present but not executable: found, then refused by the system when started.
     m_dir.AddFile("tools-in-a-long-directory-name/route", "not a program");
-    EXPECT_FALSE(RunRoute(m_runner, ToolDir(), "192.168.0.50", "192.168.0.10", true));
+    const ToolRun run = RunRoute(m_runner, ToolDir(), "192.168.0.50", "192.168.0.10", true);
+    EXPECT_FALSE(run.started);
+    EXPECT_EQ(run.problem, "Permission denied");
 }
 
 } // namespace

@@ -75,7 +75,7 @@ const LocatorCase kCases[] = {
 
 TEST_P(ToolLocatorTest, ChoosesTheDirectoryAndReportsMissingTools) {
     const LocatorCase& c = GetParam();
-    const ToolDirectories dirs{Candidate("windows").string(), Candidate("system").string()};
+    const ToolDirectories dirs{Candidate("windows").string(), Candidate("system").string(), {}};
     Fill(dirs.windowsDir, c.windowsEntries);
     Fill(dirs.systemDir, c.systemEntries);
 

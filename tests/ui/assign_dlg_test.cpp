@@ -32,7 +32,7 @@ TEST(AssignDlgStartUp, ReadyEnablesSetAndFocusesTheFirstField) {
     EXPECT_THAT(d.window.boxes.texts, IsEmpty());
     EXPECT_EQ(d.dlg.ToolDir(), d.services.toolDir);
     EXPECT_EQ(d.dlg.VisibleLines(), 10);
-    EXPECT_THAT(d.services.calls, ElementsAre("discover", "locate"));
+    EXPECT_THAT(d.services.calls, ElementsAre("discover", "locate", "not working"));
     // The first exchange empties the fields and limits them with the box still unchecked;
     // the About entry, the icons and the list come before the second exchange checks it.
     EXPECT_THAT(d.window.events,
@@ -42,6 +42,19 @@ TEST(AssignDlgStartUp, ReadyEnablesSetAndFocusesTheFirstField) {
                             "octet 1 = ''", "octet 2 = ''", "octet 3 = ''", "octet 4 = ''",
                             "octet 5 = ''", "check", "line Ready!", "enable Set"));
     EXPECT_THAT(d.window.limits, ElementsAre(2, 2, 2, 2, 2, 2));
+}
+
+TEST(AssignDlgStartUp, WhatWillNotWorkFollowsReadyAndSetStaysEnabled) {
+    Dialog d;
+    d.services.notWorking = {"The tools cannot change the tables: join the group",
+                             "Echo requests are not allowed for this user"};
+    EXPECT_TRUE(d.dlg.OnInitDialog());
+    EXPECT_THAT(d.window.lines,
+                ElementsAre("Ready!", "The tools cannot change the tables: join the group",
+                            "Echo requests are not allowed for this user"));
+    EXPECT_THAT(d.dlg.StartUpWarnings(), testing::ElementsAreArray(d.services.notWorking));
+    EXPECT_THAT(d.window.boxes.texts, IsEmpty());
+    EXPECT_TRUE(d.window.setEnabled);
 }
 
 TEST(AssignDlgStartUp, UnreadableHostNameStopsBeforeTheTools) {

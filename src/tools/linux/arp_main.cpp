@@ -4,6 +4,7 @@
 #include "tools/linux/neighbour_table.h"
 #include "tools/linux/netlink_socket.h"
 #include "tools/linux/tool_report.h"
+#include "tools/linux/tool_scope.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +30,10 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kAddition = "The ARP entry addition";
 constexpr std::string_view kDeletion = "The ARP entry deletion";
+constexpr std::string_view kReading = "Reading the ARP table";
+constexpr std::string_view kOnlyAssignment =
+    "users other than root may only run arp -s <inet_addr> <eth_addr> <if_addr> and "
+    "arp -d <inet_addr>";
 
 enum class Action { Set, Delete, Show };
 
@@ -131,7 +136,24 @@ int SetEntry(NetlinkSocket& socket, const ArpCommand& command) {
     return kExitDone;
 }
 
-int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command) {
+// For a user other than root: the two commands of an assignment, for a device's address only.
+// Kernel error, refusal, or kExitDone when the command may go ahead.
+int CheckScope(NetlinkSocket& socket, const ArpCommand& command) {
+    const std::string_view what = command.action == Action::Set      ? kAddition
+                                  : command.action == Action::Delete ? kDeletion
+                                                                     : kReading;
+    const bool assignmentForm = (command.action == Action::Set && command.interfaceAddress) ||
+                                (command.action == Action::Delete && !command.interfaceAddress);
+    if (!assignmentForm) {
+        return ReportNotAllowed(what, kOnlyAssignment);
+    }
+    ScopeFacts facts;
+    return CheckTarget(socket, what, command.address, facts);
+}
+
+// `limited`: only static entries are deleted, so that no user other than root can drop what
+// the kernel learnt or others set up another way.
+int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command, bool limited) {
     if (command.interfaceAddress) {
         const int ifindex =
             ResolveInterface(socket, kDeletion, command.interfaceAddress, command.address);
@@ -146,11 +168,17 @@ int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command) {
     if (const int error = ListNeighbours(socket, neighbours); error != 0) {
         return ReportFailure(kDeletion, error);
     }
+    if (limited) {
+        std::erase_if(neighbours, [](const Neighbour& neighbour) {
+            return (neighbour.state & NUD_PERMANENT) == 0;
+        });
+    }
     const int error = DeleteEveryEntryFor(neighbours, command.address, [&](int ifindex) {
         return DeleteNeighbour(socket, ifindex, command.address);
     });
     if (error == ENOENT) {
-        return ReportFailure(kDeletion, "no entry for " + FormatIpv4(command.address));
+        return ReportNothingToDelete(kDeletion, (limited ? "no static entry for " : "no entry for ") +
+                                            FormatIpv4(command.address));
     }
     return error == 0 ? kExitDone : ReportFailure(kDeletion, error);
 }
@@ -180,7 +208,6 @@ std::string InterfaceTitle(const std::vector<InterfaceAddress>& addresses, int i
 }
 
 int ShowTable(NetlinkSocket& socket) {
-    constexpr std::string_view kReading = "Reading the ARP table";
     std::vector<InterfaceAddress> addresses;
     std::vector<Neighbour> neighbours;
     if (const int error = ListInterfaceAddresses(socket, addresses); error != 0) {
@@ -222,11 +249,17 @@ int main(int argc, char** argv) {
     }
 
     NetlinkSocket socket;
+    const bool limited = LimitedToAssignment();
+    if (limited) {
+        if (const int status = CheckScope(socket, command); status != kExitDone) {
+            return status;
+        }
+    }
     switch (command.action) {
     case Action::Set:
         return SetEntry(socket, command);
     case Action::Delete:
-        return DeleteEntries(socket, command);
+        return DeleteEntries(socket, command, limited);
     case Action::Show:
         return ShowTable(socket);
     }

@@ -4,6 +4,7 @@
 #include "tools/linux/netlink_socket.h"
 #include "tools/linux/route_table.h"
 #include "tools/linux/tool_report.h"
+#include "tools/linux/tool_scope.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +27,10 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kAddition = "The route addition";
 constexpr std::string_view kDeletion = "The route deletion";
+constexpr std::string_view kReading = "Reading the routing table";
+constexpr std::string_view kOnlyAssignment =
+    "users other than root may only run route add <destination> mask 255.255.255.255 "
+    "<if_addr> and route delete <destination>";
 constexpr std::uint32_t kMostMetric = 9999;
 
 enum class Action { Add, Delete, Print };
@@ -36,6 +41,9 @@ struct RouteCommand {
     int prefixLength = 32;
     Ipv4 gateway = 0;
     std::uint32_t metric = 0;
+    // A host route added through one of this computer's addresses with no metric, or deleted
+    // with no mask: the two commands of an assignment.
+    bool assignmentForm = false;
 };
 
 // The command words and keywords, in any case as on Windows.
@@ -116,6 +124,7 @@ bool ParseCommand(const std::vector<std::string_view>& words, RouteCommand& comm
             }
             command.metric = *metric;
         }
+        command.assignmentForm = command.prefixLength == 32 && words.size() == 5;
         return true;
     }
     if (IsWord(verb, "delete")) {
@@ -124,11 +133,34 @@ bool ParseCommand(const std::vector<std::string_view>& words, RouteCommand& comm
             problem = "Expected: delete <destination> [mask <netmask>]";
             return false;
         }
+        command.assignmentForm = words.size() == 2;
         return ParseAddress(words[1], "destination", command.destination, problem) &&
                (words.size() == 2 || ParseMask(words, 2, command, problem));
     }
     problem = "Unknown command: " + std::string(verb);
     return false;
+}
+
+// For a user other than root: the two commands of an assignment, for a device's address only,
+// the route leading straight out of one of this computer's interfaces. Kernel error, refusal,
+// or kExitDone when the command may go ahead.
+int CheckScope(NetlinkSocket& socket, const RouteCommand& command) {
+    const std::string_view what = command.action == Action::Add      ? kAddition
+                                  : command.action == Action::Delete ? kDeletion
+                                                                     : kReading;
+    if (!command.assignmentForm) {
+        return ReportNotAllowed(what, kOnlyAssignment);
+    }
+    ScopeFacts facts;
+    if (const int status = CheckTarget(socket, what, command.destination, facts);
+        status != kExitDone) {
+        return status;
+    }
+    if (command.action == Action::Add && !InterfaceHolding(facts.addresses, command.gateway)) {
+        return ReportNotAllowed(what, FormatIpv4(command.gateway) +
+                                          " is not an address of this computer");
+    }
+    return kExitDone;
 }
 
 int AddCommandRoute(NetlinkSocket& socket, const RouteCommand& command) {
@@ -156,14 +188,13 @@ int DeleteCommandRoutes(NetlinkSocket& socket, const RouteCommand& command) {
     int deleted = 0;
     const int error = DeleteRoutes(socket, command.destination, command.prefixLength, deleted);
     if (error == ESRCH) {
-        return ReportFailure(kDeletion, "no route to " + FormatIpv4(command.destination) + "/" +
+        return ReportNothingToDelete(kDeletion, "no route to " + FormatIpv4(command.destination) + "/" +
                                             std::to_string(command.prefixLength));
     }
     return error == 0 ? kExitDone : ReportFailure(kDeletion, error);
 }
 
 int PrintTable(NetlinkSocket& socket) {
-    constexpr std::string_view kReading = "Reading the routing table";
     std::vector<InterfaceAddress> addresses;
     std::vector<Route> routes;
     if (const int error = ListInterfaceAddresses(socket, addresses); error != 0) {
@@ -202,6 +233,11 @@ int main(int argc, char** argv) {
     }
 
     NetlinkSocket socket;
+    if (LimitedToAssignment()) {
+        if (const int status = CheckScope(socket, command); status != kExitDone) {
+            return status;
+        }
+    }
     switch (command.action) {
     case Action::Add:
         return AddCommandRoute(socket, command);

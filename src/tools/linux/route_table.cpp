@@ -3,9 +3,12 @@
 #include "tools/linux/interface_addresses.h"
 #include "tools/linux/netlink_socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <libmnl/libmnl.h>
+#include <linux/nexthop.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
@@ -94,4 +97,81 @@ int ListRoutes(NetlinkSocket& socket, std::vector<Route>& routes) {
             }
             routes.push_back(route);
         });
+}
+
+namespace {
+
+// Path records and attributes both start on 4-byte boundaries.
+constexpr std::size_t Aligned(std::size_t length) {
+    return (length + 3) & ~std::size_t{3};
+}
+
+// The gateways of the paths in an RTA_MULTIPATH attribute: rtnexthop records, each followed
+// by its own attributes.
+void AddPathGateways(const nlattr* multipath, std::vector<Ipv4>& gateways) {
+    const auto* bytes = static_cast<const unsigned char*>(mnl_attr_get_payload(multipath));
+    std::size_t left = mnl_attr_get_payload_len(multipath);
+    while (left >= sizeof(rtnexthop)) {
+        rtnexthop path;
+        std::memcpy(&path, bytes, sizeof path);
+        if (path.rtnh_len < sizeof(rtnexthop) || path.rtnh_len > left) {
+            return;
+        }
+        std::size_t offset = Aligned(sizeof(rtnexthop));
+        while (offset + sizeof(nlattr) <= path.rtnh_len) {
+            nlattr attribute;
+            std::memcpy(&attribute, bytes + offset, sizeof attribute);
+            if (attribute.nla_len < sizeof(nlattr) || offset + attribute.nla_len > path.rtnh_len) {
+                break;
+            }
+            if ((attribute.nla_type & NLA_TYPE_MASK) == RTA_GATEWAY &&
+                attribute.nla_len == sizeof(nlattr) + sizeof(std::uint32_t)) {
+                std::uint32_t wire = 0;
+                std::memcpy(&wire, bytes + offset + sizeof(nlattr), sizeof wire);
+                gateways.push_back(ntohl(wire));
+            }
+            offset += Aligned(attribute.nla_len);
+        }
+        const std::size_t step = std::min<std::size_t>(Aligned(path.rtnh_len), left);
+        bytes += step;
+        left -= step;
+    }
+}
+
+} // namespace
+
+int ListGateways(NetlinkSocket& socket, std::vector<Ipv4>& gateways) {
+    static constexpr AttributeRule kRouteRules[] = {{RTA_GATEWAY, MNL_TYPE_U32},
+                                                    {RTA_MULTIPATH, MNL_TYPE_BINARY}};
+    std::vector<Ipv4> found;
+    int error = DumpIpv4Table<rtmsg>(
+        socket, RTM_GETROUTE, RTM_NEWROUTE, kRouteRules, [&] { found.clear(); },
+        [&](const rtmsg&, const std::vector<const nlattr*>& attributes) {
+            if (const std::optional<Ipv4> gateway = AttributeIpv4(attributes[RTA_GATEWAY])) {
+                found.push_back(*gateway);
+            }
+            if (attributes[RTA_MULTIPATH] != nullptr) {
+                AddPathGateways(attributes[RTA_MULTIPATH], found);
+            }
+        });
+    if (error != 0) {
+        return error;
+    }
+
+    static constexpr AttributeRule kNexthopRules[] = {{NHA_GATEWAY, MNL_TYPE_BINARY}};
+    std::vector<Ipv4> objects;
+    error = DumpIpv4Table<nhmsg>(
+        socket, RTM_GETNEXTHOP, RTM_NEWNEXTHOP, kNexthopRules, [&] { objects.clear(); },
+        [&](const nhmsg&, const std::vector<const nlattr*>& attributes) {
+            if (const std::optional<Ipv4> gateway = AttributeIpv4(attributes[NHA_GATEWAY])) {
+                objects.push_back(*gateway);
+            }
+        });
+    // Kernels before 5.3 have no nexthop objects, so no route can use one.
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
+        return error;
+    }
+    found.insert(found.end(), objects.begin(), objects.end());
+    gateways = std::move(found);
+    return 0;
 }

@@ -27,3 +27,7 @@ int DeleteRoutes(NetlinkSocket& socket, Ipv4 destination, int prefixLength, int&
 
 // The main table in the kernel's order. 0 or errno.
 int ListRoutes(NetlinkSocket& socket, std::vector<Route>& routes);
+
+// Every IPv4 gateway the kernel routes through: of the routes of every table, of each path of
+// multipath routes and of nexthop objects. 0 or errno.
+int ListGateways(NetlinkSocket& socket, std::vector<Ipv4>& gateways);

@@ -26,6 +26,17 @@ int ReportFailure(std::string_view what, int error) {
     return ReportFailure(what, reason);
 }
 
+int ReportNothingToDelete(std::string_view what, std::string_view reason) {
+    ReportFailure(what, reason);
+    return kExitNothingToDelete;
+}
+
+int ReportNotAllowed(std::string_view what, std::string_view reason) {
+    std::fprintf(stderr, "%.*s was refused: %.*s\n", static_cast<int>(what.size()), what.data(),
+                 static_cast<int>(reason.size()), reason.data());
+    return kExitNotAllowed;
+}
+
 int ReportUsage(std::string_view problem, std::string_view usage) {
     if (!problem.empty()) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(problem.size()), problem.data());

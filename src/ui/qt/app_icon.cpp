@@ -4,13 +4,11 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
-
 // A blue tile with a white plug: a device on the wire, waiting for its address.
-QPixmap DrawIcon(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+QImage DrawApplicationIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal unit = size / 32.0;
 
@@ -25,14 +23,13 @@ QPixmap DrawIcon(int size) {
     painter.drawRect(QRectF(17.5 * unit, 6 * unit, 2.5 * unit, 6 * unit));
     // The cable.
     painter.drawRect(QRectF(14.5 * unit, 23 * unit, 3 * unit, 7 * unit));
-    return pixmap;
+    painter.end();
+    return image;
 }
-
-} // namespace
 
 QIcon ApplicationIcon() {
     QIcon icon;
-    icon.addPixmap(DrawIcon(32));
-    icon.addPixmap(DrawIcon(16));
+    icon.addPixmap(QPixmap::fromImage(DrawApplicationIcon(32)));
+    icon.addPixmap(QPixmap::fromImage(DrawApplicationIcon(16)));
     return icon;
 }

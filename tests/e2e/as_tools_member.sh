@@ -1,0 +1,57 @@
+#!/bin/sh
+# Runs a program of Quillon as a user other than root, the way an installation is used: from a
+# temporary tree with the program in bin/ and the tools in libexec/quillon/, where arp and route
+# belong to root and the tools' group, mode 0750, with the capability cap_net_admin=ep. Meant to
+# run inside a lab's computer namespace (scripts/lab.sh), where it first sets
+# net.ipv4.ping_group_range for that namespace alone.
+#   as_tools_member.sh [--not-member] [--ping-groups "LOW HIGH"] <tool dir> <program> [args...]
+# --not-member: the user is not in the tools' group. --ping-groups: the groups that may send
+# echo requests (default "0 2147483647", every group, as on Debian). The user and groups are
+# those of tests/support/run_as_user.h.
+set -eu
+
+user=64021
+user_group=64021
+tools_group=64022
+member=1
+ping_groups="0 2147483647"
+while [ $# -gt 0 ]; do
+    case $1 in
+    --not-member) member=0; shift ;;
+    --ping-groups) ping_groups=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
+tool_dir=$1
+program=$2
+shift 2
+
+tree=$(mktemp -d /tmp/quillon-installed-XXXXXX)
+trap 'rm -rf "$tree"' EXIT
+chmod 0755 "$tree"
+mkdir -p "$tree/bin" "$tree/libexec/quillon"
+cp "$program" "$tree/bin/"
+for tool in arp route ping; do
+    cp "$tool_dir/$tool" "$tree/libexec/quillon/"
+done
+for tool in arp route; do
+    chown "root:$tools_group" "$tree/libexec/quillon/$tool"
+    chmod 0750 "$tree/libexec/quillon/$tool"
+    setcap cap_net_admin=ep "$tree/libexec/quillon/$tool"
+done
+sysctl -q -w net.ipv4.ping_group_range="$ping_groups"
+
+if [ "$member" = 1 ]; then
+    groups="--groups=$tools_group"
+else
+    groups="--clear-groups"
+fi
+# setpriv keeps its capabilities up to its own exec, which would pass any permission check:
+# env makes the second exec, as the user with no capability left. The program runs from a
+# directory the user may enter.
+cd /
+set +e
+setpriv --reuid="$user" --regid="$user_group" "$groups" --inh-caps=-all -- \
+    env HOME=/nonexistent "$tree/bin/$(basename "$program")" "$@"
+status=$?
+exit $status

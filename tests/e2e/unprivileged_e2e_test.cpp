@@ -1,0 +1,82 @@
+// quillon-cli as the people who use it: a user other than root, from a tree set up as an
+// installation sets it up (the arp and route tools belong to the tools' group and carry
+// CAP_NET_ADMIN), with echo requests allowed for the lab's namespace alone.
+#include "e2e/cli_lab.h"
+#include "support/netns.h"
+#include "support/run_as_user.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AsUser {
+    bool member = true;
+    std::string pingGroups = "0 2147483647"; // every group, as on Debian
+};
+
+LabRun RunCliAs(const AsUser& user) {
+    std::vector<std::string> command{QUILLON_AS_TOOLS_MEMBER_SCRIPT};
+    if (!user.member) {
+        command.push_back("--not-member");
+    }
+    command.insert(command.end(), {"--ping-groups", user.pingGroups, QUILLON_TEST_TOOL_DIR,
+                                   CliPath(), kDeviceMac, kTarget});
+    return RunInLab({}, command, kTarget);
+}
+
+class UnprivilegedEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        QUILLON_REQUIRE_NETNS();
+        if (const std::string reason = RunAsUserUnavailableReason("/tmp"); !reason.empty()) {
+            GTEST_SKIP() << reason;
+        }
+    }
+};
+
+// Nothing of the computer's tables changed: the run stopped before its first change.
+void ExpectTablesUnchanged(const LabRun& run) {
+    EXPECT_EQ(run.neighAfter, run.neighBefore);
+    EXPECT_EQ(run.routeAfter, run.routeBefore);
+    EXPECT_EQ(run.permanentAfter, "");
+}
+
+TEST_F(UnprivilegedEndToEnd, AMemberOfTheToolsGroupAssignsTheAddress) {
+    ExpectAssignedThroughTheOnlyAdapter(RunCliAs({}));
+}
+
+TEST_F(UnprivilegedEndToEnd, SomeoneOutsideTheGroupIsToldWhyAndNothingChanges) {
+    const LabRun run = RunCliAs({.member = false});
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 1) << Transcript(run);
+    const std::string why = "The ARP and route tools cannot change the tables: add yourself to "
+                            "the group quillon and log in again, or run as root";
+    EXPECT_EQ(run.out,
+              (std::vector<std::string>{"Ready!", why, "Checking for an existing IP at: " + kTarget,
+                                        "Can't run ARP.EXE!", "    - arp: Permission denied"}))
+        << Transcript(run);
+    EXPECT_EQ(run.err,
+              (std::vector<std::string>{"warning: " + why, "warning: Can't run ARP.EXE!"}));
+    EXPECT_FALSE(Contains(run.deviceLog, "echo")) << run.deviceLog;
+    ExpectTablesUnchanged(run);
+}
+
+TEST_F(UnprivilegedEndToEnd, WithoutEchoesTheRunStopsBeforeAnyChange) {
+    const LabRun run = RunCliAs({.pingGroups = "1 0"});
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 1) << Transcript(run);
+    const std::string why = "Echo requests are not allowed for this user: "
+                            "net.ipv4.ping_group_range (now \"1 0\") must include one of its "
+                            "groups (group " +
+                            std::to_string(kTestUserGroup) + "), or run as root";
+    const std::string alert =
+        "Cannot check for an existing IP at " + kTarget + ": echo requests are not allowed";
+    EXPECT_EQ(run.out, (std::vector<std::string>{
+                           "Ready!", why, "Checking for an existing IP at: " + kTarget, alert}))
+        << Transcript(run);
+    EXPECT_EQ(run.err, (std::vector<std::string>{"warning: " + why, "warning: " + alert}));
+    EXPECT_FALSE(Contains(run.deviceLog, "took")) << run.deviceLog;
+    ExpectTablesUnchanged(run);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Run by package_test.sh inside a mount namespace of its own (unshare --mount):
+#   install_in_overlay.sh <package.deb> <GrantToolPrivileges.cmake>
+# Makes a throw-away copy of the root file system (an overlay whose changes stay in memory),
+# installs the package there with apt as a user would, checks what its maintainer scripts set
+# up, purges it and checks that all of it is undone. Then gives a tree installed elsewhere
+# the same set-up the way `cmake --install` does with QUILLON_INSTALL_PRIVILEGES. Prints
+# "SKIP: <why>" when no copy can be made. Nothing outside the namespace changes.
+set -euo pipefail
+
+deb=$1
+grant_script=$2
+tools=/usr/libexec/quillon
+group=quillon
+
+work=$(mktemp -d)
+mount -t tmpfs -o size=512m quillon-sandbox "$work"
+mkdir -p "$work/upper" "$work/work" "$work/root"
+if ! error=$(mount -t overlay overlay \
+    -o "lowerdir=/,upperdir=$work/upper,workdir=$work/work" "$work/root" 2>&1); then
+    echo "SKIP: no overlay of the root file system can be mounted here: $error"
+    exit 0
+fi
+root=$work/root
+mount --rbind /dev "$root/dev"
+mount -t proc proc "$root/proc"
+mount -t tmpfs tmpfs "$root/tmp"
+mount -t tmpfs tmpfs "$root/run"
+cp "$deb" "$grant_script" "$root/tmp/"
+deb_inside=/tmp/$(basename "$deb")
+
+in_root() {
+    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 \
+        DEBIAN_FRONTEND=noninteractive "$@"
+}
+check() { # <what> <expected> <command...>
+    local what=$1 expected=$2 actual
+    shift 2
+    actual=$(in_root "$@" 2>&1 || true)
+    if [[ "$actual" != "$expected" ]]; then
+        echo "FAIL: $what: expected '$expected', got '$actual'"
+        return 1
+    fi
+}
+
+# The manual page index is not this test's business, and rebuilding it takes long.
+rm -f "$root/var/lib/man-db/auto-update"
+
+# From the state of a machine that never had the package.
+if in_root dpkg-query -W -f='${Status}' quillon 2>/dev/null | grep -q installed; then
+    in_root dpkg --purge quillon >/dev/null
+fi
+if in_root getent group "$group" >/dev/null; then
+    in_root groupdel "$group"
+fi
+
+# Offline: every dependency must already be there, as it is after scripts/install-deps.sh, so
+# that apt has nothing to download.
+to_install=$(in_root apt-get install -s "$deb_inside" | awk '$1 == "Inst" {print $2}')
+if [[ "$to_install" != quillon ]]; then
+    echo "FAIL: installing would also bring:" $(grep -vx quillon <<<"$to_install")
+    exit 1
+fi
+in_root apt-get install -y -q "$deb_inside"
+in_root apt-get install -y -q --reinstall "$deb_inside"
+
+failed=0
+check "group" "$group" sh -c "getent group $group | cut -d: -f1" || failed=1
+check "system group" "yes" sh -c "[ \$(getent group $group | cut -d: -f3) -lt 1000 ] && echo yes" ||
+    failed=1
+for tool in arp route; do
+    check "$tool owner and mode" "root:$group 750" stat -c '%U:%G %a' "$tools/$tool" || failed=1
+    check "$tool capability" "$tools/$tool cap_net_admin=ep" getcap "$tools/$tool" || failed=1
+    check "$tool override" "root $group 750 $tools/$tool" dpkg-statoverride --list "$tools/$tool" ||
+        failed=1
+done
+check "ping owner and mode" "root:root 755" stat -c '%U:%G %a' "$tools/ping" || failed=1
+check "ping capability" "" getcap "$tools/ping" || failed=1
+check "the menu entry's program" "/usr/bin/quillon" sh -c 'command -v quillon' || failed=1
+check "quillon-cli as a user" "quillon-cli $(in_root dpkg-query -W -f='${Version}' quillon)" \
+    setpriv --reuid=64021 --regid=64021 --clear-groups -- env quillon-cli --version || failed=1
+
+in_root apt-get purge -y -q quillon
+check "package after purge" "" sh -c "dpkg-query -W -f='\${Status}' quillon 2>/dev/null | grep ' installed'" ||
+    failed=1
+check "group after purge" "" getent group "$group" || failed=1
+check "tool overrides after purge" "" dpkg-statoverride --list "$tools/*" || failed=1
+check "files after purge" "" sh -c "ls -d $tools /usr/bin/quillon /usr/bin/quillon-cli /var/lib/quillon 2>/dev/null" ||
+    failed=1
+
+# A non-package installation under /opt, set up by the script `cmake --install` runs.
+mkdir -p "$root/opt/quillon/libexec/quillon"
+dpkg-deb --fsys-tarfile "$deb" |
+    tar -x -C "$root/opt/quillon/libexec/quillon" --strip-components=4 ./usr/libexec/quillon/
+in_root cmake -DQUILLON_TOOLS_GROUP=$group -DQUILLON_TOOL_DIR=/opt/quillon/libexec/quillon \
+    -P "/tmp/$(basename "$grant_script")"
+check "group made by cmake --install" "$group" sh -c "getent group $group | cut -d: -f1" ||
+    failed=1
+for tool in arp route; do
+    check "$tool installed by cmake" "root:$group 750 cap_net_admin=ep" sh -c \
+        "echo \$(stat -c '%U:%G %a' /opt/quillon/libexec/quillon/$tool) \$(getcap /opt/quillon/libexec/quillon/$tool | cut -d' ' -f2)" ||
+        failed=1
+done
+
+exit $failed

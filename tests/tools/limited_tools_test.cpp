@@ -1,0 +1,181 @@
+// The arp and route programs as a user other than root: from a copy that carries
+// CAP_NET_ADMIN for the members of its group, as the installation sets them up.
+#include "support/run_as_user.h"
+#include "temp_dir.h"
+#include "tools/linux/tool_scope.h"
+#include "tools_netns.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+// Besides A and B of the base: routes through gateways of every kind, a host route, a static
+// and a learnt ARP entry.
+class LimitedToolsTest : public ArpRouteToolsTest {
+protected:
+    void SetUp() override {
+        ArpRouteToolsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        const std::string reason = RunAsUserUnavailableReason(m_copies.Path().string());
+        if (!reason.empty()) {
+            GTEST_SKIP() << reason;
+        }
+        for (const std::string& tool : {kArp, kRoute}) {
+            const std::filesystem::path copy =
+                m_copies.Path() / std::filesystem::path(tool).filename();
+            ASSERT_TRUE(std::filesystem::copy_file(tool, copy));
+            ASSERT_TRUE(GrantNetAdmin(copy.string(), kTestToolsGroup)) << copy;
+        }
+        ASSERT_TRUE(MakeReachable(m_copies.Path().string()));
+        m_arp = (m_copies.Path() / "arp").string();
+        m_route = (m_copies.Path() / "route").string();
+
+        ASSERT_TRUE(m_ns->Ip("route add default via 10.200.1.254"));
+        ASSERT_TRUE(m_ns->Ip("route add 10.204.0.0/16 nexthop via 10.200.1.253 nexthop via "
+                             "10.200.2.253"));
+        ASSERT_TRUE(m_ns->Ip("nexthop add id 7 via 10.200.2.252 dev " + m_b));
+        ASSERT_TRUE(m_ns->Ip("route add 10.205.0.0/16 nhid 7"));
+        ASSERT_TRUE(m_ns->Ip("route add 10.200.9.9/32 dev " + m_a));
+        ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.70 lladdr 02:00:00:00:00:01 dev " + m_a));
+        ASSERT_TRUE(
+            m_ns->Ip("neigh add 10.200.1.71 lladdr 02:00:00:00:00:02 nud reachable dev " + m_a));
+    }
+
+    // Runs one of the copies as the test user; `output` gets standard output and error.
+    int AsUser(bool member, const std::string& tool, const std::string& args,
+               std::string& output) const {
+        output.clear();
+        return m_ns->ExecCapture(AsTestUser(member) + " " + tool + " " + args + " 2>&1", output);
+    }
+
+    std::string AllTables() const { return Tables() + Show("nexthop show"); }
+
+    TempDir m_copies;
+    std::string m_arp;
+    std::string m_route;
+};
+
+TEST_F(LimitedToolsTest, AMemberRunsTheFourCommandsOfAnAssignment) {
+    const std::string before = AllTables();
+    std::string output;
+    ASSERT_EQ(AsUser(true, m_arp, "-s 10.200.1.50 00-11-22-33-44-55 10.200.2.1", output), 0)
+        << output;
+    ASSERT_EQ(AsUser(true, m_route, "add 10.200.1.50 mask 255.255.255.255 10.200.2.1", output), 0)
+        << output;
+    EXPECT_EQ(Show("neigh show 10.200.1.50"),
+              "10.200.1.50 dev " + m_b + " lladdr 00:11:22:33:44:55 PERMANENT\n");
+    EXPECT_EQ(Show("route show 10.200.1.50"),
+              "10.200.1.50 dev " + m_b + " proto static scope link src 10.200.2.1\n");
+
+    ASSERT_EQ(AsUser(true, m_route, "delete 10.200.1.50", output), 0) << output;
+    ASSERT_EQ(AsUser(true, m_arp, "-d 10.200.1.50", output), 0) << output;
+    EXPECT_EQ(AllTables(), before);
+}
+
+TEST_F(LimitedToolsTest, AMemberDeletesOnlyStaticEntries) {
+    ASSERT_TRUE(
+        m_ns->Ip("neigh add 10.200.1.70 lladdr 02:00:00:00:00:03 nud reachable dev " + m_b));
+    std::string output;
+    ASSERT_EQ(AsUser(true, m_arp, "-d 10.200.1.70", output), 0) << output;
+    EXPECT_EQ(Show("neigh show 10.200.1.70"),
+              "10.200.1.70 dev " + m_b + " lladdr 02:00:00:00:00:03 REACHABLE\n");
+
+    const std::string before = AllTables();
+    EXPECT_EQ(AsUser(true, m_arp, "-d 10.200.1.71", output), 3);
+    EXPECT_EQ(output, "The ARP entry deletion failed: no static entry for 10.200.1.71\n");
+    EXPECT_EQ(AllTables(), before);
+}
+
+TEST_F(LimitedToolsTest, AMemberIsRefusedEverythingElseAndNothingChanges) {
+    const std::string onlyArp = "users other than root may only run arp -s <inet_addr> "
+                                "<eth_addr> <if_addr> and arp -d <inet_addr>";
+    const std::string onlyRoute = "users other than root may only run route add <destination> "
+                                  "mask 255.255.255.255 <if_addr> and route delete <destination>";
+    const std::string mac = " 00-11-22-33-44-55 10.200.1.1";
+    const std::string host = " mask 255.255.255.255 10.200.1.1";
+    struct Case {
+        bool arp;
+        std::string args;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {true, "-a", onlyArp},
+        {true, "-s 10.200.1.50 00-11-22-33-44-55", onlyArp},
+        {true, "-d 10.200.1.70 10.200.1.1", onlyArp},
+        {false, "print", onlyRoute},
+        {false, "add 0.0.0.0 mask 0.0.0.0 10.200.1.1", onlyRoute},
+        {false, "add 10.201.0.0 mask 255.255.0.0 10.200.1.1", onlyRoute},
+        {false, "add 10.200.9.8" + host + " metric 5", onlyRoute},
+        {false, "delete 10.200.9.9 mask 255.255.255.255", onlyRoute},
+        {false, "delete 10.200.1.0 mask 255.255.255.0", onlyRoute},
+        {false, "add 10.200.9.8 mask 255.255.255.255 10.200.1.254",
+         "10.200.1.254 is not an address of this computer"},
+        {true, "-s 10.200.1.254" + mac, "10.200.1.254 is the gateway of a route"},
+        {false, "delete 10.200.1.254", "10.200.1.254 is the gateway of a route"},
+        {false, "add 10.200.2.253" + host, "10.200.2.253 is the gateway of a route"},
+        {true, "-s 10.200.2.252" + mac, "10.200.2.252 is the gateway of a route"},
+        {true, "-d 10.200.1.1", "10.200.1.1 is an address of this computer"},
+        {true, "-s 10.200.2.1" + mac, "10.200.2.1 is an address of this computer"},
+        {true, "-s 224.0.0.251" + mac, "224.0.0.251 is a multicast address"},
+        {false, "add 239.1.2.3" + host, "239.1.2.3 is a multicast address"},
+        {true, "-s 10.200.1.255" + mac, "10.200.1.255 is the broadcast address of 10.200.1.0/24"},
+        {true, "-s 255.255.255.255" + mac, "255.255.255.255 is the broadcast address"},
+        {false, "add 10.200.2.0" + host, "10.200.2.0 is the network address of 10.200.2.0/24"},
+        {true, "-s 127.0.0.5" + mac, "127.0.0.5 is a loopback address"},
+        {false, "add 0.0.0.0" + host, "0.0.0.0 is in 0.0.0.0/8, which names no host"},
+        {true, "-s 240.0.0.1" + mac, "240.0.0.1 is a reserved address"},
+    };
+    const std::string before = AllTables();
+    for (const Case& c : cases) {
+        const std::string command = (c.arp ? "arp " : "route ") + c.args;
+        std::string output;
+        EXPECT_EQ(AsUser(true, c.arp ? m_arp : m_route, c.args, output), 2) << command;
+        EXPECT_THAT(output, MatchesRegex("[^\n]* was refused: [^\n]*\n")) << command;
+        EXPECT_THAT(output, EndsWith(": " + c.reason + "\n")) << command;
+    }
+    EXPECT_EQ(AllTables(), before);
+}
+
+TEST_F(LimitedToolsTest, SomeoneOutsideTheGroupCannotRunThem) {
+    const std::string before = AllTables();
+    const std::pair<const std::string*, const char*> cases[] = {
+        {&m_arp, "-s 10.200.1.50 00-11-22-33-44-55 10.200.1.1"},
+        {&m_arp, "-d 10.200.1.70"},
+        {&m_route, "add 10.200.1.50 mask 255.255.255.255 10.200.1.1"},
+        {&m_route, "delete 10.200.9.9"},
+    };
+    for (const auto& [tool, args] : cases) {
+        std::string output;
+        EXPECT_NE(AsUser(false, *tool, args, output), 0) << *tool << " " << args;
+        EXPECT_THAT(output, HasSubstr("Permission denied")) << *tool << " " << args;
+    }
+    EXPECT_EQ(AllTables(), before);
+}
+
+// Which addresses have no network or broadcast address to refuse, and which are fine.
+TEST(TargetRefusalTest, SubnetsWithoutBroadcastAndOrdinaryHosts) {
+    ScopeFacts facts;
+    facts.addresses = {{1, 0xC0A80001, 24}, {2, 0x0A000000, 31}, {3, 0x0A000102, 32}};
+    facts.gateways = {0xC0A800FE};
+    const std::pair<const char*, std::string> cases[] = {
+        {"192.168.0.50", ""},
+        {"169.254.10.20", ""},
+        {"10.0.0.1", ""},
+        {"10.0.1.3", ""},
+        {"10.0.0.0", "10.0.0.0 is an address of this computer"},
+        {"192.168.0.0", "192.168.0.0 is the network address of 192.168.0.0/24"},
+        {"192.168.0.254", "192.168.0.254 is the gateway of a route"},
+    };
+    for (const auto& [target, refusal] : cases) {
+        EXPECT_EQ(TargetRefusal(*ParseIpv4(target), facts), refusal) << target;
+    }
+}
+
+} // namespace
