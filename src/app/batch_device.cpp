@@ -56,6 +56,8 @@ BatchOutcome OutcomeOf(AssignmentOutcome outcome) {
         return BatchOutcome::AddressInUse;
     case AssignmentOutcome::EchoesUnavailable:
         return BatchOutcome::EchoesUnavailable;
+    case AssignmentOutcome::ToolsUnavailable:
+        return BatchOutcome::ToolsUnavailable;
     case AssignmentOutcome::InvalidMac:
     case AssignmentOutcome::BlankAddress:
         break;

@@ -59,6 +59,8 @@ std::string_view OutcomeKey(BatchOutcome outcome) {
         return "address_in_use";
     case BatchOutcome::EchoesUnavailable:
         return "echoes_unavailable";
+    case BatchOutcome::ToolsUnavailable:
+        return "tools_unavailable";
     case BatchOutcome::NotStarted:
         return "not_started";
     case BatchOutcome::NotRun:
@@ -77,6 +79,8 @@ std::string OutcomeText(const BatchDeviceState& state) {
         return "failed: address already in use";
     case BatchOutcome::EchoesUnavailable:
         return "failed: echoes unavailable";
+    case BatchOutcome::ToolsUnavailable:
+        return "failed: the ARP or route tool could not be run";
     case BatchOutcome::NotStarted:
         // The run said why in a box.
         return "failed: " + (state.warnings.empty() ? "not started" : state.warnings.front());

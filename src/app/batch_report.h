@@ -13,6 +13,7 @@ enum class BatchOutcome {
     Failed,            // no adapter's try was answered
     AddressInUse,      // something already answered at the address
     EchoesUnavailable, // the network stack could not send echoes
+    ToolsUnavailable,  // the ARP or the route tool could not be run
     NotStarted,        // the run refused the device's MAC or address
     NotRun,            // never started: the batch was interrupted first
 };

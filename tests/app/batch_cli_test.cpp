@@ -81,7 +81,7 @@ TEST_F(BatchCliTest, EveryDeviceRunsTheWholeSingleDeviceProcedure) {
                          ProbeResult::Answered};
     EXPECT_EQ(RunList("02-51-00-00-00-01,192.0.2.50\n02-51-00-00-00-02,192.0.2.51,192.0.2.10\n"),
               kCliAssigned);
-    std::vector<std::string> expected{"discover", "discover", "locate"};
+    std::vector<std::string> expected{"discover", "discover", "locate", "not working"};
     for (const std::string& n : {std::string("1"), std::string("2")}) {
         const std::string ip = "192.0.2.5" + std::to_string(std::stoi(n) - 1);
         const std::string mac = "02-51-00-00-00-0" + n;

@@ -337,7 +337,7 @@ TEST(RealEchoSocket, NeitherSocketAllowedFailsWithTheReason) {
         ASSERT_TRUE(DropRawSocketCapability());
         EXPECT_EQ(PlatformIcmpEntries().create(), nullptr);
         EXPECT_EQ(LastEchoError(), EchoError::PermissionDenied);
-        EXPECT_EQ(PingHost("127.0.0.1", 1), ProbeResult::NoAnswer);
+        EXPECT_EQ(PingHost("127.0.0.1", 1), ProbeResult::NotAllowed);
     }));
 }
 

@@ -289,7 +289,7 @@ private slots:
         m_d.window->CloseButton()->setFocus();
         PressInFocus(Qt::Key_Return);
         QCOMPARE(m_d.boxes.texts, std::vector<std::string>{"Do you realy want to exit?"});
-        QVERIFY(m_d.services.calls.size() == 2); // discover, locate: no assignment ran
+        QVERIFY(m_d.services.calls.size() == 3); // discover, locate, not working: no assignment ran
     }
 
     void everyWayOutAsksAndNoChangesNothing_data() {
