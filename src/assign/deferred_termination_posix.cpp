@@ -1,6 +1,7 @@
 #include "assign/deferred_termination.h"
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <mutex>
 
@@ -8,8 +9,10 @@ namespace {
 
 constexpr std::array<int, 4> kTerminationSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// Set from the handler, so only an atomic flag: the first signal that asked for the end.
-volatile std::sig_atomic_t g_pending = 0;
+// The first signal that asked for the end. Set from the handler on whichever thread the signal
+// reached and read from others, so a lock-free atomic: safe in a handler and between threads.
+std::atomic<int> g_pending{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Instances alive, on any thread; the first takes the signals over, the last gives them back.
 std::mutex g_mutex;
@@ -20,9 +23,8 @@ std::array<struct sigaction, kTerminationSignals.size()> g_previous{};
 std::array<bool, kTerminationSignals.size()> g_taken{};
 
 extern "C" void RememberTermination(int signal) {
-    if (g_pending == 0) {
-        g_pending = signal;
-    }
+    int none = 0;
+    g_pending.compare_exchange_strong(none, signal);
 }
 
 void TakeSignalsOver() {
@@ -51,8 +53,7 @@ void GiveSignalsBack() {
             sigaction(kTerminationSignals[i], &g_previous[i], nullptr);
         }
     }
-    const int pending = g_pending;
-    g_pending = 0;
+    const int pending = g_pending.exchange(0);
     if (pending != 0) {
         raise(pending);
     }
