@@ -35,8 +35,8 @@ public:
     ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
                    bool add) override;
     ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
+    std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
 
 private:
     ToolRun Result(bool starts) const;
-    std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
 };
