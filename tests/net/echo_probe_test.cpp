@@ -21,7 +21,8 @@ struct ScriptedEcho {
     EchoError status = EchoError::None;
     std::vector<std::uint8_t> data = std::vector<std::uint8_t>(32, 0x45);
     std::uint32_t roundTripTime = 7;
-    std::uint32_t from = 0x0200a8c0; // who answers: the target 192.168.0.2 unless told
+    std::uint32_t from = 0x0200a8c0;         // who answers: the target 192.168.0.2 unless told
+    EchoError failure = EchoError::TimedOut; // why an echo without a record failed
 };
 
 // One request as the fake service saw it.
@@ -80,7 +81,7 @@ private:
         const ScriptedEcho echo = self.m_script.front();
         self.m_script.pop_front();
         if (echo.records == 0) {
-            SetLastEchoError(EchoError::TimedOut);
+            SetLastEchoError(echo.failure);
             return 0;
         }
         auto* buffer = static_cast<std::uint8_t*>(replyBuffer);
@@ -123,6 +124,8 @@ struct CountingSocketsLayer {
 
 const ScriptedEcho kAnswer{};
 const ScriptedEcho kSilence{0};
+// The system did not let the request out (no permission).
+const ScriptedEcho kRefused{0, EchoError::None, {}, 7, kReplier, EchoError::PermissionDenied};
 
 struct SeriesCase {
     const char* name;
@@ -206,6 +209,24 @@ const SeriesCase kSeriesCases[] = {
      0,
      EchoError::ServiceUnavailable},
     {"StackStartUpFails", {kAnswer, kAnswer, kAnswer}, 3, true, false, ProbeResult::StackFailed, 0},
+    // Silence means nobody is there only when the echoes went out.
+    {"EveryEchoRefused",
+     {kRefused, kRefused, kRefused},
+     3,
+     true,
+     true,
+     ProbeResult::NotAllowed,
+     3,
+     EchoError::PermissionDenied},
+    {"RefusedThenUnanswered",
+     {kRefused, kRefused, kSilence},
+     3,
+     true,
+     true,
+     ProbeResult::NoAnswer,
+     3,
+     EchoError::TimedOut},
+    {"RefusedThenAnswered", {kRefused, kRefused, kAnswer}},
 };
 
 void PrintTo(const SeriesCase& c, std::ostream* out) {
