@@ -4,6 +4,7 @@
 #include "temp_dir.h"
 #include "tools/tool_runner.h"
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -133,6 +134,18 @@ TEST_F(ArpRouteCommandsTest, RouteThatCannotStartShowsThePlainBox) {
     EXPECT_EQ(m_boxes.m_boxes[0].text, "Can't run ROUTE.EXE");
     EXPECT_EQ(m_boxes.m_boxes[0].icon, BoxIcon::None);
     EXPECT_EQ(m_boxes.m_boxes[0].buttons, BoxButtons::Ok);
+}
+
+TEST_F(ArpRouteCommandsTest, HangingToolsShowTheirBoxesAtTheTimeLimit) {
+    // The tool's shell and its sleep share the process group the runner ends.
+    m_dir.AddFile("tools-in-a-long-directory-name/arp", "#!/bin/sh\nsleep 60\n", true);
+    m_dir.AddFile("tools-in-a-long-directory-name/route", "#!/bin/sh\nsleep 60\n", true);
+    m_runner.m_timeLimit = std::chrono::milliseconds(200);
+    RunArp(m_runner, ToolDir(), m_boxes, "00-11-22-33-44-55", "192.168.0.50", "192.168.0.10", true);
+    RunRoute(m_runner, ToolDir(), m_boxes, "192.168.0.50", {}, false);
+    ASSERT_EQ(m_boxes.m_boxes.size(), 2U);
+    EXPECT_EQ(m_boxes.m_boxes[0].text, "Can't run ARP.EXE!");
+    EXPECT_EQ(m_boxes.m_boxes[1].text, "Can't run ROUTE.EXE");
 }
 
 } // namespace
