@@ -124,7 +124,8 @@ int SetEntry(NetlinkSocket& socket, const ArpCommand& command) {
     if (ifindex < 0) {
         return kExitRefused;
     }
-    if (const int error = SetPermanentNeighbour(socket, ifindex, command.address, command.mac);
+    if (const int error =
+            SetPermanentNeighbourAfresh(socket, ifindex, command.address, command.mac);
         error != 0) {
         return ReportFailure(kAddition, error);
     }
