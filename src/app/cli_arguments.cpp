@@ -1,5 +1,6 @@
 #include "app/cli_arguments.h"
 
+#include "app/shown_argument.h"
 #include "net/address_text.h"
 
 #include <cstdio>
@@ -7,7 +8,7 @@
 namespace {
 
 std::string MacError(std::string_view text) {
-    return "'" + std::string(text) +
+    return "'" + ShownArgument(text) +
            "' is not a MAC address: six groups of two hex digits joined by '-' or ':' expected";
 }
 
@@ -60,13 +61,13 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                 return std::nullopt;
             }
             if (!ParseIpv4Text(value)) {
-                error = arg.substr(0, arg.find('=')) + ": '" + value +
+                error = arg.substr(0, arg.find('=')) + ": '" + ShownArgument(value) +
                         "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
                 return std::nullopt;
             }
             parsed.adapters.push_back(value);
         } else {
-            error = "unknown option '" + arg + "'";
+            error = "unknown option '" + ShownArgument(arg) + "'";
             return std::nullopt;
         }
     }
@@ -88,12 +89,12 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
     }
     const auto ip = ParseIpv4Text(words[1]);
     if (!ip) {
-        error =
-            "'" + words[1] + "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
+        error = "'" + ShownArgument(words[1]) +
+                "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
         return std::nullopt;
     }
     if (words.size() > 2) {
-        error = "unexpected argument '" + words[2] + "'";
+        error = "unexpected argument '" + ShownArgument(words[2]) + "'";
         return std::nullopt;
     }
     for (std::size_t i = 0; i < parsed.macOctets.size(); ++i) {
