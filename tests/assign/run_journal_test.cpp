@@ -1,0 +1,181 @@
+#include "assign/run_journal.h"
+
+#include "support/ended_process.h"
+#include "tools/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+const RunRecord kRecord{"192.0.2.50", "192.0.2.1", {4242, 987654321}};
+
+TEST(RunRecordTest, ReadsBackWhatItWrites) {
+    EXPECT_EQ(FormatRunRecord(kRecord), "quillon run record 1\n"
+                                        "pid 4242\n"
+                                        "started 987654321\n"
+                                        "target 192.0.2.50\n"
+                                        "adapter 192.0.2.1\n");
+    EXPECT_EQ(ParseRunRecord(FormatRunRecord(kRecord)), kRecord);
+}
+
+TEST(RunRecordTest, RefusesWhatIsNotAWholeRecord) {
+    const std::string whole = FormatRunRecord(kRecord);
+    const std::string head = "quillon run record 1\n";
+    for (const std::string& text : {
+             std::string(),
+             whole.substr(0, whole.size() - 1),                    // cut short
+             "quillon run record 2\n" + whole.substr(head.size()), // another version
+             whole + "extra 1\n",
+             head + "pid 4242\nstarted 1\ntarget 192.0.2.50\n", // no adapter
+             head + "pid 4242\npid 4243\ntarget 192.0.2.50\nadapter 192.0.2.1\n",
+             head + "pid 0\nstarted 1\ntarget 192.0.2.50\nadapter 192.0.2.1\n",
+             head + "pid -7\nstarted 1\ntarget 192.0.2.50\nadapter 192.0.2.1\n",
+             head + "pid 12x\nstarted 1\ntarget 192.0.2.50\nadapter 192.0.2.1\n",
+             head + "pid 4242\nstarted 1\ntarget 192.0.2.50 -s\nadapter 192.0.2.1\n",
+             head + "pid 4242\nstarted 1\ntarget 192.0.2.50\nadapter eth0\n",
+         }) {
+        EXPECT_FALSE(ParseRunRecord(text).has_value()) << text;
+    }
+}
+
+TEST(RunJournalDirectoryTest, RunForRootTheUsersRuntimeDirectoryOtherwise) {
+    EXPECT_EQ(JournalDirectoryFor(true, "/run/user/1000"), "/run/quillon");
+    EXPECT_EQ(JournalDirectoryFor(true, nullptr), "/run/quillon");
+    EXPECT_EQ(JournalDirectoryFor(false, "/run/user/1000"), "/run/user/1000/quillon");
+    EXPECT_EQ(JournalDirectoryFor(false, nullptr), "");
+    EXPECT_EQ(JournalDirectoryFor(false, ""), "");
+    EXPECT_EQ(JournalDirectoryFor(false, "relative/dir"), "");
+}
+
+TEST(RunJournalTest, CreatesItsDirectoryForThisUserAlone) {
+    TempDir dir;
+    std::string error;
+    const auto journal = RunJournal::Open((dir.Path() / "quillon").string(), error);
+    ASSERT_TRUE(journal.has_value()) << error;
+    EXPECT_EQ(ModeOf(dir.Path() / "quillon"), 0700u);
+    // Opened again as it is.
+    EXPECT_TRUE(RunJournal::Open((dir.Path() / "quillon").string(), error).has_value()) << error;
+}
+
+TEST(RunJournalTest, RefusesADirectoryOthersMayWriteOrThatIsNone) {
+    TempDir dir;
+    fs::create_directory(dir.Path() / "open");
+    chmod((dir.Path() / "open").c_str(), 0777);
+    fs::create_directory(dir.Path() / "group");
+    chmod((dir.Path() / "group").c_str(), 0770);
+    dir.AddFile("file");
+    fs::create_directory(dir.Path() / "real");
+    fs::create_directory_symlink(dir.Path() / "real", dir.Path() / "link");
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"open", "may be written by other users"},
+        {"group", "may be written by other users"},
+        {"file", "is not a directory"},
+        {"link", "is not a directory"},
+        {"missing/quillon", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(RunJournal::Open((dir.Path() / c.name).string(), error).has_value()) << c.name;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(RunJournal::Open("", error).has_value());
+}
+
+TEST(RunJournalTest, RefusesADirectoryOfAnotherUser) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a directory to another user";
+    }
+    TempDir dir;
+    fs::create_directory(dir.Path() / "theirs");
+    ASSERT_EQ(chown((dir.Path() / "theirs").c_str(), 65534, 65534), 0);
+    std::string error;
+    EXPECT_FALSE(RunJournal::Open((dir.Path() / "theirs").string(), error).has_value());
+    EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
+}
+
+TEST(RunJournalTest, KeepsOneRecordPerProcessUntilItIsRemoved) {
+    TempDir dir;
+    std::string error;
+    const auto journal = RunJournal::Open((dir.Path() / "quillon").string(), error);
+    ASSERT_TRUE(journal.has_value()) << error;
+
+    ASSERT_TRUE(journal->Write(kRecord, error)) << error;
+    RunRecord next = kRecord;
+    next.adapter = "198.51.100.1";
+    ASSERT_TRUE(journal->Write(next, error)) << error;
+    RunRecord other = kRecord;
+    other.process.pid = 4343;
+    ASSERT_TRUE(journal->Write(other, error)) << error;
+
+    std::vector<RunRecord> records = journal->Records();
+    std::sort(records.begin(), records.end(),
+              [](const auto& a, const auto& b) { return a.process.pid < b.process.pid; });
+    EXPECT_EQ(records, (std::vector<RunRecord>{next, other}));
+    // Only the records themselves, readable by this user alone; no temporary file is left.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "quillon")) {
+        names.push_back(entry.path().filename().string());
+        EXPECT_EQ(ModeOf(entry.path()), 0600u) << entry.path();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"run-4242.record", "run-4343.record"}));
+
+    ASSERT_TRUE(journal->Remove(kRecord.process, error)) << error;
+    EXPECT_EQ(journal->Records(), (std::vector<RunRecord>{other}));
+    EXPECT_TRUE(journal->Remove(kRecord.process, error)) << error; // gone already
+}
+
+TEST(RunJournalTest, PassesOverFilesThatAreNotItsRecords) {
+    TempDir dir;
+    std::string error;
+    const auto journal = RunJournal::Open((dir.Path() / "quillon").string(), error);
+    ASSERT_TRUE(journal.has_value()) << error;
+    dir.AddFile("quillon/run-5.record", "not a record\n");
+    dir.AddFile("quillon/run-6.record", FormatRunRecord(kRecord)); // filed under another id
+    dir.AddFile("quillon/notes.txt", FormatRunRecord(kRecord));
+    fs::create_directory(dir.Path() / "quillon" / "run-7.record");
+    EXPECT_TRUE(journal->Records().empty());
+}
+
+TEST(ProcessStampTest, TellsARunningProcessFromAnEndedOne) {
+    const ProcessStamp self = CurrentProcess();
+    EXPECT_EQ(self.pid, getpid());
+    EXPECT_NE(self.started, 0u);
+    EXPECT_TRUE(IsProcessRunning(self));
+    // The same id with another start time is a later process that reused it.
+    EXPECT_FALSE(IsProcessRunning({self.pid, self.started + 1}));
+    EXPECT_TRUE(IsProcessRunning({self.pid, 0}));
+    EXPECT_FALSE(IsProcessRunning({EndedProcessId(), 0}));
+    EXPECT_FALSE(IsProcessRunning({0, 0}));
+    EXPECT_FALSE(IsProcessRunning({-1, 0}));
+
+    // Killed but not yet collected by its parent: it runs no more.
+    const pid_t zombie = fork();
+    if (zombie == 0) {
+        _exit(0);
+    }
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT);
+    EXPECT_FALSE(IsProcessRunning({zombie, 0}));
+    waitpid(zombie, nullptr, 0);
+}
+
+} // namespace
