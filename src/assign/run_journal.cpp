@@ -22,9 +22,13 @@ template <typename Number> std::optional<Number> ParseDecimal(std::string_view t
 } // namespace
 
 std::string FormatRunRecord(const RunRecord& record) {
-    return std::string(kFirstLine) + "\n" + "pid " + std::to_string(record.process.pid) + "\n" +
-           "started " + std::to_string(record.process.started) + "\n" + "target " + record.target +
-           "\n" + "adapter " + record.adapter + "\n";
+    std::string text(kFirstLine);
+    text += "\npid " + std::to_string(record.process.pid);
+    text += "\nstarted " + std::to_string(record.process.started);
+    text += "\nnetwork " + record.network;
+    text += "\ntarget " + record.target;
+    text += "\nadapter " + record.adapter;
+    return text + "\n";
 }
 
 std::optional<RunRecord> ParseRunRecord(std::string_view text) {
@@ -46,8 +50,8 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text) {
             return std::nullopt;
         }
     }
-    if (fields.size() != 4 || !fields.contains("pid") || !fields.contains("started") ||
-        !fields.contains("target") || !fields.contains("adapter")) {
+    if (fields.size() != 5 || !fields.contains("pid") || !fields.contains("started") ||
+        !fields.contains("network") || !fields.contains("target") || !fields.contains("adapter")) {
         return std::nullopt;
     }
     const auto pid = ParseDecimal<std::int64_t>(fields["pid"]);
@@ -56,6 +60,8 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text) {
         !ParseIpv4(fields["adapter"])) {
         return std::nullopt;
     }
-    return RunRecord{
-        std::string(fields["target"]), std::string(fields["adapter"]), {*pid, *started}};
+    return RunRecord{std::string(fields["target"]),
+                     std::string(fields["adapter"]),
+                     {*pid, *started},
+                     std::string(fields["network"])};
 }

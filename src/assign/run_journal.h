@@ -16,11 +16,13 @@ struct ProcessStamp {
 };
 
 // What a try is about to add to the computer's tables: the ARP entry and host route for
-// `target` through the adapter address `adapter`, by `process`.
+// `target` through the adapter address `adapter`, by `process`, in the network stack
+// `network`.
 struct RunRecord {
     std::string target;
     std::string adapter;
     ProcessStamp process;
+    std::string network;
 
     bool operator==(const RunRecord&) const = default;
 };
@@ -34,6 +36,10 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text);
 // (it cannot be asked, or its start time cannot be read) counts as running.
 ProcessStamp CurrentProcess();
 bool IsProcessRunning(const ProcessStamp& process);
+
+// The network stack this process changes, where the platform has several (network namespaces):
+// a record is undone only in the stack its entries were added to. Empty where there is one.
+std::string CurrentNetworkStack();
 
 // The journal directory for a privileged process or for a user whose runtime directory is
 // `runtimeDirectory` (may be null); empty when there is none.

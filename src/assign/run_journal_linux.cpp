@@ -66,6 +66,13 @@ bool IsProcessRunning(const ProcessStamp& process) {
     return process.started == 0 || state->started == process.started;
 }
 
+std::string CurrentNetworkStack() {
+    // The namespace's identity as the kernel names it, e.g. "net:[4026531840]".
+    char link[64] = {};
+    const ssize_t length = readlink("/proc/self/ns/net", link, sizeof link - 1);
+    return length > 0 ? std::string(link, static_cast<std::size_t>(length)) : std::string();
+}
+
 std::string JournalDirectoryFor(bool privileged, const char* runtimeDirectory) {
     if (privileged) {
         return "/run/quillon";

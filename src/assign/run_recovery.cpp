@@ -9,8 +9,10 @@
 void RecoverInterruptedRuns(const RunJournal& journal, const TryUndo& undo, StatusSink& status) {
     // Several runs may have died with the same target: it is cleaned once.
     std::map<std::string, std::vector<ProcessStamp>> leftByTarget;
+    const std::string network = CurrentNetworkStack();
     for (const RunRecord& record : journal.Records()) {
-        if (!IsProcessRunning(record.process)) {
+        // Entries added in another network stack are beyond this process's tools.
+        if (record.network == network && !IsProcessRunning(record.process)) {
             leftByTarget[record.target].push_back(record.process);
         }
     }

@@ -19,9 +19,10 @@ protected:
         ASSERT_TRUE(m_journal.has_value()) << error;
     }
 
-    void Write(const std::string& target, const ProcessStamp& process) {
+    void Write(const std::string& target, const ProcessStamp& process,
+               const std::string& network = CurrentNetworkStack()) {
         std::string error;
-        ASSERT_TRUE(m_journal->Write({target, "192.0.2.1", process}, error)) << error;
+        ASSERT_TRUE(m_journal->Write({target, "192.0.2.1", process, network}, error)) << error;
     }
 
     std::set<std::string> TargetsLeft() const {
@@ -85,11 +86,14 @@ TEST_F(RunRecoveryTest, KeepsTheRecordWhenADeletionCouldNotBeRun) {
     EXPECT_TRUE(TargetsLeft().empty());
 }
 
-TEST_F(RunRecoveryTest, NothingLeftRunsNothing) {
+TEST_F(RunRecoveryTest, NothingLeftHereRunsNothing) {
     Write("192.0.2.70", CurrentProcess());
+    // Added in another network namespace, which this process's tools cannot reach.
+    Write("192.0.2.80", {EndedProcessId(), 0}, "net:[1]");
     RecoverInterruptedRuns(*m_journal, RecordingUndo(), m_status);
     EXPECT_TRUE(m_calls.empty());
     EXPECT_TRUE(m_status.m_lines.empty());
+    EXPECT_EQ(TargetsLeft(), (std::set<std::string>{"192.0.2.70 live", "192.0.2.80"}));
 }
 
 } // namespace
