@@ -41,9 +41,10 @@ bool IsProcessRunning(const ProcessStamp& process);
 // a record is undone only in the stack its entries were added to. Empty where there is one.
 std::string CurrentNetworkStack();
 
-// The journal directory for a privileged process or for a user whose runtime directory is
-// `runtimeDirectory` (may be null); empty when there is none.
-std::string JournalDirectoryFor(bool privileged, const char* runtimeDirectory);
+// The journal directory for a privileged process or for a user whose own directory for state
+// that goes with the session is `userDirectory` (the runtime directory; on Windows the local
+// application data); empty when there is none. `userDirectory` may be null.
+std::string JournalDirectoryFor(bool privileged, const char* userDirectory);
 // The same for this process.
 std::string DefaultJournalDirectory();
 

@@ -73,15 +73,15 @@ std::string CurrentNetworkStack() {
     return length > 0 ? std::string(link, static_cast<std::size_t>(length)) : std::string();
 }
 
-std::string JournalDirectoryFor(bool privileged, const char* runtimeDirectory) {
+std::string JournalDirectoryFor(bool privileged, const char* userDirectory) {
     if (privileged) {
         return "/run/quillon";
     }
     // The user's runtime directory goes with the login session, like /run with the boot.
-    if (runtimeDirectory == nullptr || runtimeDirectory[0] != '/') {
+    if (userDirectory == nullptr || userDirectory[0] != '/') {
         return {};
     }
-    return std::string(runtimeDirectory) + "/quillon";
+    return std::string(userDirectory) + "/quillon";
 }
 
 std::string DefaultJournalDirectory() {
