@@ -1,7 +1,7 @@
 #include "assign/run_recovery.h"
 
 #include "assign/run_journal.h"
-#include "assign/status_sink.h"
+#include "base/status_sink.h"
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "assign/run_journal.h"
 #include "support/ended_process.h"
-#include "tools/recording_sinks.h"
+#include "tools/recording_status.h"
 #include "tools/temp_dir.h"
 
 #include <gtest/gtest.h>

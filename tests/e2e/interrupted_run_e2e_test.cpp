@@ -36,18 +36,13 @@ std::string Transcript(const LabRun& run) {
     return text + "device:\n" + run.deviceLog;
 }
 
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 // Runs the shell `script` inside a lab, with $1 a directory for its notes, $2 quillon-cli, $3
 // the device's MAC address and $4 the target.
 LabRun RunScriptInLab(const std::vector<std::string>& labOptions, const std::string& script,
                       const TempDir& notes) {
-    return RunInLab(labOptions,
-                    {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), kDeviceMac,
-                     kTarget},
-                    kTarget);
+    return RunInLab(
+        labOptions,
+        {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), kDeviceMac, kTarget}, kTarget);
 }
 
 // Waits up to 10 s for a line starting with $2 in the file $1.
@@ -60,16 +55,17 @@ TEST(InterruptedRunEndToEnd, NextStartRemovesWhatAKilledRunLeft) {
     TempDir notes;
     // The device takes the address but never answers, so the try's probe lasts 3 s: time to
     // look at what the try added, then kill the run without warning.
-    const std::string script = std::string(kWaitForLine) +
-                               "\"$2\" \"$3\" \"$4\" >\"$1/killed.out\" 2>&1 & run=$!\n"
-                               "wait_for_line \"$1/killed.out\" 'Using Ethernet adapter'\n"
-                               "ip -4 neigh show \"$4\" nud permanent >\"$1/neigh-killed\"\n"
-                               "ip -4 route show \"$4\" >\"$1/route-killed\"\n"
-                               "cat /run/quillon/run-$run.record >\"$1/record-killed\"\n"
-                               "kill -KILL $run; wait $run\n"
-                               "\"$2\" \"$3\" \"$4\"; status=$?\n"
-                               "[ -e /run/quillon/run-$run.record ] && echo kept >\"$1/record-after\"\n"
-                               "exit $status";
+    const std::string script =
+        std::string(kWaitForLine) +
+        "\"$2\" \"$3\" \"$4\" >\"$1/killed.out\" 2>&1 & run=$!\n"
+        "wait_for_line \"$1/killed.out\" 'Using Ethernet adapter'\n"
+        "ip -4 neigh show \"$4\" nud permanent >\"$1/neigh-killed\"\n"
+        "ip -4 route show \"$4\" >\"$1/route-killed\"\n"
+        "cat /run/quillon/run-$run.record >\"$1/record-killed\"\n"
+        "kill -KILL $run; wait $run\n"
+        "\"$2\" \"$3\" \"$4\"; status=$?\n"
+        "[ -e /run/quillon/run-$run.record ] && echo kept >\"$1/record-after\"\n"
+        "exit $status";
     const LabRun run = RunScriptInLab({"--device-opt", "--silent"}, script, notes);
     ASSERT_EQ(run.problem, "");
     ASSERT_NE(ReadFile(notes.Path() / "neigh-killed"), "") << "the try had added no ARP entry";
