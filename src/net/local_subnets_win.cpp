@@ -1,38 +1,42 @@
 #include "net/local_subnets.h"
 
-#include <iphlpapi.h>
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#include <windows.h>
 
-#include <cstring>
+#include <iphlpapi.h>
+
+#include <vector>
+
+namespace {
+
+// The table's addresses and masks are in network byte order.
+Ipv4 HostOrder(DWORD networkOrder) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&networkOrder);
+    return (Ipv4{bytes[0]} << 24) | (Ipv4{bytes[1]} << 16) | (Ipv4{bytes[2]} << 8) | bytes[3];
+}
+
+} // namespace
 
 std::vector<LocalSubnet> DiscoverLocalSubnets() {
     std::vector<LocalSubnet> found;
-    // The list's size is known only by asking; it may grow between the two calls.
-    ULONG size = 16 * 1024;
+    // The table's size is known only by asking; it may grow between the calls.
+    ULONG size = 0;
     std::vector<unsigned char> buffer;
-    ULONG result = ERROR_BUFFER_OVERFLOW;
-    for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
-        buffer.resize(size);
-        result = GetAdaptersAddresses(
-            AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
-            nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+    DWORD result = ERROR_INSUFFICIENT_BUFFER;
+    for (int attempt = 0; attempt < 3 && result == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
+        buffer.resize(size > 0 ? size : sizeof(MIB_IPADDRTABLE));
+        size = static_cast<ULONG>(buffer.size());
+        result = GetIpAddrTable(reinterpret_cast<MIB_IPADDRTABLE*>(buffer.data()), &size, FALSE);
     }
     if (result != NO_ERROR) {
         return found;
     }
-    for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data());
-         adapter != nullptr; adapter = adapter->Next) {
-        for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress;
-             unicast != nullptr; unicast = unicast->Next) {
-            const SOCKADDR* address = unicast->Address.lpSockaddr;
-            if (address == nullptr || address->sa_family != AF_INET) {
-                continue;
-            }
-            sockaddr_in inet{};
-            std::memcpy(&inet, address, sizeof inet);
-            found.push_back({ntohl(inet.sin_addr.s_addr), unicast->OnLinkPrefixLength});
-        }
+    const auto* table = reinterpret_cast<const MIB_IPADDRTABLE*>(buffer.data());
+    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+        const MIB_IPADDRROW& row = table->table[i];
+        LocalSubnet subnet;
+        subnet.address = HostOrder(row.dwAddr);
+        subnet.prefixLength = MaskPrefixLength(HostOrder(row.dwMask)).value_or(32);
+        found.push_back(subnet);
     }
     return found;
 }
