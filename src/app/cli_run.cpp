@@ -6,6 +6,7 @@
 #include "app/socket_support.h"
 #include "assign/assignment_procedure.h"
 #include "assign/system_services.h"
+#include "net/target_address.h"
 #include "ui/assign_dlg.h"
 
 #include <algorithm>
@@ -49,6 +50,18 @@ public:
         return m_inner.RunRoute(ip, adapter, add);
     }
     std::string HelpPagePath() override { return m_inner.HelpPagePath(); }
+    std::vector<LocalSubnet> LocalSubnets() override { return m_inner.LocalSubnets(); }
+    bool OpenJournal(std::string& problem) override { return m_inner.OpenJournal(problem); }
+    void RecordTry(const std::string& target, const std::string& adapter) override {
+        m_inner.RecordTry(target, adapter);
+    }
+    void ForgetTry() override { m_inner.ForgetTry(); }
+    std::vector<std::string> InterruptedRunTargets() override {
+        return m_inner.InterruptedRunTargets();
+    }
+    void ForgetInterruptedRuns(const std::string& target) override {
+        m_inner.ForgetInterruptedRuns(target);
+    }
 
 private:
     SystemServices& m_inner;
@@ -66,6 +79,10 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     // assigned.
     case AssignmentOutcome::InvalidMac:
     case AssignmentOutcome::BlankAddress:
+    case AssignmentOutcome::InvalidAddress:
+    // The held-back request ends the program as the run returns; should it not, nothing was
+    // assigned.
+    case AssignmentOutcome::Stopped:
         break;
     }
     return kCliNotAssigned;
@@ -142,6 +159,14 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
         !unknown.empty()) {
         std::fprintf(err, "quillon-cli: --adapter %s is not an address of this computer\n",
                      unknown.c_str());
+        return kCliBadArguments;
+    }
+
+    const Ipv4 target = FromOctets(arguments->ip);
+    if (const TargetCheck check = CheckTargetAddress(target, services.LocalSubnets());
+        check.refusal != TargetRefusal::None) {
+        std::fprintf(err, "quillon-cli: no device can hold that address: %s\n",
+                     DescribeRefusal(target, check).c_str());
         return kCliBadArguments;
     }
 

@@ -6,6 +6,8 @@
 #include "assign/system_services.h"
 #include "base/string_table.h"
 #include "net/address_text.h"
+#include "net/echo_stop.h"
+#include "net/target_address.h"
 
 #include <string>
 
@@ -22,26 +24,45 @@ std::string Line(std::string_view prefix, std::string_view value, std::string_vi
     return line;
 }
 
-// A tool that cannot be run is reported in a box; the run goes on.
-void RunArp(AssignmentHost& host, SystemServices& system, std::string_view mac, std::string_view ip,
+// A tool that cannot be run is reported in a box; the run goes on. True when the tool ran.
+bool RunArp(AssignmentHost& host, SystemServices& system, std::string_view mac, std::string_view ip,
             std::string_view adapter, bool add) {
     if (!system.RunArp(mac, ip, adapter, add)) {
         host.ShowStringBox(IDS_CANT_RUN_ARP, kWarningBox);
+        return false;
     }
+    return true;
 }
 
-void RunRoute(AssignmentHost& host, SystemServices& system, std::string_view ip,
+bool RunRoute(AssignmentHost& host, SystemServices& system, std::string_view ip,
               std::string_view adapter, bool add) {
     if (!system.RunRoute(ip, adapter, add)) {
         host.ShowStringBox(IDS_CANT_RUN_ROUTE, kPlainBox);
+        return false;
+    }
+    return true;
+}
+
+// Removes what a try added: the route first, then the ARP entry. True when both tools ran.
+bool RemoveTryConfiguration(AssignmentHost& host, SystemServices& system,
+                            const std::string& target) {
+    const bool routeDeleted = RunRoute(host, system, target, {}, false);
+    const bool arpDeleted = RunArp(host, system, {}, target, {}, false);
+    return routeDeleted && arpDeleted;
+}
+
+// Ends a try: its entries removed, and its note in the journal dropped once nothing of it can
+// be left. A note kept because a tool could not be run lets a later start try again.
+void EndTry(AssignmentHost& host, SystemServices& system, const std::string& target) {
+    if (RemoveTryConfiguration(host, system, target)) {
+        system.ForgetTry();
     }
 }
 
-// Removes what a try added: the route first, then the ARP entry.
-void RemoveTryConfiguration(AssignmentHost& host, SystemServices& system,
-                            const std::string& target) {
-    RunRoute(host, system, target, {}, false);
-    RunArp(host, system, {}, target, {}, false);
+// A run stopped before it added anything.
+AssignmentOutcome Stopped(AssignmentHost& host) {
+    host.AddStatus("Stopped on request; no ARP entry or route was added", false);
+    return AssignmentOutcome::Stopped;
 }
 
 // Tries the adapters in turn; true when the device answered through one of them.
@@ -49,6 +70,7 @@ bool TryAdapters(AssignmentHost& host, SystemServices& system,
                  std::span<const std::string> adapters, const DeviceFields& fields,
                  const std::string& mac, const std::string& target) {
     for (const std::string& adapter : adapters) {
+        system.RecordTry(target, adapter);
         RunArp(host, system, mac, target, adapter, true);
         RunRoute(host, system, target, adapter, true);
         host.AddStatus(Line("Using Ethernet adapter: ", adapter), false);
@@ -63,11 +85,11 @@ bool TryAdapters(AssignmentHost& host, SystemServices& system,
                 host.ClearDeviceFields();
                 host.ClearIpAddress();
             }
-            RemoveTryConfiguration(host, system, target);
+            EndTry(host, system, target);
             return true;
         }
         host.AddStatus("    - SETTING FAILED", false);
-        RemoveTryConfiguration(host, system, target);
+        EndTry(host, system, target);
     }
     return false;
 }
@@ -85,11 +107,36 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
         host.FocusIpAddress();
         return AssignmentOutcome::BlankAddress;
     }
-    const std::string target = FormatIpv4(host.GetIpAddress());
+    const Ipv4Octets octets = host.GetIpAddress();
+    const std::string target = FormatIpv4(octets);
+    // Multicast, broadcast, loopback and this computer's own addresses would be probed for
+    // seconds or, worse, answered by the computer itself.
+    const Ipv4 address = FromOctets(octets);
+    const TargetCheck check = CheckTargetAddress(address, system.LocalSubnets());
+    if (check.refusal != TargetRefusal::None) {
+        host.ShowTextBox("Invalid IP address! " + DescribeRefusal(address, check) + ".",
+                         kWarningBox);
+        host.FocusIpAddress();
+        return AssignmentOutcome::InvalidAddress;
+    }
 
+    UndoInterruptedRuns(host, system);
     host.AddStatus(Line("Checking for an existing IP at: ", target), false);
     RunArp(host, system, {}, target, {}, false);
-    switch (system.PingHost(target, kProbeEchoCount)) {
+    // Nothing has been added yet: a request to end the program ends the run here, cutting the
+    // echo series short, instead of letting it go on to re-address the device.
+    if (DeferredTermination::Requested()) {
+        return Stopped(host);
+    }
+    ProbeResult firstProbe = ProbeResult::NoAnswer;
+    {
+        const EchoStopScope stopOnRequest(&DeferredTermination::Requested);
+        firstProbe = system.PingHost(target, kProbeEchoCount);
+    }
+    if (DeferredTermination::Requested()) {
+        return Stopped(host);
+    }
+    switch (firstProbe) {
     case ProbeResult::NoAnswer:
         break;
     case ProbeResult::Answered:
@@ -112,6 +159,19 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
 }
 
 } // namespace
+
+void UndoInterruptedRuns(AssignmentHost& host, SystemServices& system) {
+    for (const std::string& target : system.InterruptedRunTargets()) {
+        // The same order as a try's own clean-up: the route first, then the ARP entry.
+        if (!RemoveTryConfiguration(host, system, target)) {
+            continue; // the notes stay for the next start
+        }
+        host.AddStatus(
+            Line("Removed the ARP entry and route left for ", target, " by an interrupted run"),
+            false);
+        system.ForgetInterruptedRuns(target);
+    }
+}
 
 AssignmentOutcome RunAssignment(AssignmentHost& host, SystemServices& system,
                                 std::span<const std::string> adapters) {

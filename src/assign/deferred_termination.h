@@ -11,4 +11,8 @@ public:
     ~DeferredTermination();
     DeferredTermination(const DeferredTermination&) = delete;
     DeferredTermination& operator=(const DeferredTermination&) = delete;
+
+    // True when a request has come in and is being held back, so that a run that has changed
+    // nothing yet can stop at once. Safe to call at any time, from a signal's point of view too.
+    static bool Requested();
 };

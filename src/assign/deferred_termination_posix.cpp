@@ -42,6 +42,10 @@ DeferredTermination::DeferredTermination() {
     }
 }
 
+bool DeferredTermination::Requested() {
+    return g_pending != 0;
+}
+
 DeferredTermination::~DeferredTermination() {
     for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
         if (g_taken[i]) {

@@ -2,6 +2,7 @@
 
 #include "net/address_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <utility>
@@ -64,4 +65,36 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text) {
                      std::string(fields["adapter"]),
                      {*pid, *started},
                      std::string(fields["network"])};
+}
+
+namespace {
+
+// A record of a process that has ended, made in this process's network stack.
+bool LeftByEndedRun(const RunRecord& record, const std::string& network) {
+    return record.network == network && !IsProcessRunning(record.process);
+}
+
+} // namespace
+
+std::vector<std::string> RunJournal::TargetsLeftByEndedRuns() const {
+    const std::string network = CurrentNetworkStack();
+    std::vector<std::string> targets;
+    for (const RunRecord& record : Records()) {
+        if (LeftByEndedRun(record, network)) {
+            targets.push_back(record.target);
+        }
+    }
+    std::sort(targets.begin(), targets.end());
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+    return targets;
+}
+
+void RunJournal::ForgetEndedRunsFor(const std::string& target) const {
+    const std::string network = CurrentNetworkStack();
+    for (const RunRecord& record : Records()) {
+        if (record.target == target && LeftByEndedRun(record, network)) {
+            std::string ignored; // a record that stays only makes a later start delete again
+            Remove(record.process, ignored);
+        }
+    }
 }

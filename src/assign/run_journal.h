@@ -66,6 +66,13 @@ public:
     // Every record that can be read; files that are not records are passed over.
     std::vector<RunRecord> Records() const;
 
+    // The targets that processes no longer running left entries for in this process's network
+    // stack, each once, in order. Records of another network stack (another network namespace)
+    // name entries this process's tools cannot reach, and are passed over.
+    std::vector<std::string> TargetsLeftByEndedRuns() const;
+    // Removes those processes' records for `target`.
+    void ForgetEndedRunsFor(const std::string& target) const;
+
 private:
     explicit RunJournal(std::string directory) : m_directory(std::move(directory)) {}
 

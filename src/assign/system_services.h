@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/local_subnets.h"
 #include "net/probe_result.h"
 
 #include <string>
@@ -41,4 +42,21 @@ public:
 
     // Absolute path of the help page shipped with the program.
     virtual std::string HelpPagePath() = 0;
+
+    // Every IPv4 address of this computer with its prefix length, loopback included.
+    virtual std::vector<LocalSubnet> LocalSubnets() = 0;
+
+    // The journal of tries, which lets a later start undo what a run that was killed during a
+    // try left. OpenJournal opens it once; false, with `problem` saying why (empty when the
+    // platform gives it no place), when it cannot be kept: runs go on without it.
+    virtual bool OpenJournal(std::string& problem) = 0;
+    // Before a try adds its ARP entry and host route: notes the target and the adapter for
+    // this process, replacing its last note.
+    virtual void RecordTry(const std::string& target, const std::string& adapter) = 0;
+    // Once the try's route and ARP entry have been deleted: drops this process's note.
+    virtual void ForgetTry() = 0;
+    // The targets that runs of processes no longer running left entries for, each once.
+    virtual std::vector<std::string> InterruptedRunTargets() = 0;
+    // Once the route and ARP entry for `target` have been deleted: drops those runs' notes.
+    virtual void ForgetInterruptedRuns(const std::string& target) = 0;
 };

@@ -3,6 +3,7 @@
 #include "net/icmp_linux.h"
 
 #include "net/echo_error_posix.h"
+#include "net/echo_stop.h"
 
 #include <time.h> // before linux/errqueue.h, which needs struct timespec
 
@@ -388,7 +389,8 @@ std::uint32_t SendIcmpEcho(IcmpHandle handle, std::uint32_t destination, const v
     const Clock::time_point deadline = sent + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
+        // A signal asking the caller to stop interrupts the poll below and is seen here.
+        if (now >= deadline || EchoStopRequested()) {
             SetLastEchoError(EchoError::TimedOut);
             return 0;
         }

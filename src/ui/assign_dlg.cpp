@@ -40,6 +40,11 @@ bool CAssignDlg::OnInitDialog() {
 
     const bool toolsFound = m_services.LocateTools(*this, m_toolDir);
     if (toolsFound && m_localAddrCount > 0) {
+        // Before anything else, what a run killed during a try left is removed.
+        if (std::string problem; !m_services.OpenJournal(problem) && !problem.empty()) {
+            AddStatus("No record of runs can be kept: " + problem, false);
+        }
+        UndoInterruptedRuns(*this, m_services);
         AddStatus("Ready!", false);
         EnableSet(true);
     } else {
@@ -164,6 +169,10 @@ void CAssignDlg::ClearDeviceFields() {
 
 void CAssignDlg::ShowStringBox(int stringId, BoxStyle style) {
     ::ShowStringBox(m_window.Boxes(), stringId, style);
+}
+
+void CAssignDlg::ShowTextBox(std::string_view text, BoxStyle style) {
+    m_window.Boxes().Show(text, style);
 }
 
 std::span<const std::string> CAssignDlg::LocalAddresses() const {

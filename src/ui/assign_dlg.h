@@ -56,6 +56,7 @@ public:
     void FocusIpAddress() override;
     void ClearDeviceFields() override;
     void ShowStringBox(int stringId, BoxStyle style) override;
+    void ShowTextBox(std::string_view text, BoxStyle style) override;
 
     // Read-only views of the working state.
     // The table of local addresses start-up filled, in discovery order.

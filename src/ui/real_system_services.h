@@ -1,8 +1,10 @@
 #pragma once
 
+#include "assign/run_journal.h"
 #include "assign/system_services.h"
 #include "tools/tool_runner.h"
 
+#include <optional>
 #include <string>
 
 // The real computer: discovery over the system's interface list, the tools found beside the
@@ -17,8 +19,15 @@ public:
                 bool add) override;
     bool RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
     std::string HelpPagePath() override;
+    std::vector<LocalSubnet> LocalSubnets() override;
+    bool OpenJournal(std::string& problem) override;
+    void RecordTry(const std::string& target, const std::string& adapter) override;
+    void ForgetTry() override;
+    std::vector<std::string> InterruptedRunTargets() override;
+    void ForgetInterruptedRuns(const std::string& target) override;
 
 private:
     ToolRunner m_runner;
     std::string m_toolDir;
+    std::optional<RunJournal> m_journal; // in the platform's place for it, once opened
 };

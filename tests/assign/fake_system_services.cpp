@@ -2,6 +2,8 @@
 
 #include "base/status_sink.h"
 
+#include <algorithm>
+
 namespace {
 
 // The delete forms must not be handed a hardware address or an adapter.
@@ -54,4 +56,22 @@ bool FakeSystemServices::RunRoute(std::string_view ip, std::string_view adapter,
     calls.push_back(add ? "route add " + std::string(ip) + " " + std::string(adapter)
                         : "route delete " + std::string(ip) + Absent(adapter));
     return routeToolRuns;
+}
+
+bool FakeSystemServices::OpenJournal(std::string& problem) {
+    problem = journalProblem;
+    return journalProblem.empty();
+}
+
+void FakeSystemServices::RecordTry(const std::string& target, const std::string& adapter) {
+    calls.push_back("journal try " + target + " " + adapter);
+}
+
+void FakeSystemServices::ForgetTry() {
+    calls.push_back("journal done");
+}
+
+void FakeSystemServices::ForgetInterruptedRuns(const std::string& target) {
+    calls.push_back("journal forget " + target);
+    std::erase(interruptedRuns, target);
 }

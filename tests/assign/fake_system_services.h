@@ -9,7 +9,8 @@
 
 // The one fake of the computer: its answers are scripted and every call is recorded, in order,
 // as one line ("discover", "locate", "ping <host> x<count>", "arp -s <ip> <mac> <adapter>",
-// "arp -d <ip>", "route add <ip> <adapter>", "route delete <ip>").
+// "arp -d <ip>", "route add <ip> <adapter>", "route delete <ip>"); of the journal, the changes
+// ("journal try <ip> <adapter>", "journal done", "journal forget <ip>").
 class FakeSystemServices final : public SystemServices {
 public:
     // Script.
@@ -21,6 +22,9 @@ public:
     std::function<void()> onPing;   // called as each series starts
     bool arpToolRuns = true;
     bool routeToolRuns = true;
+    std::vector<LocalSubnet> subnets;         // LocalSubnets
+    std::string journalProblem;               // non-empty: OpenJournal fails with it
+    std::vector<std::string> interruptedRuns; // InterruptedRunTargets; forgotten ones go
 
     // Record.
     std::vector<std::string> calls;
@@ -32,4 +36,10 @@ public:
                 bool add) override;
     bool RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
     std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
+    std::vector<LocalSubnet> LocalSubnets() override { return subnets; }
+    bool OpenJournal(std::string& problem) override;
+    void RecordTry(const std::string& target, const std::string& adapter) override;
+    void ForgetTry() override;
+    std::vector<std::string> InterruptedRunTargets() override { return interruptedRuns; }
+    void ForgetInterruptedRuns(const std::string& target) override;
 };

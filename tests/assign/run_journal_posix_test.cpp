@@ -150,3 +150,56 @@ TEST(ProcessStampTest, TellsARunningProcessFromAnEndedOne) {
 }
 
 } // namespace
+
+namespace {
+
+class EndedRunsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        m_journal = RunJournal::Open((m_dir.Path() / "quillon").string(), error);
+        ASSERT_TRUE(m_journal.has_value()) << error;
+    }
+
+    void Write(const std::string& target, const ProcessStamp& process,
+               const std::string& network = CurrentNetworkStack()) {
+        std::string error;
+        ASSERT_TRUE(m_journal->Write({target, "192.0.2.1", process, network}, error)) << error;
+    }
+
+    std::vector<std::string> TargetsRecorded() const {
+        std::vector<std::string> targets;
+        for (const RunRecord& record : m_journal->Records()) {
+            targets.push_back(record.target);
+        }
+        std::sort(targets.begin(), targets.end());
+        return targets;
+    }
+
+    TempDir m_dir;
+    std::optional<RunJournal> m_journal;
+};
+
+TEST_F(EndedRunsTest, NamesWhatEndedProcessesLeftHereOncePerTarget) {
+    Write("192.0.2.60", {EndedProcessId(), 0});
+    Write("192.0.2.50", {EndedProcessId(), 0});
+    Write("192.0.2.50", {EndedProcessId(), 0});
+    Write("192.0.2.70", CurrentProcess());
+    // Added in another network namespace, which this process's tools cannot reach.
+    Write("192.0.2.80", {EndedProcessId(), 0}, "net:[1]");
+
+    EXPECT_EQ(m_journal->TargetsLeftByEndedRuns(),
+              (std::vector<std::string>{"192.0.2.50", "192.0.2.60"}));
+
+    m_journal->ForgetEndedRunsFor("192.0.2.50");
+    EXPECT_EQ(m_journal->TargetsLeftByEndedRuns(), (std::vector<std::string>{"192.0.2.60"}));
+    EXPECT_EQ(TargetsRecorded(),
+              (std::vector<std::string>{"192.0.2.60", "192.0.2.70", "192.0.2.80"}));
+
+    // The running process's record is not forgotten with its target's.
+    m_journal->ForgetEndedRunsFor("192.0.2.70");
+    EXPECT_EQ(TargetsRecorded(),
+              (std::vector<std::string>{"192.0.2.60", "192.0.2.70", "192.0.2.80"}));
+}
+
+} // namespace

@@ -117,14 +117,15 @@ TEST(InterruptedRunEndToEnd, CtrlCDuringTheExistenceCheckStopsBeforeAnyChange) {
     QUILLON_REQUIRE_NETNS();
     TempDir notes;
     // Nothing answers during the existence check, which takes 3 s; the interrupt comes early in
-    // it. The device would take the address at the first echo of a try. With job control the
-    // shell does not make its background job ignore SIGINT.
-    const std::string script = std::string(kWaitForLine) +
-                               "set -m\n"
-                               "\"$2\" \"$3\" \"$4\" >\"$1/out\" 2>&1 & run=$!\n"
-                               "wait_for_line \"$1/out\" 'Checking for an existing IP at'\n"
-                               "sleep 0.5; kill -INT $run; wait $run; status=$?\n"
-                               "cat \"$1/out\"; exit $status";
+    // it. The device would take the address at the first echo of a try. A shell without job
+    // control starts its background jobs with SIGINT ignored, as a terminal's Ctrl+C would not
+    // find them: env gives the run the default handling back.
+    const std::string script =
+        std::string(kWaitForLine) +
+        "env --default-signal=INT \"$2\" \"$3\" \"$4\" >\"$1/out\" 2>&1 & run=$!\n"
+        "wait_for_line \"$1/out\" 'Checking for an existing IP at'\n"
+        "sleep 0.5; kill -INT $run; wait $run; status=$?\n"
+        "cat \"$1/out\"; exit $status";
     const LabRun run = RunScriptInLab({}, script, notes);
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 128 + SIGINT) << Transcript(run);

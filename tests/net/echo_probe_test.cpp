@@ -1,5 +1,6 @@
 #include "net/echo_error.h"
 #include "net/echo_probe.h"
+#include "net/echo_stop.h"
 #include "net/icmp_library.h"
 
 #include <gmock/gmock.h>
@@ -234,6 +235,30 @@ TEST_P(EchoSeries, LastEchoDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EchoSeries, testing::ValuesIn(kSeriesCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+const FakeIcmpService* g_service = nullptr;
+
+bool StopAfterTheFirstEcho() {
+    return g_service != nullptr && !g_service->requests.empty();
+}
+
+// The caller's stop check ends the series before its next echo; a series cut short counts as
+// unanswered whatever its echoes got.
+TEST(EchoSeriesStop, EndsTheSeriesBeforeTheNextEcho) {
+    FakeIcmpService service({kAnswer, kAnswer, kAnswer});
+    g_service = &service;
+    {
+        const EchoStopScope stop(&StopAfterTheFirstEcho);
+        EXPECT_EQ(PingHost("192.168.0.2", 3, CountingSocketsLayer::Layer(true)),
+                  ProbeResult::NoAnswer);
+    }
+    EXPECT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(CountingSocketsLayer::cleanUps, 1);
+    // Outside the scope the check no longer counts.
+    EXPECT_EQ(PingHost("192.168.0.2", 2, CountingSocketsLayer::Layer(true)), ProbeResult::Answered);
+    EXPECT_EQ(service.requests.size(), 3u);
+    g_service = nullptr;
+}
 
 TEST(EchoLibrary, LackingAnEntryLeavesItUnbound) {
     FakeIcmpService service({kAnswer}, /*complete=*/false);

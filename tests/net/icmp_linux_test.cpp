@@ -1,6 +1,8 @@
 #include "net/echo_error.h"
 #include "net/echo_probe.h"
+#include "net/echo_stop.h"
 #include "net/icmp_linux.h"
+#include "support/signal_handler.h"
 #include "veth_link.h"
 
 #include <gmock/gmock.h>
@@ -15,8 +17,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <ostream>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +98,38 @@ TEST_P(RealEcho, SilentAddressFailsAfterTheTimeout) {
         EXPECT_EQ(LastEchoError(), EchoError::TimedOut);
         EXPECT_GE(elapsed, std::chrono::milliseconds(900));
         EXPECT_LT(elapsed, std::chrono::seconds(5));
+    });
+}
+
+volatile std::sig_atomic_t g_stopAsked = 0;
+
+extern "C" void AskToStop(int /*signal*/) {
+    g_stopAsked = 1;
+}
+
+bool StopAsked() {
+    return g_stopAsked != 0;
+}
+
+// A signal that makes the caller's stop check true ends the wait for a reply there and then,
+// not at the echo's time-out (20 s here; the window is generous).
+TEST_P(RealEcho, StopRequestEndsTheWaitForAReply) {
+    Local([&] {
+        g_stopAsked = 0;
+        const SignalHandler handler(SIGUSR1, AskToStop);
+        const EchoStopScope stop(&StopAsked);
+        const pthread_t waiting = pthread_self();
+        std::thread interrupter([waiting] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            pthread_kill(waiting, SIGUSR1);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EchoReply reply;
+        EXPECT_FALSE(SendEcho(VethLink::kSilentAddress, reply, 30, 20000, 32, 0, 0));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        interrupter.join();
+        EXPECT_TRUE(StopAsked());
+        EXPECT_LT(elapsed, std::chrono::seconds(10));
     });
 }
 

@@ -44,6 +44,25 @@ TEST(AssignDlgStartUp, ReadyEnablesSetAndFocusesTheFirstField) {
     EXPECT_THAT(d.window.limits, ElementsAre(2, 2, 2, 2, 2, 2));
 }
 
+// What runs killed during a try left is removed before "Ready!"; a journal that cannot be kept
+// is said once.
+TEST(AssignDlgStartUp, UndoesInterruptedRunsBeforeReady) {
+    Dialog d;
+    d.services.journalProblem = "/run/quillon may be written by other users";
+    d.services.interruptedRuns = {"192.0.2.50"};
+    d.dlg.OnInitDialog();
+
+    EXPECT_THAT(d.window.lines,
+                ElementsAre("No record of runs can be kept: /run/quillon may be written by other "
+                            "users",
+                            "Removed the ARP entry and route left for 192.0.2.50 by an "
+                            "interrupted run",
+                            "Ready!"));
+    EXPECT_THAT(d.services.calls, ElementsAre("discover", "locate", "route delete 192.0.2.50",
+                                              "arp -d 192.0.2.50", "journal forget 192.0.2.50"));
+    EXPECT_TRUE(d.window.setEnabled);
+}
+
 TEST(AssignDlgStartUp, UnreadableHostNameStopsBeforeTheTools) {
     Dialog d;
     d.services.hostNameKnown = false;
@@ -275,9 +294,10 @@ TEST(AssignDlgSet, SuccessWithClearAfterSetClearsEverythingWithoutAFocusMove) {
     // located them.
     EXPECT_THAT(d.services.calls,
                 ElementsAre("arp -d 192.0.2.77", "ping 192.0.2.77 x3", "route delete 192.0.2.77",
+                            "journal try 192.0.2.77 192.0.2.10",
                             "arp -s 192.0.2.77 00-1A-2B-3C-4D-5E 192.0.2.10",
                             "route add 192.0.2.77 192.0.2.10", "ping 192.0.2.77 x3",
-                            "route delete 192.0.2.77", "arp -d 192.0.2.77"));
+                            "route delete 192.0.2.77", "arp -d 192.0.2.77", "journal done"));
 }
 
 TEST(AssignDlgSet, UncheckedBoxKeepsTheFields) {
