@@ -45,7 +45,7 @@ std::vector<std::string> AdapterMenu::ForRun(Ipv4 wanted, std::size_t limit) con
         }
     }
     if (m_named) {
-        chosen.resize(std::min(chosen.size(), limit));
+        chosen.resize((std::min)(chosen.size(), limit));
     } else {
         chosen = LikeliestFirst(chosen, wanted, limit);
     }
