@@ -175,6 +175,24 @@ if [[ -n $in_use ]]; then
     ip -n "$host2_ns" link set host2 up
 fi
 
+# A link is marked running a moment after it got carrier (the kernel's link watch runs later,
+# at most once a second); until then Quillon would leave it out as having no carrier.
+wait_running() {
+    local name
+    for name in "$@"; do
+        for _ in $(seq 100); do
+            ip -n "$computer_ns" -o link show dev "$name" | grep -q 'state UP' && continue 2
+            sleep 0.05
+        done
+        die "$name did not come up"
+    done
+}
+running=(lan0)
+((noarp_adapter)) && running+=(quiet0)
+((second_adapter)) && running+=(nowhere0)
+for ((i = 1; i <= decoys; i++)); do running+=("nowhere$i"); done
+wait_running "${running[@]}"
+
 [[ -n $device_log ]] || device_log=$work_dir/device.log
 : >"$device_log"
 ip netns exec "$device_ns" "$devsim" --mac "$device_mac" "${device_opts[@]}" wire0 \

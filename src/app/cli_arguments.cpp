@@ -1,6 +1,7 @@
 #include "app/cli_arguments.h"
 
 #include "net/address_text.h"
+#include "net/local_addresses.h"
 
 #include <cstdio>
 
@@ -64,6 +65,10 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                         "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
                 return std::nullopt;
             }
+            if (parsed.adapters.size() == static_cast<std::size_t>(kMaxLocalAddresses)) {
+                error = "at most " + std::to_string(kMaxLocalAddresses) + " adapters can be named";
+                return std::nullopt;
+            }
             parsed.adapters.push_back(value);
         } else {
             error = "unknown option '" + arg + "'";
@@ -109,8 +114,9 @@ std::string CliUsage() {
            "ARP/ping method, printing every step. Needs root (CAP_NET_ADMIN and CAP_NET_RAW).\n"
            "  <mac>               six groups of two hex digits joined by '-' or ':'\n"
            "  <ip>                four decimal parts of 0 to 255, e.g. 192.168.1.50\n"
-           "  -a, --adapter ADDR  try only this local address (repeatable, tried in the order\n"
-           "                      given); default: every local address, in discovery order\n"
+           "  -a, --adapter ADDR  try only this address of the computer (repeatable, at most\n"
+           "                      five, tried in the order given); default: the adapters that\n"
+           "                      can reach a device, those whose subnet holds <ip> first\n"
            "  -h, --help          shows this text\n"
            "  -V, --version       shows the version\n"
            "Exit status: 0 assigned; 1 not assigned (address in use, no answer, network\n"

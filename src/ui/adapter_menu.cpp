@@ -37,17 +37,17 @@ std::optional<bool> AdapterMenu::Toggle(unsigned commandId) {
     return m_chosen[index];
 }
 
-std::vector<std::string> AdapterMenu::ForRun(Ipv4 wanted, std::size_t limit) const {
+std::vector<std::string> AdapterMenu::ForRun(std::optional<Ipv4> wanted, std::size_t limit) const {
     std::vector<InterfaceDescription> chosen;
     for (std::size_t i = 0; i < m_adapters.size(); ++i) {
         if (m_chosen[i]) {
             chosen.push_back(m_adapters[i]);
         }
     }
-    if (m_named) {
+    if (m_named || !wanted) {
         chosen.resize((std::min)(chosen.size(), limit));
     } else {
-        chosen = LikeliestFirst(chosen, wanted, limit);
+        chosen = LikeliestFirst(chosen, *wanted, limit);
     }
     std::vector<std::string> addresses;
     for (const InterfaceDescription& adapter : chosen) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/adapter_choice.h"
+#include "ui/dialog_window.h"
 
 #include <cstddef>
 #include <optional>
@@ -12,13 +13,6 @@
 // bits of a system command for itself (kSysCommandMask).
 inline constexpr unsigned kAdapterCommandFirst = 0x0100;
 inline constexpr unsigned kAdapterCommandStep = 0x0010;
-
-// One checkable entry of a menu.
-struct MenuEntry {
-    unsigned commandId = 0;
-    std::string text;
-    bool checked = false;
-};
 
 // The adapters the main dialog may try: those of the computer's interfaces that can carry the
 // method, read once at start-up, each chosen or not in the Adapters submenu. The choice lasts
@@ -38,8 +32,8 @@ public:
     // is not an adapter's.
     std::optional<bool> Toggle(unsigned commandId);
     // The addresses to try for `wanted`, as dotted-decimal text: the chosen adapters, the
-    // likeliest first, at most `limit`.
-    std::vector<std::string> ForRun(Ipv4 wanted, std::size_t limit) const;
+    // likeliest first, at most `limit`. Without a wanted address, in the order listed.
+    std::vector<std::string> ForRun(std::optional<Ipv4> wanted, std::size_t limit) const;
 
 private:
     std::vector<InterfaceDescription> m_adapters;

@@ -10,7 +10,7 @@
 // the directory LocateTools chose, so that the ARP and route commands run the tools found.
 class RealSystemServices final : public SystemServices {
 public:
-    bool DiscoverLocalAddresses(std::vector<std::string>& addresses) override;
+    bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) override;
     bool LocateTools(StatusSink& status, std::string& toolDir) override;
     ProbeResult PingHost(const std::string& host, int count) override;
     bool RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,

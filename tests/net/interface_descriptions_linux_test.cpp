@@ -50,6 +50,21 @@ int AttachTap(const std::string& name) {
     return fd;
 }
 
+// True once each of `names` is operational (state UP, or UNKNOWN for a tap device, which does
+// not report one). The kernel marks a link running a moment after it got carrier (its link
+// watch runs later, and at most once a second); until then it reads as having no carrier.
+bool WaitUntilRunning(const TestNetns& netns, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const std::string poll =
+            "for i in $(seq 100); do ip -o link show dev " + name +
+            " | grep -qE 'state (UP|UNKNOWN)' && exit 0; sleep 0.05; done; exit 1";
+        if (netns.Exec(poll) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A laptop's mix of links, made in a namespace: the descriptions read from the kernel say
 // for each why it can or cannot carry the method, and list the addresses in the kernel's order.
 TEST(RealInterfaceDescriptions, TellEachLinkAsTheKernelKeepsIt) {
@@ -89,6 +104,8 @@ TEST(RealInterfaceDescriptions, TellEachLinkAsTheKernelKeepsIt) {
     ASSERT_TRUE(netns.Ip("addr add 192.0.2.129/25 dev " + lan));
     ASSERT_TRUE(netns.Ip("link set " + lan + " up"));
     ASSERT_TRUE(netns.Ip("link set " + lanPeer + " up"));
+
+    ASSERT_TRUE(WaitUntilRunning(netns, {quiet, quietPeer, tap, lan, lanPeer}));
 
     std::vector<InterfaceDescription> found;
     bool read = false;

@@ -1,3 +1,4 @@
+#include "fake_system_services.h"
 #include "ui/adapter_menu.h"
 
 #include <gmock/gmock.h>
@@ -11,25 +12,11 @@ namespace {
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 
-InterfaceDescription Adapter(const std::string& name, const std::string& address,
-                             int prefixLength) {
-    InterfaceDescription adapter;
-    adapter.name = name;
-    adapter.kind = LinkKind::Ethernet;
-    adapter.up = adapter.running = adapter.lowerLayerUp = true;
-    adapter.hasAddress = true;
-    adapter.address = ParseIpv4(address).value_or(0);
-    adapter.prefixLength = prefixLength;
-    return adapter;
-}
-
 // What discovery finds on a laptop: Wi-Fi, a VPN tunnel whose client is not connected, and
 // the Ethernet port the device hangs on.
 std::vector<InterfaceDescription> Laptop() {
-    InterfaceDescription tunnel = Adapter("tun0", "198.18.0.1", 24);
-    tunnel.kind = LinkKind::Tunnel;
-    tunnel.running = tunnel.lowerLayerUp = false;
-    return {Adapter("wlan0", "192.168.1.23", 24), tunnel, Adapter("eth0", "192.0.2.1", 24)};
+    return {UsableAdapter("wlan0", "192.168.1.23"), IdleTunnel("tun0", "198.18.0.1"),
+            UsableAdapter("eth0", "192.0.2.1")};
 }
 
 unsigned CommandOf(const AdapterMenu& menu, const std::string& text) {
@@ -92,7 +79,7 @@ TEST(AdapterMenu, KeepsTheFiveLikeliestOfMore) {
     std::vector<InterfaceDescription> found;
     for (int i = 1; i <= 6; ++i) {
         found.push_back(
-            Adapter("eth" + std::to_string(i), "198.18." + std::to_string(i) + ".1", 24));
+            UsableAdapter("eth" + std::to_string(i), "198.18." + std::to_string(i) + ".1"));
     }
     AdapterMenu menu;
     menu.Fill(found);
@@ -100,6 +87,15 @@ TEST(AdapterMenu, KeepsTheFiveLikeliestOfMore) {
     EXPECT_THAT(
         menu.ForRun(*ParseIpv4("198.18.6.50"), 5),
         ElementsAreArray({"198.18.6.1", "198.18.1.1", "198.18.2.1", "198.18.3.1", "198.18.4.1"}));
+}
+
+// Every octet as an unsigned number; the longest address text has 15 characters.
+TEST(AdapterMenu, AddressesAsDottedDecimalText) {
+    AdapterMenu menu;
+    menu.Fill(std::vector<InterfaceDescription>{UsableAdapter("a", "10.0.200.255"),
+                                                UsableAdapter("b", "255.255.255.255", 32)});
+    EXPECT_THAT(menu.ForRun(std::nullopt, 5), ElementsAre("10.0.200.255", "255.255.255.255"));
+    EXPECT_EQ(menu.Entries()[1].text, "255.255.255.255 (b)");
 }
 
 TEST(AdapterMenu, NamedAdaptersKeepTheirOrderWhateverTheyAre) {
