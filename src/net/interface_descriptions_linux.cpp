@@ -74,8 +74,8 @@ struct Link {
 
 // Link kinds (the driver's name for its links) that are tunnels although they carry Ethernet
 // frames and so look like an Ethernet port by their hardware type. "tun" covers tap devices.
-constexpr std::array<std::string_view, 8> kEthernetTunnelKinds{
-    "tun", "gretap", "ip6gretap", "erspan", "ip6erspan", "vxlan", "geneve", "bareudp"};
+constexpr std::array<std::string_view, 7> kEthernetTunnelKinds{
+    "tun", "gretap", "ip6gretap", "erspan", "ip6erspan", "vxlan", "geneve"};
 
 LinkKind KindOf(unsigned short hardwareType, const std::string& linkKind) {
     if (std::find(kEthernetTunnelKinds.begin(), kEthernetTunnelKinds.end(), linkKind) !=
