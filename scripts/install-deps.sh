@@ -11,7 +11,7 @@ packages=(
     xvfb xauth x11-apps
     fonts-dejavu-core
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-    wine wine64 fonts-wine xdotool zip
+    wine wine64 fonts-wine xdotool zip tcpdump
 )
 # 32-bit Windows programs run under Wine's 32-bit half, an i386 package: the i686 build's tests
 # need it. A machine that cannot get it still builds i686 and says that its tests were skipped.

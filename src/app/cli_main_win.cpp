@@ -4,8 +4,9 @@
 #include "base/wide_text_win.h"
 #include "ui/system_services.h"
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <string>
 #include <vector>

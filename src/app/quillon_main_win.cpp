@@ -7,8 +7,9 @@
 #include "ui/win/main_dialog.h"
 #include "ui/win/message_boxes.h"
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 namespace {
 

@@ -2,9 +2,12 @@
 
 #include "net/last_error.h"
 
-#include <icmpapi.h>
-#include <iphlpapi.h>
+// In this order: each needs what the one before declares.
 #include <winsock2.h>
+
+#include <iphlpapi.h>
+
+#include <icmpapi.h>
 
 #include <algorithm>
 #include <cstring>

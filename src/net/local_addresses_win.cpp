@@ -1,8 +1,10 @@
 #include "net/local_addresses.h"
 
-#include <iphlpapi.h>
+// In this order: the adapter list's types need the sockets' ones.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <iphlpapi.h>
 
 #include <cstring>
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +37,8 @@ public:
 
     HANDLE Get() const { return m_handle; }
     HANDLE* Out() { return &m_handle; }
+    // Forgets the handle without closing it (for a value that is no handle).
+    void Release() { m_handle = nullptr; }
     bool Close() {
         const HANDLE handle = m_handle;
         m_handle = nullptr;
@@ -150,7 +153,18 @@ int ToolRunner::Run() {
     std::wstring commandLine = CommandLine(path, m_toolArgs);
     m_toolOutput.clear();
 
-    const InheritOnly inheritOnly({writeEnd.Get(), secondWriteEnd.Get()});
+    // Standard input: the NUL device, so that the tool reads nothing, whatever a system would
+    // hand a child that has no input handle at all.
+    Handle nothingToRead(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     &inheritable, OPEN_EXISTING, 0, nullptr));
+    if (nothingToRead.Get() == INVALID_HANDLE_VALUE) {
+        nothingToRead.Release();
+    }
+    std::vector<HANDLE> inherited{writeEnd.Get(), secondWriteEnd.Get()};
+    if (nothingToRead.Get() != nullptr) {
+        inherited.push_back(nothingToRead.Get());
+    }
+    const InheritOnly inheritOnly(std::move(inherited));
     if (inheritOnly.List() == nullptr) {
         return kStartFailed;
     }
@@ -158,7 +172,7 @@ int ToolRunner::Run() {
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
     startup.StartupInfo.wShowWindow = SW_HIDE;
-    startup.StartupInfo.hStdInput = nullptr; // no standard input
+    startup.StartupInfo.hStdInput = nothingToRead.Get();
     startup.StartupInfo.hStdOutput = writeEnd.Get();
     startup.StartupInfo.hStdError = secondWriteEnd.Get();
     startup.lpAttributeList = inheritOnly.List();
