@@ -16,8 +16,8 @@
 namespace {
 
 // The addresses of the namespaces icmp_in_netns.sh makes.
-constexpr const char* kPeer = "198.51.100.2";        // answers every echo
-constexpr const char* kSilent = "198.51.100.9";      // a static neighbour nobody answers for
+constexpr const char* kPeer = "198.51.100.2";   // answers every echo
+constexpr const char* kSilent = "198.51.100.9"; // a static neighbour nobody answers for
 // Routed through the peer, which answers with an ICMP "host unreachable" error.
 constexpr const char* kUnreachable = "203.0.113.5";
 
