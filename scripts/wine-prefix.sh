@@ -56,6 +56,15 @@ start)
         fi
     fi
     log=$build/wine-prefix.log
+    # Created (or brought up to date) and shut down once, so that its registry is on disk for
+    # the copies tests make (tests/win/private_prefix.sh): a running server writes it late.
+    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+        if ! inside wine wineboot </dev/null >>"$log" 2>&1; then
+            echo "wine-prefix: creating $WINEPREFIX failed; see $log" >&2
+            exit 1
+        fi
+        inside wineserver -w
+    fi
     # Detached from the caller's output: the server and the services outlive this script.
     inside wineserver -p </dev/null >>"$log" 2>&1
     if ! inside wine wineboot </dev/null >>"$log" 2>&1; then

@@ -1,6 +1,6 @@
 #include "net/echo_target.h"
 
-#include "net/last_error.h"
+#include "net/echo_error_win.h"
 
 #include <winsock2.h>
 
@@ -14,9 +14,13 @@ bool ResolveEchoTarget(const std::string& host, std::uint32_t& address) {
         return true;
     }
     const hostent* entry = gethostbyname(host.c_str());
-    if (entry == nullptr || entry->h_addrtype != AF_INET || entry->h_length != 4 ||
-        entry->h_addr_list == nullptr || entry->h_addr_list[0] == nullptr) {
-        SetLastEchoError(kErrorHostNotFound);
+    if (entry == nullptr) {
+        SetLastEchoError(EchoErrorFromResolver(WSAGetLastError()));
+        return false;
+    }
+    if (entry->h_addrtype != AF_INET || entry->h_length != 4 || entry->h_addr_list == nullptr ||
+        entry->h_addr_list[0] == nullptr) {
+        SetLastEchoError(EchoError::HostNotFound); // a name with no IPv4 address
         return false;
     }
     std::memcpy(&address, entry->h_addr_list[0], sizeof address);

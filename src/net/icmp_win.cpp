@@ -1,6 +1,6 @@
 #include "net/icmp_library.h"
 
-#include "net/last_error.h"
+#include "net/echo_error_win.h"
 
 // In this order: each needs what the one before declares.
 #include <winsock2.h>
@@ -62,7 +62,11 @@ bool Load(const wchar_t* file) {
 
 IcmpHandle Create() {
     const HANDLE handle = g_dll.create();
-    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+    if (handle == INVALID_HANDLE_VALUE) {
+        SetLastEchoError(EchoErrorFromIcmpStatus(GetLastError()));
+        return nullptr;
+    }
+    return handle;
 }
 
 void Close(IcmpHandle handle) {
@@ -75,7 +79,7 @@ std::uint32_t SendEcho(IcmpHandle handle, std::uint32_t destination, const void*
                        std::uint16_t requestSize, const IcmpOptions& options, void* replyBuffer,
                        std::uint32_t replySize, std::uint32_t timeoutMs) {
     if (replySize < sizeof(IcmpEchoRecord)) {
-        SetLastEchoError(kErrorInvalidParameter);
+        SetLastEchoError(EchoError::InvalidParameter);
         return 0;
     }
     IP_OPTION_INFORMATION information{};
@@ -91,7 +95,7 @@ std::uint32_t SendEcho(IcmpHandle handle, std::uint32_t destination, const void*
         g_dll.sendEcho(handle, destination, const_cast<void*>(requestData), requestSize,
                        &information, native.data(), static_cast<DWORD>(native.size()), timeoutMs);
     if (records == 0) {
-        SetLastEchoError(GetLastError());
+        SetLastEchoError(EchoErrorFromIcmpStatus(GetLastError()));
         return 0;
     }
     ICMP_ECHO_REPLY first{};
@@ -100,13 +104,13 @@ std::uint32_t SendEcho(IcmpHandle handle, std::uint32_t destination, const void*
     // nobody holds as one record with status 11003 (destination host unreachable), sent from
     // the computer's own address.
     if (first.Status != IP_SUCCESS) {
-        SetLastEchoError(first.Status);
+        SetLastEchoError(EchoErrorFromIcmpStatus(first.Status));
         return 0;
     }
 
     IcmpEchoRecord record;
     record.address = first.Address;
-    record.status = first.Status;
+    record.status = EchoError::None;
     record.roundTripTime = first.RoundTripTime;
     const auto* nativeData = static_cast<const unsigned char*>(first.Data);
     const bool dataInBuffer =

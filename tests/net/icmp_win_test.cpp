@@ -4,7 +4,7 @@
 // nothing.
 #include "net/echo_probe.h"
 #include "net/icmp_library.h"
-#include "net/last_error.h"
+#include "net/echo_error.h"
 
 #include <winsock2.h>
 
@@ -57,6 +57,7 @@ TEST_F(IcmpWinTest, SilentAddressFailsAfterTheTimeOut) {
     const auto waited = std::chrono::steady_clock::now() - start;
     // It waited for its answer, not gave up at once.
     EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_EQ(LastEchoError(), EchoError::TimedOut);
     EXPECT_EQ(reply.m_address, 0u); // untouched
 }
 
@@ -64,7 +65,7 @@ TEST_F(IcmpWinTest, UnreachableStatusIsNoAnswer) {
     // The service hands back one record, whose status says why; it is not an answer.
     EchoReply reply;
     EXPECT_FALSE(SendEcho(kUnreachable, reply, 30, 1000, 32, 0, 0));
-    EXPECT_EQ(LastEchoError(), kIcmpDestHostUnreachable);
+    EXPECT_EQ(LastEchoError(), EchoError::HostUnreachable);
     EXPECT_EQ(reply.m_address, 0u); // untouched
     EXPECT_EQ(PingHost(kUnreachable, 1), ProbeResult::NoAnswer);
 }

@@ -8,7 +8,7 @@
 #
 # Checks the status lines, the cleared MAC fields, that the device now answers at its new
 # address, and that no ARP entry and no route are left. With a third argument, the screen is
-# saved there (xwd) once the run is complete.
+# saved there (xwd) once the run is complete, and the window's rectangle in <that>.rect.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -78,7 +78,10 @@ $expected"
 for field in 1016 1018 1019 1020 1021 1022; do
     [[ -z $(probe text "$caption" "$field") ]] || fail "MAC field $field not cleared"
 done
-[[ -z $screenshot ]] || xwd -root -silent >"$screenshot"
+if [[ -n $screenshot ]]; then
+    xwd -root -silent >"$screenshot"
+    probe rect "$caption" 0 >"$screenshot.rect"
+fi
 
 ping -c 1 -W 1 "$target" >/dev/null || fail "the device does not answer at $target"
 if ip neigh show "$target" | grep -q PERMANENT; then fail "a static ARP entry is left"; fi

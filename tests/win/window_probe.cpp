@@ -5,7 +5,7 @@
 //   window_probe wait <caption> <seconds>   waits until a visible top-level window has that
 //                                           caption; exit 1 if none comes
 //   window_probe rect <caption> <id>        prints the screen rectangle of control <id> of that
-//                                           window: "left top right bottom"
+//                                           window (0: the window itself): "left top right bottom"
 //   window_probe lines <caption> <id>       prints the lines of list box <id>, one a line
 //   window_probe text <caption> <id>        prints the text of control <id>
 #include <windows.h>
@@ -15,6 +15,18 @@
 #include <string>
 
 namespace {
+
+// Makes this thread look at the desktop named in QUILLON_PROBE_DESKTOP, if one is named.
+bool AttachToDesktop() {
+    static bool attached = false;
+    wchar_t name[64] = {};
+    if (attached || GetEnvironmentVariableW(L"QUILLON_PROBE_DESKTOP", name, 64) == 0) {
+        return true;
+    }
+    HDESK desktop = OpenDesktopW(name, 0, FALSE, GENERIC_ALL);
+    attached = desktop != nullptr && SetThreadDesktop(desktop) != FALSE;
+    return attached;
+}
 
 HWND FindCaption(const wchar_t* caption) {
     HWND window = FindWindowW(nullptr, caption);
@@ -37,21 +49,14 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("usage: window_probe wait|rect|lines|text <caption> <seconds|id>\n", stderr);
         return 2;
     }
-    wchar_t desktopName[64] = {};
-    if (GetEnvironmentVariableW(L"QUILLON_PROBE_DESKTOP", desktopName, 64) > 0) {
-        HDESK desktop = OpenDesktopW(desktopName, 0, FALSE, GENERIC_ALL);
-        if (desktop == nullptr || SetThreadDesktop(desktop) == FALSE) {
-            std::fputs("window_probe: no such desktop\n", stderr);
-            return 2;
-        }
-    }
     const std::wstring action = argv[1];
     const wchar_t* caption = argv[2];
     const int number = _wtoi(argv[3]);
 
     if (action == L"wait") {
+        // The desktop may not be there yet either.
         for (int tenth = 0; tenth < number * 10; ++tenth) {
-            if (FindCaption(caption) != nullptr) {
+            if (AttachToDesktop() && FindCaption(caption) != nullptr) {
                 return 0;
             }
             Sleep(100);
@@ -59,8 +64,12 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
+    if (!AttachToDesktop()) {
+        std::fputs("window_probe: no such desktop\n", stderr);
+        return 2;
+    }
     HWND window = FindCaption(caption);
-    HWND control = window != nullptr ? GetDlgItem(window, number) : nullptr;
+    HWND control = window == nullptr ? nullptr : number == 0 ? window : GetDlgItem(window, number);
     if (control == nullptr) {
         std::fputs("window_probe: no such window or control\n", stderr);
         return 1;
