@@ -1,6 +1,6 @@
 #include "assign/deferred_termination.h"
 
-#include <windows.h>
+#include "assign/deferred_termination_win.h"
 
 #include <atomic>
 
@@ -14,7 +14,9 @@ std::atomic<bool> g_interrupted{false};
 // Signalled when the instance ends; a closing console waits for it.
 HANDLE g_released = nullptr;
 
-BOOL WINAPI HoldBack(DWORD event) {
+} // namespace
+
+BOOL WINAPI HoldBackConsoleEvent(DWORD event) {
     if (!g_holding.load()) {
         return FALSE; // the next handler, in the end the system's, does what it always does
     }
@@ -37,8 +39,6 @@ BOOL WINAPI HoldBack(DWORD event) {
     }
 }
 
-} // namespace
-
 DeferredTermination::DeferredTermination() {
     if (g_released == nullptr) {
         g_released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -49,7 +49,7 @@ DeferredTermination::DeferredTermination() {
     g_holding.store(true);
     // Without a console (the window) there is nothing to hold back here: the window refuses
     // to end the session while a run is under way.
-    SetConsoleCtrlHandler(HoldBack, TRUE);
+    SetConsoleCtrlHandler(HoldBackConsoleEvent, TRUE);
 }
 
 DeferredTermination::~DeferredTermination() {
@@ -57,7 +57,7 @@ DeferredTermination::~DeferredTermination() {
     if (g_released != nullptr) {
         SetEvent(g_released);
     }
-    SetConsoleCtrlHandler(HoldBack, FALSE);
+    SetConsoleCtrlHandler(HoldBackConsoleEvent, FALSE);
     // Ctrl+C and Ctrl+Break end a console program; they do so now, as the system would have.
     // A process that ignores Ctrl+C never gets here: the system does not report it then.
     if (g_interrupted.exchange(false)) {
