@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     qt6-base-dev libgl-dev
     libmnl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in a normal build with warnings
-# as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer. Tests that need
-# network namespaces run for real as root and skip, saying why, otherwise.
+# Installs what is missing, checks the layering and that the toolkit-neutral sources compile
+# with <windows.h>, builds, and runs every test: once in a normal build with warnings as
+# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer. Tests that need network
+# namespaces run for real as root and skip, saying why, otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+
+echo "== layers and Windows names"
+scripts/check-layers.sh
+scripts/check-windows-syntax.sh
 
 echo "== build and test: build-test"
 scripts/build.sh build-test -DQUILLON_WERROR=ON

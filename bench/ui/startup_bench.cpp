@@ -10,7 +10,7 @@
 #include "ui/assign_dlg.h"
 #include "ui/qt/main_dialog.h"
 #include "ui/qt/status_list_box.h"
-#include "ui/system_services.h"
+#include "ui/real_system_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

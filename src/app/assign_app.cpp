@@ -1,7 +1,7 @@
 #include "app/assign_app.h"
 
-#include "ui/message_box.h"
-#include "ui/string_table.h"
+#include "base/message_box.h"
+#include "base/string_table.h"
 
 bool CAssignApp::InitInstance() {
     if (!m_environment.StartSocketSupport()) {

@@ -4,8 +4,9 @@
 #include "app/cli_arguments.h"
 #include "app/console_window.h"
 #include "app/socket_support.h"
+#include "assign/assignment_procedure.h"
+#include "assign/system_services.h"
 #include "ui/assign_dlg.h"
-#include "ui/system_services.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,7 +14,7 @@
 namespace {
 
 // The system as the dialog sees it, with the adapter table narrowed to the addresses the
-// command line named, in the order it named them.
+// command line named, in the order it named them. Everything else passes through unchanged.
 class ChosenAdapterServices final : public SystemServices {
 public:
     ChosenAdapterServices(SystemServices& inner, const std::vector<std::string>& chosen)
@@ -40,14 +41,12 @@ public:
     ProbeResult PingHost(const std::string& host, int count) override {
         return m_inner.PingHost(host, count);
     }
-    void RunArp(ToolRunner& runner, const std::string& toolDir, MessageBoxes& boxes,
-                std::string_view mac, std::string_view ip, std::string_view adapter,
+    bool RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
                 bool add) override {
-        m_inner.RunArp(runner, toolDir, boxes, mac, ip, adapter, add);
+        return m_inner.RunArp(mac, ip, adapter, add);
     }
-    void RunRoute(ToolRunner& runner, const std::string& toolDir, MessageBoxes& boxes,
-                  std::string_view ip, std::string_view adapter, bool add) override {
-        m_inner.RunRoute(runner, toolDir, boxes, ip, adapter, add);
+    bool RunRoute(std::string_view ip, std::string_view adapter, bool add) override {
+        return m_inner.RunRoute(ip, adapter, add);
     }
     std::string HelpPagePath() override { return m_inner.HelpPagePath(); }
 
@@ -55,6 +54,22 @@ private:
     SystemServices& m_inner;
     const std::vector<std::string>& m_chosen;
 };
+
+int ExitStatusOf(AssignmentOutcome outcome) {
+    switch (outcome) {
+    case AssignmentOutcome::Complete:
+        return kCliAssigned;
+    case AssignmentOutcome::Failed:
+    case AssignmentOutcome::AddressInUse:
+    case AssignmentOutcome::EchoesUnavailable:
+    // The command line's check lets neither of these through; should one come, nothing was
+    // assigned.
+    case AssignmentOutcome::InvalidMac:
+    case AssignmentOutcome::BlankAddress:
+        break;
+    }
+    return kCliNotAssigned;
+}
 
 // The application's surroundings on a terminal: the main dialog is the console window, its
 // modal run is start-up followed by one press of Set.
@@ -75,8 +90,7 @@ public:
             return;
         }
         m_window.TypeFields(m_arguments.macOctets, m_arguments.ip);
-        dialog.OnSet();
-        m_exit = m_window.CompleteWritten() ? kCliAssigned : kCliNotAssigned;
+        m_exit = ExitStatusOf(dialog.OnSet());
     }
 
     // Socket support that cannot start leaves the dialog unstarted: not ready.

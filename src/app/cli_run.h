@@ -8,7 +8,7 @@ class SystemServices;
 
 // Exit statuses of quillon-cli.
 enum CliExit : int {
-    kCliAssigned = 0,     // "    - COMPLETE" was written
+    kCliAssigned = 0,     // the run completed: the device answered
     kCliNotAssigned = 1,  // the run ended without success
     kCliBadArguments = 2, // nothing was run
     kCliNotReady = 3,     // start-up found a tool or a local address missing, or no host name

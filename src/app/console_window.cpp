@@ -15,7 +15,7 @@ bool ConsoleWindow::AppendSystemMenuEntry(unsigned /*commandId*/, std::string_vi
 int ConsoleWindow::InitStatusList() {
     m_lineCount = 0;
     // Every line stays on the terminal, so the list never needs scrolling.
-    return std::numeric_limits<int>::max();
+    return (std::numeric_limits<int>::max)();
 }
 
 std::string ConsoleWindow::OctetText(int field) const {
@@ -39,9 +39,6 @@ void ConsoleWindow::AppendLine(std::string_view text) {
     std::fflush(m_out);
     ++m_lineCount;
     m_lastLine = text;
-    if (text == "    - COMPLETE") {
-        m_completeWritten = true;
-    }
 }
 
 BoxResult ConsoleWindow::Show(std::string_view text, BoxStyle style) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "assign/status_log.h"
+#include "base/message_box.h"
 #include "ui/dialog_window.h"
-#include "ui/message_box.h"
 
 #include <array>
 #include <cstdint>
@@ -22,8 +22,6 @@ public:
                     const std::array<std::uint8_t, 4>& ip);
 
     bool SetEnabled() const { return m_setEnabled; }
-    // True once the line "    - COMPLETE" has been written.
-    bool CompleteWritten() const { return m_completeWritten; }
 
     // DialogWindow
     bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
@@ -63,7 +61,6 @@ private:
     std::optional<std::array<std::uint8_t, 4>> m_ip;
     bool m_clearAfterSet = false;
     bool m_setEnabled = true; // as in the dialog's template
-    bool m_completeWritten = false;
     int m_lineCount = 0;
     std::string m_lastLine;
 };

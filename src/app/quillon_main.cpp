@@ -6,7 +6,7 @@
 #include "ui/qt/app_icon.h"
 #include "ui/qt/main_dialog.h"
 #include "ui/qt/qt_message_boxes.h"
-#include "ui/system_services.h"
+#include "ui/real_system_services.h"
 
 #include <QApplication>
 

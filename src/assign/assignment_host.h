@@ -1,15 +1,11 @@
 #pragma once
 
 #include "assign/mac_address.h"
-#include "assign/status_sink.h"
-#include "net/probe_result.h"
-#include "ui/message_box.h"
+#include "base/message_box.h"
+#include "base/status_sink.h"
 
 #include <array>
 #include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
 
 // What the fields of the dialog held when the assignment read them.
 struct DeviceFields {
@@ -17,8 +13,9 @@ struct DeviceFields {
     bool clearAfterSet = false;
 };
 
-// Everything the assignment procedure works through. The window implements it over its
-// controls, the command-line front end over its arguments; tests script it.
+// The window side of the assignment procedure: the controls it reads and changes, the status
+// list and the message boxes. The dialog implements it over its window; tests script it. What
+// the procedure asks of the computer goes through SystemServices instead.
 class AssignmentHost : public StatusSink {
 public:
     // The Set button: disabled for the whole run, enabled again at its end.
@@ -39,20 +36,4 @@ public:
 
     // A modal box with string `stringId` of the string table.
     virtual void ShowStringBox(int stringId, BoxStyle style) = 0;
-
-    // One echo series to `host`.
-    virtual ProbeResult PingHost(const std::string& host, int count) = 0;
-
-    // With `add`: a static ARP entry ip -> mac on the interface holding `adapter`.
-    // Without: deletes the entry for ip; `mac` and `adapter` are empty then.
-    // A tool that cannot be run shows its own box; nothing is returned.
-    virtual void RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                        bool add) = 0;
-
-    // With `add`: a host route to ip through the interface holding `adapter`.
-    // Without: deletes the route to ip; `adapter` is empty then.
-    virtual void RunRoute(std::string_view ip, std::string_view adapter, bool add) = 0;
-
-    // The computer's own IPv4 addresses, in discovery order, at most five.
-    virtual std::span<const std::string> LocalAddresses() const = 0;
 };

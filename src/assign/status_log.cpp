@@ -1,6 +1,6 @@
 #include "assign/status_log.h"
 
-#include "ui/message_box.h"
+#include "base/message_box.h"
 
 void StatusLog::AddStatus(std::string_view text, bool alert) {
     m_list.AppendLine(text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assign/status_sink.h"
+#include "base/status_sink.h"
 
 class MessageBoxes;
 

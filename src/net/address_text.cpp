@@ -1,5 +1,6 @@
 #include "net/address_text.h"
 
+#include <bit>
 #include <cstdio>
 
 namespace {
@@ -121,7 +122,7 @@ std::optional<int> MaskPrefixLength(Ipv4 mask) {
     if ((inverted & (inverted + 1)) != 0) {
         return std::nullopt;
     }
-    return __builtin_popcount(mask);
+    return std::popcount(mask);
 }
 
 Ipv4 PrefixMask(int prefixLength) {

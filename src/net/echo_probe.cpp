@@ -1,8 +1,8 @@
 #include "net/echo_probe.h"
 
+#include "net/echo_error.h"
 #include "net/echo_target.h"
 #include "net/icmp_library.h"
-#include "net/last_error.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +22,7 @@ bool IsValidReply(std::uint32_t recordCount, const IcmpEchoRecord& record,
     if (recordCount != 1) {
         return false;
     }
-    if (record.status != kIcmpSuccess && record.address != destination) {
+    if (record.status != EchoError::None && record.address != destination) {
         SetLastEchoError(record.status);
         return false;
     }
@@ -33,13 +33,13 @@ bool IsValidReply(std::uint32_t recordCount, const IcmpEchoRecord& record,
         record.dataSize == 0 || (dataStart >= bufferStart &&
                                  dataStart - bufferStart + record.dataSize <= replyBuffer.size());
     if (!dataInBuffer) {
-        SetLastEchoError(kErrorUnexpectedNetError);
+        SetLastEchoError(EchoError::UnexpectedData);
         return false;
     }
     const bool intact = std::all_of(record.data, record.data + record.dataSize,
                                     [](std::uint8_t byte) { return byte == kEchoPayloadByte; });
     if (!intact) {
-        SetLastEchoError(kErrorUnexpectedNetError);
+        SetLastEchoError(EchoError::UnexpectedData);
     }
     return intact;
 }
@@ -50,11 +50,11 @@ bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::
               std::int32_t dataSize, std::uint8_t tos, std::int32_t dontFragment) {
     const IcmpLibrary& library = IcmpLibrary::Instance();
     if (!library.IsBound()) {
-        SetLastEchoError(kErrorFileNotFound);
+        SetLastEchoError(EchoError::ServiceUnavailable);
         return false;
     }
     if (dataSize < 0 || dataSize > kMaxEchoDataSize) {
-        SetLastEchoError(kErrorInvalidParameter);
+        SetLastEchoError(EchoError::InvalidParameter);
         return false;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/echo_error.h"
 #include "net/probe_result.h"
 #include "net/sockets_layer.h"
 
@@ -22,7 +23,7 @@ struct PingRequest {
 struct EchoReply {
     std::uint32_t m_address = 0;       // who replied, network byte order
     std::uint32_t m_roundTripTime = 0; // milliseconds
-    std::uint32_t m_status = 0;
+    EchoError m_status = EchoError::None;
     std::uint16_t m_dataSize = 0; // payload bytes echoed, fewer than sent when cut short
 };
 
@@ -34,7 +35,7 @@ inline constexpr std::int32_t kMaxEchoDataSize = 65500;
 // Sends one echo request to `host` through IcmpLibrary and waits at most `timeout` ms for its
 // reply. True when exactly one reply record came back with success status and every echoed
 // byte is the payload byte; `reply` is then filled. Otherwise false, `reply` untouched, and
-// the thread's last error says why. The target is resolved afresh on every call.
+// the thread's last echo error says why. The target is resolved afresh on every call.
 bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::uint32_t timeout,
               std::int32_t dataSize, std::uint8_t tos, std::int32_t dontFragment);
 

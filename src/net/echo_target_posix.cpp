@@ -1,6 +1,6 @@
 #include "net/echo_target.h"
 
-#include "net/last_error.h"
+#include "net/echo_error_posix.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -23,7 +23,7 @@ bool ResolveEchoTarget(const std::string& host, std::uint32_t& address) {
     addrinfo* found = nullptr;
     const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (rc != 0 || found == nullptr) {
-        SetLastEchoError(rc == EAI_SYSTEM ? static_cast<std::uint32_t>(errno) : kErrorHostNotFound);
+        SetLastEchoError(rc == EAI_SYSTEM ? EchoErrorFromErrno(errno) : EchoError::HostNotFound);
         if (found != nullptr) {
             freeaddrinfo(found);
         }

@@ -1,22 +1,9 @@
 #pragma once
 
+#include "net/echo_error.h"
+
 #include <cstddef>
 #include <cstdint>
-
-// Status of an echo reply record. The values are those of the Windows ICMP service, so that
-// every build reports the same numbers.
-inline constexpr std::uint32_t kIcmpSuccess = 0;
-inline constexpr std::uint32_t kIcmpDestNetUnreachable = 11002;
-inline constexpr std::uint32_t kIcmpDestHostUnreachable = 11003;
-inline constexpr std::uint32_t kIcmpDestProtocolUnreachable = 11004;
-inline constexpr std::uint32_t kIcmpDestPortUnreachable = 11005;
-inline constexpr std::uint32_t kIcmpPacketTooBig = 11009;
-inline constexpr std::uint32_t kIcmpRequestTimedOut = 11010;
-inline constexpr std::uint32_t kIcmpTtlExpiredTransit = 11013;
-inline constexpr std::uint32_t kIcmpTtlExpiredReassembly = 11014;
-inline constexpr std::uint32_t kIcmpParameterProblem = 11015;
-inline constexpr std::uint32_t kIcmpSourceQuench = 11016;
-inline constexpr std::uint32_t kIcmpGeneralFailure = 11050;
 
 // IP options of one echo request.
 struct IcmpOptions {
@@ -28,10 +15,10 @@ inline constexpr std::uint8_t kIcmpFlagDontFragment = 2;
 
 // One reply record at the start of the reply buffer; the echoed bytes follow it in the buffer.
 struct IcmpEchoRecord {
-    std::uint32_t address = 0; // who replied, network byte order
-    std::uint32_t status = kIcmpSuccess;
-    std::uint32_t roundTripTime = 0; // milliseconds
-    std::uint16_t dataSize = 0;      // echoed bytes at `data`
+    std::uint32_t address = 0;          // who replied, network byte order
+    EchoError status = EchoError::None; // None for a reply, else the ICMP error that came back
+    std::uint32_t roundTripTime = 0;    // milliseconds
+    std::uint16_t dataSize = 0;         // echoed bytes at `data`
     const std::uint8_t* data = nullptr;
 };
 // A reply buffer needs this much room for its record, plus room for the echoed data.
@@ -41,11 +28,11 @@ using IcmpHandle = void*;
 
 // The three entries of an echo service.
 struct IcmpEntries {
-    // Opens a handle for echo requests; null on failure, with the last error set.
+    // Opens a handle for echo requests; null on failure, with the last echo error set.
     IcmpHandle (*create)() = nullptr;
     // Sends one echo request to `destination` (network byte order) and waits at most
     // `timeoutMs` for its reply. Returns the number of reply records written to `replyBuffer`,
-    // 0 when none came (the last error then says why).
+    // 0 when none came (the last echo error then says why).
     std::uint32_t (*sendEcho)(IcmpHandle handle, std::uint32_t destination, const void* requestData,
                               std::uint16_t requestSize, const IcmpOptions& options,
                               void* replyBuffer, std::uint32_t replySize,

@@ -2,7 +2,7 @@
 // it (net.ipv4.ping_group_range), a raw ICMP socket otherwise.
 #include "net/icmp_linux.h"
 
-#include "net/last_error.h"
+#include "net/echo_error_posix.h"
 
 #include <time.h> // before linux/errqueue.h, which needs struct timespec
 
@@ -41,13 +41,9 @@ constexpr std::size_t kMaxPacketSize = 65536;
 // What came back for our request: a reply, or an ICMP error about it.
 struct EchoOutcome {
     std::uint32_t address = 0;
-    std::uint32_t status = kIcmpSuccess;
+    EchoError status = EchoError::None;
     std::span<const std::uint8_t> data;
 };
-
-void RecordErrno() {
-    SetLastEchoError(static_cast<std::uint32_t>(errno));
-}
 
 std::uint16_t ReadU16(const std::uint8_t* bytes) {
     std::uint16_t value = 0;
@@ -94,7 +90,7 @@ std::uint16_t RawIdentifier() {
     return identifier;
 }
 
-std::uint32_t StatusOfIcmpError(std::uint8_t type, std::uint8_t code) {
+EchoError StatusOfIcmpError(std::uint8_t type, std::uint8_t code) {
     switch (type) {
     case ICMP_DEST_UNREACH:
         switch (code) {
@@ -102,24 +98,25 @@ std::uint32_t StatusOfIcmpError(std::uint8_t type, std::uint8_t code) {
         case ICMP_NET_UNKNOWN:
         case ICMP_NET_ANO:
         case ICMP_NET_UNR_TOS:
-            return kIcmpDestNetUnreachable;
+            return EchoError::NetUnreachable;
         case ICMP_PROT_UNREACH:
-            return kIcmpDestProtocolUnreachable;
+            return EchoError::ProtocolUnreachable;
         case ICMP_PORT_UNREACH:
-            return kIcmpDestPortUnreachable;
+            return EchoError::PortUnreachable;
         case ICMP_FRAG_NEEDED:
-            return kIcmpPacketTooBig;
+            return EchoError::PacketTooBig;
         default:
-            return kIcmpDestHostUnreachable;
+            return EchoError::HostUnreachable;
         }
     case ICMP_TIME_EXCEEDED:
-        return code == ICMP_EXC_FRAGTIME ? kIcmpTtlExpiredReassembly : kIcmpTtlExpiredTransit;
+        return code == ICMP_EXC_FRAGTIME ? EchoError::TtlExpiredInReassembly
+                                         : EchoError::TtlExpiredInTransit;
     case ICMP_PARAMETERPROB:
-        return kIcmpParameterProblem;
+        return EchoError::ParameterProblem;
     case ICMP_SOURCE_QUENCH:
-        return kIcmpSourceQuench;
+        return EchoError::SourceQuench;
     default:
-        return kIcmpGeneralFailure;
+        return EchoError::GeneralFailure;
     }
 }
 
@@ -139,7 +136,7 @@ bool IsOurEcho(std::span<const std::uint8_t> icmp, std::uint8_t type, std::uint1
 
 bool SetIntOption(int fd, int level, int name, int value) {
     if (setsockopt(fd, level, name, &value, sizeof value) != 0) {
-        RecordErrno();
+        RecordEchoErrno();
         return false;
     }
     return true;
@@ -180,7 +177,7 @@ std::optional<EchoOutcome> ReadDatagramReply(int fd, std::span<std::uint8_t> pac
     if (!IsOurEcho(icmp, ICMP_ECHOREPLY, identifier, sequence)) {
         return std::nullopt;
     }
-    return EchoOutcome{from.sin_addr.s_addr, kIcmpSuccess, icmp.subspan(kIcmpHeaderSize)};
+    return EchoOutcome{from.sin_addr.s_addr, EchoError::None, icmp.subspan(kIcmpHeaderSize)};
 }
 
 // ICMP errors about a datagram socket's requests arrive on its error queue (IP_RECVERR),
@@ -216,11 +213,12 @@ std::optional<EchoOutcome> ReadDatagramError(int fd, std::span<std::uint8_t> pac
         std::memcpy(&error, CMSG_DATA(item), sizeof error);
         sockaddr_in offender{};
         std::memcpy(&offender, CMSG_DATA(item) + sizeof error, sizeof offender);
-        std::uint32_t status = kIcmpGeneralFailure;
+        EchoError status = EchoError::GeneralFailure;
         if (error.ee_origin == SO_EE_ORIGIN_ICMP) {
             status = StatusOfIcmpError(error.ee_type, error.ee_code);
         } else if (error.ee_errno == EMSGSIZE) {
-            status = kIcmpPacketTooBig; // larger than the route's MTU, with don't-fragment set
+            status =
+                EchoError::PacketTooBig; // larger than the route's MTU, with don't-fragment set
         }
         return EchoOutcome{offender.sin_addr.s_addr, status, {}};
     }
@@ -248,7 +246,7 @@ std::optional<EchoOutcome> ReadRawPacket(int fd, std::span<std::uint8_t> packet,
     const std::uint32_t source = ReadU32(ip.data() + 12);
     const auto icmp = ip.subspan(headerSize);
     if (IsOurEcho(icmp, ICMP_ECHOREPLY, identifier, sequence)) {
-        return EchoOutcome{source, kIcmpSuccess, icmp.subspan(kIcmpHeaderSize)};
+        return EchoOutcome{source, EchoError::None, icmp.subspan(kIcmpHeaderSize)};
     }
     if (!IsIcmpErrorType(icmp[0])) {
         return std::nullopt;
@@ -302,14 +300,14 @@ IcmpHandle CreateIcmpSocket() {
         // ESOCKTNOSUPPORT: a kernel without ICMP datagram sockets. A raw socket may still do.
         if (errno != EACCES && errno != EPERM && errno != EPROTONOSUPPORT &&
             errno != ESOCKTNOSUPPORT) {
-            RecordErrno();
+            RecordEchoErrno();
             return nullptr;
         }
         kind = IcmpSocketKind::Raw;
         // EPERM here means neither root nor CAP_NET_RAW: nothing is left to try.
         fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
         if (fd < 0) {
-            RecordErrno();
+            RecordEchoErrno();
             return nullptr;
         }
     }
@@ -325,14 +323,14 @@ IcmpHandle CreateIcmpSocket() {
             ~((1u << ICMP_ECHOREPLY) | (1u << ICMP_DEST_UNREACH) | (1u << ICMP_SOURCE_QUENCH) |
               (1u << ICMP_TIME_EXCEEDED) | (1u << ICMP_PARAMETERPROB));
         if (setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) != 0) {
-            RecordErrno();
+            RecordEchoErrno();
             ready = false;
         }
     }
     auto* handle = ready ? new (std::nothrow) LinuxIcmpSocket{fd, kind} : nullptr;
     if (handle == nullptr) {
         if (ready) {
-            SetLastEchoError(ENOMEM);
+            SetLastEchoError(EchoError::OutOfResources);
         }
         close(fd);
     }
@@ -345,7 +343,7 @@ std::uint32_t SendIcmpEcho(IcmpHandle handle, std::uint32_t destination, const v
     const LinuxIcmpSocket& socket = SocketOf(handle);
     if (replyBuffer == nullptr || replySize < kIcmpEchoRecordSize ||
         (requestData == nullptr && requestSize > 0)) {
-        SetLastEchoError(kIcmpGeneralFailure);
+        SetLastEchoError(EchoError::GeneralFailure);
         return 0;
     }
     if (!ApplyOptions(socket.fd, options)) {
@@ -372,7 +370,7 @@ std::uint32_t SendIcmpEcho(IcmpHandle handle, std::uint32_t destination, const v
     const Clock::time_point sent = Clock::now();
     if (sendto(socket.fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                sizeof to) < 0) {
-        RecordErrno();
+        RecordEchoErrno();
         return 0;
     }
     if (socket.kind == IcmpSocketKind::Datagram) {
@@ -380,7 +378,7 @@ std::uint32_t SendIcmpEcho(IcmpHandle handle, std::uint32_t destination, const v
         sockaddr_in local{};
         socklen_t localSize = sizeof local;
         if (getsockname(socket.fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0) {
-            RecordErrno();
+            RecordEchoErrno();
             return 0;
         }
         identifier = ntohs(local.sin_port);
@@ -391,7 +389,7 @@ std::uint32_t SendIcmpEcho(IcmpHandle handle, std::uint32_t destination, const v
     for (;;) {
         const Clock::time_point now = Clock::now();
         if (now >= deadline) {
-            SetLastEchoError(kIcmpRequestTimedOut);
+            SetLastEchoError(EchoError::TimedOut);
             return 0;
         }
         // Rounded up, so that the wait never ends before the deadline.
@@ -403,7 +401,7 @@ std::uint32_t SendIcmpEcho(IcmpHandle handle, std::uint32_t destination, const v
             if (errno == EINTR) {
                 continue;
             }
-            RecordErrno();
+            RecordEchoErrno();
             return 0;
         }
         if (ready == 0) {

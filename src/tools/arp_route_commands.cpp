@@ -2,8 +2,6 @@
 
 #include "tools/tool_files.h"
 #include "tools/tool_runner.h"
-#include "ui/message_box.h"
-#include "ui/string_table.h"
 
 #include <initializer_list>
 #include <utility>
@@ -22,29 +20,24 @@ std::string Words(std::initializer_list<std::string_view> words) {
     return text;
 }
 
-// Runs the tool; only a tool that cannot be run is reported, never what it says.
-void RunTool(ToolRunner& runner, std::string path, std::string args, MessageBoxes& boxes,
-             int failureString, BoxStyle failureStyle) {
+// Runs the tool; true when it could be run, whatever it then said.
+bool RunTool(ToolRunner& runner, std::string path, std::string args) {
     runner.m_toolPath = std::move(path);
     runner.m_toolArgs = std::move(args);
-    if (runner.Run() != 0) {
-        ShowStringBox(boxes, failureString, failureStyle);
-    }
+    return runner.Run() == 0;
 }
 
 } // namespace
 
-void RunArp(ToolRunner& runner, const std::string& toolDir, MessageBoxes& boxes,
-            std::string_view mac, std::string_view ip, std::string_view adapter, bool add) {
+bool RunArp(ToolRunner& runner, const std::string& toolDir, std::string_view mac,
+            std::string_view ip, std::string_view adapter, bool add) {
     std::string args = add ? Words({"-s", ip, mac, adapter}) : Words({"-d", ip});
-    RunTool(runner, ToolFilePath(toolDir, Tool::Arp), std::move(args), boxes, IDS_CANT_RUN_ARP,
-            kWarningBox);
+    return RunTool(runner, ToolFilePath(toolDir, Tool::Arp), std::move(args));
 }
 
-void RunRoute(ToolRunner& runner, const std::string& toolDir, MessageBoxes& boxes,
-              std::string_view ip, std::string_view adapter, bool add) {
+bool RunRoute(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
+              std::string_view adapter, bool add) {
     std::string args =
         add ? Words({"add", ip, "mask", "255.255.255.255", adapter}) : Words({"delete", ip});
-    RunTool(runner, ToolFilePath(toolDir, Tool::Route), std::move(args), boxes, IDS_CANT_RUN_ROUTE,
-            kPlainBox);
+    return RunTool(runner, ToolFilePath(toolDir, Tool::Route), std::move(args));
 }

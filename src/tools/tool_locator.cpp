@@ -1,6 +1,6 @@
 #include "tools/tool_locator.h"
 
-#include "assign/status_sink.h"
+#include "base/status_sink.h"
 #include "tools/tool_files.h"
 
 #include <array>

@@ -1,5 +1,7 @@
 #include "tools/tool_runner.h"
 
+#include "tools/spawn_close_from_posix.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -88,7 +90,7 @@ public:
         if (!m_actionsOk || !m_attrOk ||
             posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
                 0 ||
-            posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1) != 0) {
+            !AddCloseFromAction(m_actions, STDERR_FILENO + 1)) {
             return false;
         }
         sigset_t defaults;

@@ -1,10 +1,9 @@
 #include "ui/assign_dlg.h"
 
-#include "assign/assignment_procedure.h"
+#include "assign/system_services.h"
+#include "base/string_table.h"
 #include "ui/dialog_ids.h"
 #include "ui/dialog_window.h"
-#include "ui/string_table.h"
-#include "ui/system_services.h"
 #include "ui/web_pages.h"
 
 #include <algorithm>
@@ -23,7 +22,7 @@ CAssignDlg::CAssignDlg(DialogWindow& window, SystemServices& services)
 bool CAssignDlg::OnInitDialog() {
     UpdateData(false);
 
-    const std::string_view aboutText = LoadString(IDS_ABOUTBOX);
+    const std::string_view aboutText = LoadStringText(IDS_ABOUTBOX);
     if (!aboutText.empty()) {
         m_window.AppendSystemMenuEntry(IDM_ABOUTBOX, aboutText);
     }
@@ -57,7 +56,7 @@ bool CAssignDlg::DiscoverLocalAddresses() {
         return false;
     }
     // The table has room for five; more would be a broken promise of the discovery.
-    const std::size_t count = std::min(found.size(), m_localAddr.size());
+    const std::size_t count = (std::min)(found.size(), m_localAddr.size());
     std::copy_n(found.begin(), count, m_localAddr.begin());
     m_localAddrCount = static_cast<int>(count);
     return true;
@@ -86,8 +85,8 @@ bool CAssignDlg::UpdateData(bool save) {
     return true;
 }
 
-void CAssignDlg::OnSet() {
-    RunAssignment(*this);
+AssignmentOutcome CAssignDlg::OnSet() {
+    return RunAssignment(*this, m_services, LocalAddresses());
 }
 
 void CAssignDlg::AdvanceOnFull(int field) {
@@ -101,7 +100,7 @@ void CAssignDlg::ConfirmExit() {
         return;
     }
     if (UpdateData(true)) {
-        m_window.EndDialog(IDOK);
+        m_window.EndDialog(kDialogOk);
     }
 }
 
@@ -165,19 +164,6 @@ void CAssignDlg::ClearDeviceFields() {
 
 void CAssignDlg::ShowStringBox(int stringId, BoxStyle style) {
     ::ShowStringBox(m_window.Boxes(), stringId, style);
-}
-
-ProbeResult CAssignDlg::PingHost(const std::string& host, int count) {
-    return m_services.PingHost(host, count);
-}
-
-void CAssignDlg::RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                        bool add) {
-    m_services.RunArp(m_runner, m_toolDir, m_window.Boxes(), mac, ip, adapter, add);
-}
-
-void CAssignDlg::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
-    m_services.RunRoute(m_runner, m_toolDir, m_window.Boxes(), ip, adapter, add);
 }
 
 std::span<const std::string> CAssignDlg::LocalAddresses() const {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "assign/assignment_host.h"
+#include "assign/assignment_procedure.h"
 #include "assign/status_log.h"
 #include "net/local_addresses.h"
-#include "tools/tool_runner.h"
 
 #include <array>
+#include <span>
 #include <string>
 
 class DialogWindow;
@@ -21,7 +22,7 @@ public:
     CAssignDlg& operator=(const CAssignDlg&) = delete;
 
     // Start-up, called once the controls exist and before the window is first shown. True:
-    // the focus goes to the first tab stop, octet field 1016.
+    // the focus goes to the first tab stop, the first MAC field.
     bool OnInitDialog();
 
     // Copies the fields and the check box to the members (`save`) or back. A save fails, with
@@ -29,7 +30,8 @@ public:
     bool UpdateData(bool save);
 
     // Handlers of the window's events.
-    void OnSet();
+    // Set: one assignment with the local addresses start-up found; returns how it ended.
+    AssignmentOutcome OnSet();
     // The change notification of octet field `field` (0 to 5).
     void OnChangeOctet(int field) { AdvanceOnFull(field); }
     void AdvanceOnFull(int field);
@@ -54,13 +56,10 @@ public:
     void FocusIpAddress() override;
     void ClearDeviceFields() override;
     void ShowStringBox(int stringId, BoxStyle style) override;
-    ProbeResult PingHost(const std::string& host, int count) override;
-    void RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                bool add) override;
-    void RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
-    std::span<const std::string> LocalAddresses() const override;
 
     // Read-only views of the working state.
+    // The table of local addresses start-up filled, in discovery order.
+    std::span<const std::string> LocalAddresses() const;
     const std::string& ToolDir() const { return m_toolDir; }
     const MacOctets& MacOctetTexts() const { return m_macOctet; }
     bool ClearAfterSet() const { return m_clearAfterSet != 0; }
@@ -75,8 +74,7 @@ private:
 
     std::array<std::string, kMaxLocalAddresses> m_localAddr;
     int m_localAddrCount = 0;
-    std::string m_toolDir;
-    ToolRunner m_runner;
+    std::string m_toolDir; // as located at start-up; the services run the tools found there
     StatusLog m_statusLog; // holds m_visibleLines
     MacOctets m_macOctet;
     int m_clearAfterSet = 0;

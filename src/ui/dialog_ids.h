@@ -2,20 +2,13 @@
 
 #include <array>
 
-// Numbers of the dialog templates, the icon, the controls and the commands. The toolkit layers
-// and the dialog's behaviour name controls by these numbers.
-enum ResourceId : int {
-    IDD_ABOUTBOX = 100,
-    IDD_ASSIGN_DIALOG = 102,
-    IDR_MAINFRAME = 128,
-};
-
+// Numbers of the main dialog's controls and of the About command. The toolkit layers and the
+// dialog's behaviour name controls by these numbers.
 enum ControlId : int {
     IDC_IPADDRESS = 1001,
     IDC_SET = 1002,
     IDC_STATUS_LIST = 1007,
     IDC_CLOSE = 1010,
-    IDC_PROMPT = 1015,
     IDC_OCTET1 = 1016,
     IDC_CLEAR_AFTER_SET = 1017,
     IDC_OCTET2 = 1018,
@@ -32,11 +25,9 @@ inline constexpr int kOctetFieldCount = 6;
 inline constexpr std::array<int, kOctetFieldCount> kOctetFieldIds{
     IDC_OCTET1, IDC_OCTET2, IDC_OCTET3, IDC_OCTET4, IDC_OCTET5, IDC_OCTET6};
 
-// How a dialog ended.
-enum DialogResult : int {
-    IDOK = 1,
-    IDCANCEL = 2,
-};
+// What the main dialog's modal run returns when the user has confirmed leaving. The value is
+// the one Windows gives its OK result, under a name that is not one of its macros.
+inline constexpr int kDialogOk = 1;
 
 // The About entry of the system menu. The low four bits of a system command are the system's
 // own, so a command matches when its id with them cleared equals this one.

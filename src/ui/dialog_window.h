@@ -10,7 +10,7 @@ class StatusListView;
 
 // The main dialog's window as a toolkit realises it: its controls and the few window services
 // the dialog's behaviour uses. Controls are named by their ids (ui/dialog_ids.h); the octet
-// fields by their index 0 (1016) to 5 (1022). Nothing here decides anything.
+// fields by their index, 0 (the first MAC field) to 5 (the last). Nothing here decides anything.
 class DialogWindow {
 public:
     virtual ~DialogWindow() = default;

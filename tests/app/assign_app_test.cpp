@@ -1,5 +1,5 @@
 #include "app/assign_app.h"
-#include "ui/message_box.h"
+#include "base/message_box.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

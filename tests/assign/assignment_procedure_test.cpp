@@ -1,11 +1,13 @@
 #include "assign/assignment_host.h"
 #include "assign/assignment_procedure.h"
-#include "ui/string_table.h"
+#include "base/string_table.h"
+#include "fake_system_services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,20 +16,23 @@ namespace {
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 
-// A host whose answers are scripted and which records every call, in order, as one line.
+// The window side of a run, scripted; the computer side is the fake system services. Both
+// record into one list, in order, one line per call.
 class ScriptedHost final : public AssignmentHost {
 public:
+    FakeSystemServices system;
+
     // Script.
     DeviceFields fields{{"00", "11", "22", "33", "44", "55"}, false};
     bool ipBlank = false;
     std::array<std::uint8_t, 4> ip{192, 168, 0, 50};
-    std::deque<ProbeResult> probes; // one per series; NoAnswer once exhausted
+    std::deque<ProbeResult>& probes = system.probes;
     std::vector<std::string> adapters{"192.168.0.10"};
-    bool arpToolRuns = true;
-    bool routeToolRuns = true;
+    bool& arpToolRuns = system.arpToolRuns;
+    bool& routeToolRuns = system.routeToolRuns;
 
     // Record.
-    std::vector<std::string> calls;
+    std::vector<std::string>& calls = system.calls;
     std::vector<std::string> lines;
     bool setEnabled = true;
 
@@ -45,51 +50,23 @@ public:
     void FocusIpAddress() override { calls.push_back("focus ip"); }
     void ClearDeviceFields() override { calls.push_back("clear fields"); }
     void ShowStringBox(int stringId, BoxStyle style) override {
-        calls.push_back("box " + std::string(LoadString(stringId)) +
+        calls.push_back("box " + std::string(LoadStringText(stringId)) +
                         (style.icon == BoxIcon::Warning ? " [warning]" : " [plain]"));
     }
     void AddStatus(std::string_view text, bool alert) override {
         lines.emplace_back(text);
         calls.push_back((alert ? "alert " : "line ") + std::string(text));
     }
-    ProbeResult PingHost(const std::string& host, int count) override {
-        calls.push_back("ping " + host + " x" + std::to_string(count));
-        if (probes.empty()) {
-            return ProbeResult::NoAnswer;
-        }
-        const ProbeResult result = probes.front();
-        probes.pop_front();
-        return result;
-    }
-    void RunArp(std::string_view mac, std::string_view ip_, std::string_view adapter,
-                bool add) override {
-        calls.push_back(add ? "arp -s " + std::string(ip_) + " " + std::string(mac) + " " +
-                                  std::string(adapter)
-                            : "arp -d " + std::string(ip_) + Absent(mac) + Absent(adapter));
-        if (!arpToolRuns) {
-            ShowStringBox(IDS_CANT_RUN_ARP, kWarningBox);
-        }
-    }
-    void RunRoute(std::string_view ip_, std::string_view adapter, bool add) override {
-        calls.push_back(add ? "route add " + std::string(ip_) + " " + std::string(adapter)
-                            : "route delete " + std::string(ip_) + Absent(adapter));
-        if (!routeToolRuns) {
-            ShowStringBox(IDS_CANT_RUN_ROUTE, kPlainBox);
-        }
-    }
-    std::span<const std::string> LocalAddresses() const override { return adapters; }
 
     long CountCalls(std::string_view prefix) const {
         return std::count_if(calls.begin(), calls.end(),
                              [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     }
-
-private:
-    // The delete forms must not be handed a hardware address or an adapter.
-    static std::string Absent(std::string_view value) {
-        return value.empty() ? "" : " <unexpected " + std::string(value) + ">";
-    }
 };
+
+AssignmentOutcome RunAssignment(ScriptedHost& host) {
+    return RunAssignment(host, host.system, host.adapters);
+}
 
 TEST(Assignment, InvalidMacShowsOnlyTheBox) {
     for (const bool ipBlank : {false, true}) {
@@ -299,6 +276,46 @@ TEST(Assignment, SecondRunFollowsTheFirst) {
     EXPECT_EQ(host.lines[1], "[192.168.0.50] is already in used");
     EXPECT_EQ(host.lines[2], "Checking for an existing IP at: 192.168.0.51");
     EXPECT_EQ(host.lines.back(), "        IP: 192.168.0.51");
+}
+
+TEST(Assignment, ArpToolThatCannotRunShowsTheWarningBoxEachTime) {
+    ScriptedHost host;
+    host.arpToolRuns = false;
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Complete);
+    const auto firstDelete = std::find(host.calls.begin(), host.calls.end(), "arp -d 192.168.0.50");
+    ASSERT_NE(firstDelete, host.calls.end());
+    EXPECT_EQ(firstDelete[1], "box Can't run ARP.EXE! [warning]");
+    EXPECT_EQ(host.CountCalls("box Can't run ARP.EXE! [warning]"), 3); // delete, add, delete
+}
+
+TEST(Assignment, EveryEndHasItsOutcome) {
+    const struct {
+        const char* name;
+        std::function<void(ScriptedHost&)> script;
+        AssignmentOutcome expected;
+    } cases[] = {
+        {"answer through an adapter",
+         [](ScriptedHost& h) {
+             h.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+         },
+         AssignmentOutcome::Complete},
+        {"no answer anywhere", [](ScriptedHost&) {}, AssignmentOutcome::Failed},
+        {"no adapter", [](ScriptedHost& h) { h.adapters.clear(); }, AssignmentOutcome::Failed},
+        {"address in use", [](ScriptedHost& h) { h.probes = {ProbeResult::Answered}; },
+         AssignmentOutcome::AddressInUse},
+        {"stack failure", [](ScriptedHost& h) { h.probes = {ProbeResult::StackFailed}; },
+         AssignmentOutcome::EchoesUnavailable},
+        {"invalid MAC", [](ScriptedHost& h) { h.fields.macOctet[0] = "0G"; },
+         AssignmentOutcome::InvalidMac},
+        {"blank IP address", [](ScriptedHost& h) { h.ipBlank = true; },
+         AssignmentOutcome::BlankAddress},
+    };
+    for (const auto& c : cases) {
+        ScriptedHost host;
+        c.script(host);
+        EXPECT_EQ(RunAssignment(host), c.expected) << c.name;
+    }
 }
 
 } // namespace

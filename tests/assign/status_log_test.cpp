@@ -1,5 +1,5 @@
 #include "assign/status_log.h"
-#include "ui/message_box.h"
+#include "base/message_box.h"
 
 #include <gtest/gtest.h>
 

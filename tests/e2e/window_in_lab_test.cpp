@@ -3,7 +3,7 @@
 #include "dialog_fixture.h"
 
 #include "ui/qt/status_list_box.h"
-#include "ui/system_services.h"
+#include "ui/real_system_services.h"
 
 #include <QLineEdit>
 #include <QPushButton>

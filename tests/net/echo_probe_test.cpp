@@ -1,6 +1,6 @@
+#include "net/echo_error.h"
 #include "net/echo_probe.h"
 #include "net/icmp_library.h"
-#include "net/last_error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace {
 // What the fake echo service answers to one request.
 struct ScriptedEcho {
     std::uint32_t records = 1; // 0: nothing within the time-out
-    std::uint32_t status = kIcmpSuccess;
+    EchoError status = EchoError::None;
     std::vector<std::uint8_t> data = std::vector<std::uint8_t>(32, 0x45);
     std::uint32_t roundTripTime = 7;
     std::uint32_t from = 0x0200a8c0; // who answers: the target 192.168.0.2 unless told
@@ -74,13 +74,13 @@ private:
         self.requests.push_back(
             {destination, {bytes, bytes + size}, options, replySize, timeoutMs});
         if (self.m_script.empty()) {
-            SetLastEchoError(kIcmpRequestTimedOut);
+            SetLastEchoError(EchoError::TimedOut);
             return 0;
         }
         const ScriptedEcho echo = self.m_script.front();
         self.m_script.pop_front();
         if (echo.records == 0) {
-            SetLastEchoError(kIcmpRequestTimedOut);
+            SetLastEchoError(EchoError::TimedOut);
             return 0;
         }
         auto* buffer = static_cast<std::uint8_t*>(replyBuffer);
@@ -132,7 +132,7 @@ struct SeriesCase {
     bool stackStarts = true;
     ProbeResult expected = ProbeResult::Answered;
     std::size_t echoesSent = 3;
-    std::uint32_t lastError = 0; // checked when nonzero
+    EchoError lastError = EchoError::None; // checked when not None
 };
 
 std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t value = 0x45) {
@@ -154,42 +154,48 @@ const SeriesCase kSeriesCases[] = {
      true,
      ProbeResult::NoAnswer,
      3,
-     kIcmpRequestTimedOut},
+     EchoError::TimedOut},
     {"OnlyThirdAnswered", {kSilence, kSilence, kAnswer}},
     {"WrongDataByte",
-     {{1, kIcmpSuccess, OneWrongByte()}},
+     {{1, EchoError::None, OneWrongByte()}},
      1,
      true,
      true,
      ProbeResult::NoAnswer,
      1,
-     kErrorUnexpectedNetError},
-    {"HalfTheDataEchoed", {{1, kIcmpSuccess, Bytes(16)}}, 1, true, true, ProbeResult::Answered, 1},
-    {"NoDataEchoed", {{1, kIcmpSuccess, {}}}, 1, true, true, ProbeResult::Answered, 1},
+     EchoError::UnexpectedData},
+    {"HalfTheDataEchoed",
+     {{1, EchoError::None, Bytes(16)}},
+     1,
+     true,
+     true,
+     ProbeResult::Answered,
+     1},
+    {"NoDataEchoed", {{1, EchoError::None, {}}}, 1, true, true, ProbeResult::Answered, 1},
     {"TwoRecords", {{2}}, 1, true, true, ProbeResult::NoAnswer, 1},
     {"ErrorStatusFromARouter",
-     {{1, kIcmpDestHostUnreachable, {}, 7, kRouter}},
+     {{1, EchoError::HostUnreachable, {}, 7, kRouter}},
      1,
      true,
      true,
      ProbeResult::NoAnswer,
      1,
-     kIcmpDestHostUnreachable},
+     EchoError::HostUnreachable},
     {"ErrorStatusFromTheTargetItself",
-     {{1, kIcmpDestProtocolUnreachable, {}, 7, kReplier}},
+     {{1, EchoError::ProtocolUnreachable, {}, 7, kReplier}},
      1,
      true,
      true,
      ProbeResult::Answered,
      1},
     {"TtlExpiredAfterAnswers",
-     {kAnswer, kAnswer, {1, kIcmpTtlExpiredTransit, {}, 7, kRouter}},
+     {kAnswer, kAnswer, {1, EchoError::TtlExpiredInTransit, {}, 7, kRouter}},
      3,
      true,
      true,
      ProbeResult::NoAnswer,
      3,
-     kIcmpTtlExpiredTransit},
+     EchoError::TtlExpiredInTransit},
     {"CountOfOne", {kAnswer, kAnswer, kAnswer}, 1, true, true, ProbeResult::Answered, 1},
     {"Unbound",
      {kAnswer, kAnswer, kAnswer},
@@ -198,7 +204,7 @@ const SeriesCase kSeriesCases[] = {
      true,
      ProbeResult::NoAnswer,
      0,
-     kErrorFileNotFound},
+     EchoError::ServiceUnavailable},
     {"StackStartUpFails", {kAnswer, kAnswer, kAnswer}, 3, true, false, ProbeResult::StackFailed, 0},
 };
 
@@ -211,7 +217,7 @@ class EchoSeries : public testing::TestWithParam<SeriesCase> {};
 TEST_P(EchoSeries, LastEchoDecides) {
     const SeriesCase& c = GetParam();
     FakeIcmpService service(c.script, c.bound);
-    SetLastEchoError(0);
+    SetLastEchoError(EchoError::None);
 
     const ProbeResult result =
         PingHost("192.168.0.2", c.count, CountingSocketsLayer::Layer(c.stackStarts));
@@ -221,7 +227,7 @@ TEST_P(EchoSeries, LastEchoDecides) {
     EXPECT_EQ(service.opened, service.closed) << "every handle is closed";
     EXPECT_EQ(CountingSocketsLayer::startUps, 1);
     EXPECT_EQ(CountingSocketsLayer::cleanUps, c.stackStarts ? 1 : 0);
-    if (c.lastError != 0) {
+    if (c.lastError != EchoError::None) {
         EXPECT_EQ(LastEchoError(), c.lastError);
     }
 }
@@ -234,7 +240,7 @@ TEST(EchoLibrary, LackingAnEntryLeavesItUnbound) {
     EXPECT_FALSE(IcmpLibrary::Instance().IsBound());
     EXPECT_EQ(PingHost("192.168.0.2", 1), ProbeResult::NoAnswer);
     EXPECT_EQ(service.opened, 0);
-    EXPECT_EQ(LastEchoError(), kErrorFileNotFound);
+    EXPECT_EQ(LastEchoError(), EchoError::ServiceUnavailable);
 }
 
 TEST(EchoLibrary, IsBoundToThePlatformServiceAtStart) {
@@ -265,12 +271,12 @@ TEST(EchoRequest, DontFragmentFlagWhenAsked) {
 }
 
 TEST(EchoReplyRecord, FilledOnlyByAnAnsweredEcho) {
-    FakeIcmpService service({kAnswer, kSilence, {1, kIcmpSuccess, OneWrongByte(), 3}});
+    FakeIcmpService service({kAnswer, kSilence, {1, EchoError::None, OneWrongByte(), 3}});
     EchoReply reply;
     ASSERT_TRUE(SendEcho("192.168.0.2", reply, 30, 1000, 32, 0, 0));
     EXPECT_EQ(reply.m_address, kReplier);
     EXPECT_EQ(reply.m_roundTripTime, 7u);
-    EXPECT_EQ(reply.m_status, kIcmpSuccess);
+    EXPECT_EQ(reply.m_status, EchoError::None);
 
     const EchoReply answered = reply;
     EXPECT_FALSE(SendEcho("192.168.0.2", reply, 30, 1000, 32, 0, 0));
@@ -280,7 +286,8 @@ TEST(EchoReplyRecord, FilledOnlyByAnAnsweredEcho) {
 }
 
 TEST(EchoReplyRecord, CarriesTheEchoedSizeNotTheSentOne) {
-    FakeIcmpService service({{1, kIcmpSuccess, std::vector<std::uint8_t>(20, kEchoPayloadByte)}});
+    FakeIcmpService service(
+        {{1, EchoError::None, std::vector<std::uint8_t>(20, kEchoPayloadByte)}});
     EchoReply reply;
     ASSERT_TRUE(SendEcho("192.168.0.2", reply, 30, 1000, 32, 0, 0));
     EXPECT_EQ(reply.m_dataSize, 20u);
@@ -322,7 +329,7 @@ TEST(EchoRequest, PayloadOutsideTheServiceRangeIsRefused) {
     EchoReply reply;
     EXPECT_FALSE(SendEcho("192.168.0.2", reply, 30, 1000, -1, 0, 0));
     EXPECT_FALSE(SendEcho("192.168.0.2", reply, 30, 1000, kMaxEchoDataSize + 1, 0, 0));
-    EXPECT_EQ(LastEchoError(), kErrorInvalidParameter);
+    EXPECT_EQ(LastEchoError(), EchoError::InvalidParameter);
     EXPECT_TRUE(service.requests.empty());
 }
 

@@ -1,6 +1,6 @@
+#include "net/echo_error.h"
 #include "net/echo_probe.h"
 #include "net/icmp_linux.h"
-#include "net/last_error.h"
 #include "veth_link.h"
 
 #include <gmock/gmock.h>
@@ -60,7 +60,7 @@ TEST_P(RealEcho, OpensTheExpectedSocket) {
     Local([&] {
         const IcmpEntries service = PlatformIcmpEntries();
         const IcmpHandle handle = service.create();
-        ASSERT_NE(handle, nullptr) << "errno " << LastEchoError();
+        ASSERT_NE(handle, nullptr) << "echo error " << static_cast<int>(LastEchoError());
         EXPECT_EQ(SocketKindOf(handle), GetParam());
         service.close(handle);
     });
@@ -71,9 +71,9 @@ TEST_P(RealEcho, PeerAnswers) {
         EXPECT_EQ(PingHost(VethLink::kPeerAddress, 3), ProbeResult::Answered);
         EchoReply reply;
         ASSERT_TRUE(SendEcho(VethLink::kPeerAddress, reply, 30, 1000, 32, 0, 0))
-            << "last error " << LastEchoError();
+            << "echo error " << static_cast<int>(LastEchoError());
         EXPECT_EQ(reply.m_address, AddressOf(VethLink::kPeerAddress));
-        EXPECT_EQ(reply.m_status, kIcmpSuccess);
+        EXPECT_EQ(reply.m_status, EchoError::None);
     });
 }
 
@@ -81,7 +81,7 @@ TEST_P(RealEcho, LargestPayloadComesBackWhole) {
     Local([&] {
         EchoReply reply;
         EXPECT_TRUE(SendEcho(VethLink::kPeerAddress, reply, 30, 1000, kMaxEchoDataSize, 0, 0))
-            << "last error " << LastEchoError();
+            << "echo error " << static_cast<int>(LastEchoError());
     });
 }
 
@@ -91,7 +91,7 @@ TEST_P(RealEcho, SilentAddressFailsAfterTheTimeout) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(PingHost(VethLink::kSilentAddress, 1), ProbeResult::NoAnswer);
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(LastEchoError(), kIcmpRequestTimedOut);
+        EXPECT_EQ(LastEchoError(), EchoError::TimedOut);
         EXPECT_GE(elapsed, std::chrono::milliseconds(900));
         EXPECT_LT(elapsed, std::chrono::seconds(5));
     });
@@ -182,7 +182,7 @@ protected:
 
     // One echo straight through the service must come back as one record from the peer with
     // `status` and no data.
-    void ExpectErrorRecord(const char* target, std::uint8_t ttl, std::uint32_t status) {
+    void ExpectErrorRecord(const char* target, std::uint8_t ttl, EchoError status) {
         Local([&] {
             const IcmpEntries service = PlatformIcmpEntries();
             const IcmpHandle handle = service.create();
@@ -204,17 +204,17 @@ protected:
 };
 
 TEST_P(RealIcmpError, UnreachableIsARecordWithoutData) {
-    ExpectErrorRecord("203.0.113.5", 30, kIcmpDestHostUnreachable);
+    ExpectErrorRecord("203.0.113.5", 30, EchoError::HostUnreachable);
 }
 
 TEST_P(RealIcmpError, TimeExceededIsARecordWithoutData) {
-    ExpectErrorRecord("203.0.113.200", 1, kIcmpTtlExpiredTransit);
+    ExpectErrorRecord("203.0.113.200", 1, EchoError::TtlExpiredInTransit);
 }
 
 TEST_P(RealIcmpError, ErrorRecordIsNoAnswer) {
     Local([&] {
         EXPECT_EQ(PingHost("203.0.113.5", 1), ProbeResult::NoAnswer);
-        EXPECT_EQ(LastEchoError(), kIcmpDestHostUnreachable);
+        EXPECT_EQ(LastEchoError(), EchoError::HostUnreachable);
     });
 }
 
@@ -257,7 +257,7 @@ TEST(RealEchoSocket, NeitherSocketAllowedFailsWithTheReason) {
     ASSERT_TRUE(netns.RunInside([] {
         ASSERT_TRUE(DropRawSocketCapability());
         EXPECT_EQ(PlatformIcmpEntries().create(), nullptr);
-        EXPECT_EQ(LastEchoError(), static_cast<std::uint32_t>(EPERM));
+        EXPECT_EQ(LastEchoError(), EchoError::PermissionDenied);
         EXPECT_EQ(PingHost("127.0.0.1", 1), ProbeResult::NoAnswer);
     }));
 }

@@ -1,6 +1,5 @@
 #include "tools/arp_route_commands.h"
 
-#include "recording_sinks.h"
 #include "temp_dir.h"
 #include "tools/tool_runner.h"
 
@@ -50,12 +49,11 @@ protected:
 
     TempDir m_dir;
     ToolRunner m_runner;
-    RecordingBoxes m_boxes;
 };
 
 struct CommandCase {
     const char* name;
-    std::function<void(ToolRunner&, const std::string&, MessageBoxes&)> run;
+    std::function<bool(ToolRunner&, const std::string&)> run;
     const char* commandLine; // D stands for the tool directory
 };
 
@@ -65,34 +63,32 @@ void PrintTo(const CommandCase& c, std::ostream* os) {
 
 const CommandCase kCommands[] = {
     {"ArpAdd",
-     [](ToolRunner& r, const std::string& d, MessageBoxes& b) {
-         RunArp(r, d, b, "00-11-22-33-44-55", "192.168.0.50", "192.168.0.10", true);
+     [](ToolRunner& r, const std::string& d) {
+         return RunArp(r, d, "00-11-22-33-44-55", "192.168.0.50", "192.168.0.10", true);
      },
      "D/arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.10"},
     {"ArpDelete",
-     [](ToolRunner& r, const std::string& d, MessageBoxes& b) {
-         RunArp(r, d, b, {}, "192.168.0.50", {}, false);
+     [](ToolRunner& r, const std::string& d) {
+         return RunArp(r, d, {}, "192.168.0.50", {}, false);
      },
      "D/arp -d 192.168.0.50"},
     {"RouteAdd",
-     [](ToolRunner& r, const std::string& d, MessageBoxes& b) {
-         RunRoute(r, d, b, "192.168.0.50", "192.168.0.10", true);
+     [](ToolRunner& r, const std::string& d) {
+         return RunRoute(r, d, "192.168.0.50", "192.168.0.10", true);
      },
      "D/route add 192.168.0.50 mask 255.255.255.255 192.168.0.10"},
     {"RouteDelete",
-     [](ToolRunner& r, const std::string& d, MessageBoxes& b) {
-         RunRoute(r, d, b, "192.168.0.50", {}, false);
-     },
+     [](ToolRunner& r, const std::string& d) { return RunRoute(r, d, "192.168.0.50", {}, false); },
      "D/route delete 192.168.0.50"},
     // The longest texts: 52 and 56 characters of arguments.
     {"LongestArpAdd",
-     [](ToolRunner& r, const std::string& d, MessageBoxes& b) {
-         RunArp(r, d, b, "AA-BB-CC-DD-EE-FF", "192.168.200.200", "192.168.100.100", true);
+     [](ToolRunner& r, const std::string& d) {
+         return RunArp(r, d, "AA-BB-CC-DD-EE-FF", "192.168.200.200", "192.168.100.100", true);
      },
      "D/arp -s 192.168.200.200 AA-BB-CC-DD-EE-FF 192.168.100.100"},
     {"LongestRouteAdd",
-     [](ToolRunner& r, const std::string& d, MessageBoxes& b) {
-         RunRoute(r, d, b, "192.168.200.200", "192.168.100.100", true);
+     [](ToolRunner& r, const std::string& d) {
+         return RunRoute(r, d, "192.168.200.200", "192.168.100.100", true);
      },
      "D/route add 192.168.200.200 mask 255.255.255.255 192.168.100.100"},
 };
@@ -102,37 +98,27 @@ class ArpRouteCommandLineTest : public ArpRouteCommandsTest,
 
 TEST_P(ArpRouteCommandLineTest, ReachesTheToolWordForWordAndIgnoresItsFailure) {
     InstallRecordingTools();
-    GetParam().run(m_runner, ToolDir(), m_boxes);
+    EXPECT_TRUE(GetParam().run(m_runner, ToolDir()));
 
     std::string expected = GetParam().commandLine;
     expected.replace(0, 1, ToolDir());
     EXPECT_EQ(m_runner.m_toolPath + " " + m_runner.m_toolArgs, expected);
     EXPECT_EQ(Calls(), Recorded(expected));
-    EXPECT_TRUE(m_boxes.m_boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(FourForms, ArpRouteCommandLineTest, ::testing::ValuesIn(kCommands),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST_F(ArpRouteCommandsTest, MissingArpShowsTheWarningBoxOnEveryCall) {
-    RunArp(m_runner, ToolDir(), m_boxes, {}, "192.168.0.50", {}, false);
-    RunArp(m_runner, ToolDir(), m_boxes, "00-11-22-33-44-55", "192.168.0.50", "192.168.0.10", true);
-    ASSERT_EQ(m_boxes.m_boxes.size(), 2U);
-    for (const RecordingBoxes::Box& box : m_boxes.m_boxes) {
-        EXPECT_EQ(box.text, "Can't run ARP.EXE!");
-        EXPECT_EQ(box.icon, BoxIcon::Warning);
-        EXPECT_EQ(box.buttons, BoxButtons::Ok);
-    }
+TEST_F(ArpRouteCommandsTest, MissingArpFailsOnEveryCall) {
+    EXPECT_FALSE(RunArp(m_runner, ToolDir(), {}, "192.168.0.50", {}, false));
+    EXPECT_FALSE(
+        RunArp(m_runner, ToolDir(), "00-11-22-33-44-55", "192.168.0.50", "192.168.0.10", true));
 }
 
-TEST_F(ArpRouteCommandsTest, RouteThatCannotStartShowsThePlainBox) {
+TEST_F(ArpRouteCommandsTest, RouteThatCannotStartFails) {
     // Present but not executable: found, then refused by the system when started.
     m_dir.AddFile("tools-in-a-long-directory-name/route", "not a program");
-    RunRoute(m_runner, ToolDir(), m_boxes, "192.168.0.50", "192.168.0.10", true);
-    ASSERT_EQ(m_boxes.m_boxes.size(), 1U);
-    EXPECT_EQ(m_boxes.m_boxes[0].text, "Can't run ROUTE.EXE");
-    EXPECT_EQ(m_boxes.m_boxes[0].icon, BoxIcon::None);
-    EXPECT_EQ(m_boxes.m_boxes[0].buttons, BoxButtons::Ok);
+    EXPECT_FALSE(RunRoute(m_runner, ToolDir(), "192.168.0.50", "192.168.0.10", true));
 }
 
 } // namespace

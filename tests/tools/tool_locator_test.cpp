@@ -1,6 +1,6 @@
 #include "tools/tool_locator.h"
 
-#include "recording_sinks.h"
+#include "recording_status.h"
 #include "temp_dir.h"
 
 #include <filesystem>

@@ -261,7 +261,7 @@ TEST(AssignDlgSet, SuccessWithClearAfterSetClearsEverythingWithoutAFocusMove) {
     d.window.events.clear();
     d.services.calls.clear();
 
-    d.dlg.OnSet();
+    EXPECT_EQ(d.dlg.OnSet(), AssignmentOutcome::Complete);
 
     EXPECT_THAT(d.window.octets, ElementsAre("", "", "", "", "", ""));
     EXPECT_TRUE(d.window.ipBlank);
@@ -271,14 +271,13 @@ TEST(AssignDlgSet, SuccessWithClearAfterSetClearsEverythingWithoutAFocusMove) {
     EXPECT_THAT(d.window.EventsStartingWith("focus"), ElementsAre("focus 1016"));
     EXPECT_THAT(d.window.boxes.texts, IsEmpty());
     EXPECT_EQ(d.window.lines.back(), "        IP: 192.0.2.77");
-    // The tools run from the located directory with the local addresses the start-up found.
-    const std::string in = " in " + d.services.toolDir;
+    // The tools run with the local addresses the start-up found, through the services that
+    // located them.
     EXPECT_THAT(d.services.calls,
-                ElementsAre("arp -d 192.0.2.77  " + in, "ping 192.0.2.77 x3",
-                            "route delete 192.0.2.77 " + in,
-                            "arp -s 192.0.2.77 00-1A-2B-3C-4D-5E 192.0.2.10" + in,
-                            "route add 192.0.2.77 192.0.2.10" + in, "ping 192.0.2.77 x3",
-                            "route delete 192.0.2.77 " + in, "arp -d 192.0.2.77  " + in));
+                ElementsAre("arp -d 192.0.2.77", "ping 192.0.2.77 x3", "route delete 192.0.2.77",
+                            "arp -s 192.0.2.77 00-1A-2B-3C-4D-5E 192.0.2.10",
+                            "route add 192.0.2.77 192.0.2.10", "ping 192.0.2.77 x3",
+                            "route delete 192.0.2.77", "arp -d 192.0.2.77"));
 }
 
 TEST(AssignDlgSet, UncheckedBoxKeepsTheFields) {

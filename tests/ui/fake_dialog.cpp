@@ -1,7 +1,5 @@
 #include "fake_dialog.h"
 
-#include "tools/tool_runner.h"
-
 BoxResult RecordingBoxes::Show(std::string_view text, BoxStyle style) {
     texts.emplace_back(text);
     styles.push_back(style);
@@ -91,49 +89,4 @@ std::vector<std::string> FakeDialogWindow::EventsStartingWith(std::string_view p
         }
     }
     return found;
-}
-
-bool FakeSystemServices::DiscoverLocalAddresses(std::vector<std::string>& found) {
-    calls.push_back("discover");
-    if (!hostNameKnown) {
-        return false;
-    }
-    found = addresses;
-    return true;
-}
-
-bool FakeSystemServices::LocateTools(StatusSink& status, std::string& dir) {
-    calls.push_back("locate");
-    for (const std::string& line : missingToolLines) {
-        status.AddStatus(line, false);
-    }
-    dir = toolDir;
-    return missingToolLines.empty();
-}
-
-ProbeResult FakeSystemServices::PingHost(const std::string& host, int count) {
-    calls.push_back("ping " + host + " x" + std::to_string(count));
-    if (onPing) {
-        onPing();
-    }
-    if (probes.empty()) {
-        return ProbeResult::NoAnswer;
-    }
-    const ProbeResult result = probes.front();
-    probes.pop_front();
-    return result;
-}
-
-void FakeSystemServices::RunArp(ToolRunner& /*runner*/, const std::string& dir,
-                                MessageBoxes& /*boxes*/, std::string_view mac, std::string_view ip,
-                                std::string_view adapter, bool add) {
-    calls.push_back(std::string(add ? "arp -s " : "arp -d ") + std::string(ip) + " " +
-                    std::string(mac) + " " + std::string(adapter) + " in " + dir);
-}
-
-void FakeSystemServices::RunRoute(ToolRunner& /*runner*/, const std::string& dir,
-                                  MessageBoxes& /*boxes*/, std::string_view ip,
-                                  std::string_view adapter, bool add) {
-    calls.push_back(std::string(add ? "route add " : "route delete ") + std::string(ip) + " " +
-                    std::string(adapter) + " in " + dir);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "assign/status_log.h"
-#include "assign/status_sink.h"
+#include "base/message_box.h"
+#include "base/status_sink.h"
+#include "fake_system_services.h"
 #include "ui/dialog_window.h"
-#include "ui/message_box.h"
-#include "ui/system_services.h"
 
 #include <array>
 #include <deque>
@@ -83,27 +83,4 @@ public:
 
 private:
     static std::size_t Index(int field) { return static_cast<std::size_t>(field); }
-};
-
-// A computer whose answers are scripted and whose tool commands are recorded.
-class FakeSystemServices final : public SystemServices {
-public:
-    bool hostNameKnown = true;
-    std::vector<std::string> addresses{"192.0.2.10"};
-    std::vector<std::string> missingToolLines; // written by LocateTools
-    std::string toolDir = "/opt/quillon/libexec/quillon";
-    std::deque<ProbeResult> probes; // one per series; NoAnswer once exhausted
-    std::function<void()> onPing;   // called as each series starts
-
-    std::vector<std::string> calls;
-
-    bool DiscoverLocalAddresses(std::vector<std::string>& found) override;
-    bool LocateTools(StatusSink& status, std::string& dir) override;
-    ProbeResult PingHost(const std::string& host, int count) override;
-    void RunArp(ToolRunner& runner, const std::string& dir, MessageBoxes& boxes,
-                std::string_view mac, std::string_view ip, std::string_view adapter,
-                bool add) override;
-    void RunRoute(ToolRunner& runner, const std::string& dir, MessageBoxes& boxes,
-                  std::string_view ip, std::string_view adapter, bool add) override;
-    std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
 };

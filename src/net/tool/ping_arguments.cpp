@@ -42,12 +42,12 @@ std::optional<PingArguments> ParsePingArguments(std::span<const char* const> wor
         std::optional<std::uint32_t> number;
         switch (word[1]) {
         case 'n':
-            number = ParseNumber(value, 1, std::numeric_limits<std::uint32_t>::max());
+            number = ParseNumber(value, 1, (std::numeric_limits<std::uint32_t>::max)());
             arguments.count = number.value_or(0);
             break;
         case 'w':
             // No wait at all would report every echo as timed out without looking for it.
-            number = ParseNumber(value, 1, std::numeric_limits<std::uint32_t>::max());
+            number = ParseNumber(value, 1, (std::numeric_limits<std::uint32_t>::max)());
             arguments.timeoutMs = number.value_or(0);
             break;
         case 'i':

@@ -1,14 +1,12 @@
 // ping [-n count] [-w timeout-ms] [-i ttl] [-l size] <host>
 // Echo requests through the program's own echo code, reported one line per echo and a summary.
 // Exit status: 0 when the last echo was answered, 1 otherwise, 2 for a bad command line.
+#include "net/address_text.h"
+#include "net/echo_error.h"
 #include "net/echo_probe.h"
 #include "net/echo_target.h"
 #include "net/icmp_library.h"
-#include "net/last_error.h"
 #include "net/tool/ping_arguments.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,63 +17,61 @@
 
 namespace {
 
-// Why an echo failed, from the thread's last error.
-std::string FailureText(std::uint32_t error) {
+// Why an echo failed, from the thread's last echo error.
+const char* FailureText(EchoError error) {
     switch (error) {
-    case kIcmpRequestTimedOut:
+    case EchoError::TimedOut:
         return "Request timed out.";
-    case kIcmpDestNetUnreachable:
+    case EchoError::NetUnreachable:
         return "Destination net unreachable.";
-    case kIcmpDestHostUnreachable:
+    case EchoError::HostUnreachable:
         return "Destination host unreachable.";
-    case kIcmpDestProtocolUnreachable:
+    case EchoError::ProtocolUnreachable:
         return "Destination protocol unreachable.";
-    case kIcmpDestPortUnreachable:
+    case EchoError::PortUnreachable:
         return "Destination port unreachable.";
-    case kIcmpPacketTooBig:
+    case EchoError::PacketTooBig:
         return "Packet needs to be fragmented but DF set.";
-    case kIcmpTtlExpiredTransit:
+    case EchoError::TtlExpiredInTransit:
         return "TTL expired in transit.";
-    case kIcmpTtlExpiredReassembly:
+    case EchoError::TtlExpiredInReassembly:
         return "TTL expired during reassembly.";
-    case kIcmpParameterProblem:
+    case EchoError::ParameterProblem:
         return "Parameter problem.";
-    case kIcmpSourceQuench:
+    case EchoError::SourceQuench:
         return "Source quench received.";
-    case kErrorUnexpectedNetError:
+    case EchoError::UnexpectedData:
         return "Reply carried data other than was sent.";
-    case kErrorFileNotFound:
+    case EchoError::ServiceUnavailable:
         return "The echo service is not available.";
-    case kErrorHostNotFound:
+    case EchoError::HostNotFound:
         return "The target name could not be resolved.";
-    case kIcmpGeneralFailure:
-        return "General failure.";
-    default:
+    case EchoError::InvalidParameter:
+        return "Transmit failed: a parameter is outside what the echo service accepts.";
+    case EchoError::PermissionDenied:
+        return "Transmit failed: permission denied (sending ICMP needs root, CAP_NET_RAW, or a "
+               "group inside net.ipv4.ping_group_range).";
+    case EchoError::OutOfResources:
+        return "Transmit failed: out of memory, buffers or descriptors.";
+    case EchoError::None:
+    case EchoError::GeneralFailure:
         break;
     }
-    std::string text = "Transmit failed: " + std::string(std::strerror(static_cast<int>(error)));
-    if (error == EPERM || error == EACCES) {
-        text += " (sending ICMP needs root, CAP_NET_RAW, or a group inside "
-                "net.ipv4.ping_group_range)";
-    }
-    return text + ".";
+    return "General failure.";
 }
 
+// Dotted decimal of an address in network byte order: its bytes are the octets in order.
 std::string AddressText(std::uint32_t networkOrder) {
-    in_addr address{};
-    address.s_addr = networkOrder;
-    char text[INET_ADDRSTRLEN] = {};
-    if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr) {
-        return "?";
-    }
-    return text;
+    Ipv4Octets octets{};
+    std::memcpy(octets.data(), &networkOrder, octets.size());
+    return FormatIpv4(octets);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const auto arguments =
-        ParsePingArguments({argv + 1, static_cast<std::size_t>(std::max(argc - 1, 0))});
+        ParsePingArguments({argv + 1, static_cast<std::size_t>((std::max)(argc - 1, 0))});
     if (!arguments) {
         std::fputs(kPingUsage, stderr);
         return 2;
@@ -116,12 +112,12 @@ int main(int argc, char** argv) {
             std::printf("Reply from %s: bytes=%u time%s%ums\n",
                         AddressText(reply.m_address).c_str(), unsigned{reply.m_dataSize},
                         time == 0 ? "<" : "=", time == 0 ? 1u : time);
-            fastest = received == 0 ? time : std::min(fastest, time);
-            slowest = std::max(slowest, time);
+            fastest = received == 0 ? time : (std::min)(fastest, time);
+            slowest = (std::max)(slowest, time);
             total += time;
             ++received;
         } else {
-            std::printf("%s\n", FailureText(LastEchoError()).c_str());
+            std::printf("%s\n", FailureText(LastEchoError()));
         }
         std::fflush(stdout);
         // One echo a second, as ping has always paced them; none after the last.

@@ -15,7 +15,7 @@ class QMenu;
 class QPushButton;
 class StatusListBox;
 
-// The main dialog's window in Qt: template 102's controls laid out in dialog units, and
+// The main dialog's window in Qt: the main dialog's controls laid out in dialog units, and
 // every event handed to the dialog's behaviour (CAssignDlg). Esc, the close box, Alt+F4 and
 // Close all end in CAssignDlg::ConfirmExit. The system menu's About entry lives in the
 // window's context menu (right click, or Alt+Space), since Qt cannot extend the system menu.

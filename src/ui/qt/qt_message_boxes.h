@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/message_box.h"
+#include "base/message_box.h"
 
 class QWidget;
 

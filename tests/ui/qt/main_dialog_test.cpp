@@ -344,7 +344,7 @@ private slots:
         QCOMPARE(m_d.boxes.texts.size(), std::size_t{2});
         QVERIFY(!m_d.window->isVisible());
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(finished.at(0).at(0).toInt(), static_cast<int>(IDOK));
+        QCOMPARE(finished.at(0).at(0).toInt(), kDialogOk);
     }
 
     void enterInTheCheckBoxClicksSet() {

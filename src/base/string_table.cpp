@@ -1,6 +1,6 @@
-#include "ui/string_table.h"
+#include "base/string_table.h"
 
-std::string_view LoadString(int id) {
+std::string_view LoadStringText(int id) {
     switch (id) {
     case IDS_ABOUTBOX:
         return "&About Quillon...";

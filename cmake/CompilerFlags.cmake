@@ -1,0 +1,56 @@
+# Compiler settings in one place, each guarded by the compiler it belongs to. Every target of
+# the project links quillon_warnings: the warning set, -Werror and the sanitizers.
+add_library(quillon_warnings INTERFACE)
+
+if(MSVC)
+    target_compile_options(quillon_warnings INTERFACE /W4 /permissive- /utf-8 /Zc:__cplusplus)
+    if(QUILLON_WERROR)
+        target_compile_options(quillon_warnings INTERFACE /WX)
+    endif()
+    if(QUILLON_SANITIZE)
+        # MSVC has AddressSanitizer only.
+        target_compile_options(quillon_warnings INTERFACE /fsanitize=address)
+    endif()
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    # GCC and Clang, MinGW-w64's GCC among them.
+    target_compile_options(quillon_warnings INTERFACE
+        -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
+        -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference
+        -Wformat=2 -Wimplicit-fallthrough)
+    if(QUILLON_WERROR)
+        target_compile_options(quillon_warnings INTERFACE -Werror)
+    endif()
+    if(QUILLON_SANITIZE)
+        if(MINGW)
+            message(FATAL_ERROR "QUILLON_SANITIZE: MinGW-w64 has no AddressSanitizer")
+        endif()
+        target_compile_options(quillon_warnings INTERFACE
+            -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        target_link_options(quillon_warnings INTERFACE -fsanitize=address,undefined)
+    endif()
+endif()
+
+if(WIN32)
+    # The code itself does not depend on these; they keep <windows.h> small and its min and
+    # max macros away from everything that includes it.
+    target_compile_definitions(quillon_warnings INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
+endif()
+
+# quillon_link_runtime_statically(<target>): the program carries the C++ runtime inside, so
+# that it starts without loading and relocating a shared one (or, on Windows, without the
+# runtime's DLLs beside it). Not under the sanitizers, whose runtimes must be shared.
+function(quillon_link_runtime_statically target)
+    if(QUILLON_SANITIZE)
+        return()
+    endif()
+    if(MSVC)
+        set_target_properties(${target} PROPERTIES
+            MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC on Linux and MinGW-w64 alike.
+        target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT APPLE)
+        # Clang with GNU's runtime; with libc++ the option does nothing harmful.
+        target_link_options(${target} PRIVATE -static-libstdc++)
+    endif()
+endfunction()

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Checks that the layers depend one way only: no source includes a header of a layer above its
+# own. Layers, bottom up: base, net, tools, assign, ui (the dialog; ui/qt above it), app.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+layers=(base net tools assign ui app)
+rank() {
+    local i
+    for i in "${!layers[@]}"; do
+        [[ ${layers[$i]} == "$1" ]] && { echo "$i"; return; }
+    done
+    echo -1
+}
+
+failed=0
+while IFS=: read -r file _ include; do
+    own=${file#src/}
+    own=${own%%/*}
+    used=${include#*\"}
+    used=${used%%/*}
+    # The Qt window sits above the toolkit-neutral dialog.
+    if [[ $own == ui && $file != src/ui/qt/* && $include == *'"ui/qt/'* ]]; then
+        echo "check-layers: $file includes the Qt window: $include" >&2
+        failed=1
+    fi
+    own_rank=$(rank "$own")
+    used_rank=$(rank "$used")
+    if ((own_rank >= 0 && used_rank > own_rank)); then
+        echo "check-layers: $file (layer $own) includes a layer above: $include" >&2
+        failed=1
+    fi
+done < <(grep -rn --include='*.cpp' --include='*.h' '^#include "' src)
+((failed == 0)) || exit 1
+echo "check-layers: no source includes a layer above its own"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "net/probe_result.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class StatusSink;
+
+// What the program asks of the computer: its addresses, its network tools, echo requests, the
+// ARP and route commands, and where its help page is. Each of these operations crosses this
+// one seam: the dialog's start-up and the assignment procedure call it, the real computer
+// (RealSystemServices) or a test's fake answers. Failures come back as values; no message box
+// is shown from behind it.
+class SystemServices {
+public:
+    virtual ~SystemServices() = default;
+
+    // The computer's own IPv4 addresses, at most five, in discovery order; false when the host
+    // name cannot be read.
+    virtual bool DiscoverLocalAddresses(std::vector<std::string>& addresses) = 0;
+
+    // Finds the tools, writes a line to `status` for each missing one and stores their
+    // directory in `toolDir`; true only when all are present. RunArp and RunRoute run the
+    // tools of the directory found last.
+    virtual bool LocateTools(StatusSink& status, std::string& toolDir) = 0;
+
+    // One series of `count` echo requests to `host`.
+    virtual ProbeResult PingHost(const std::string& host, int count) = 0;
+
+    // With `add`: a static ARP entry ip -> mac on the interface holding `adapter`. Without:
+    // deletes the entry for ip; `mac` and `adapter` are empty then. False when the tool could
+    // not be run; what the tool itself reports is not looked at.
+    virtual bool RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
+                        bool add) = 0;
+
+    // With `add`: a host route to ip through the interface holding `adapter`. Without: deletes
+    // the route to ip; `adapter` is empty then. False when the tool could not be run.
+    virtual bool RunRoute(std::string_view ip, std::string_view adapter, bool add) = 0;
+
+    // Absolute path of the help page shipped with the program.
+    virtual std::string HelpPagePath() = 0;
+};
