@@ -23,7 +23,8 @@ for arch in "${architectures[@]}"; do
     esac
     build=build-windows-$arch
     echo "== $arch: $build"
-    BUILD_TYPE=${BUILD_TYPE:-Release} scripts/build.sh "$build" \
+    # Optimised for size: a small utility that mostly waits for the network.
+    BUILD_TYPE=${BUILD_TYPE:-MinSizeRel} scripts/build.sh "$build" \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-$arch.cmake" \
         -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_WERROR=ON
 

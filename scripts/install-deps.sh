@@ -11,7 +11,6 @@ packages=(
     iproute2 iputils-ping time libcap2-bin procps
     xvfb xauth x11-apps
     fonts-dejavu-core
-    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 fonts-wine xdotool zip tcpdump
 )
 # 32-bit Windows programs run under Wine's 32-bit half, an i386 package: the i686 build's tests

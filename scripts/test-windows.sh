@@ -21,7 +21,9 @@ skipped=()
 for arch in i686 x86_64; do
     build=build-test-windows-$arch
     echo "== build and test for Windows $arch under Wine: $build"
-    scripts/build.sh "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-$arch.cmake" \
+    # Built as scripts/build-windows.sh builds what ships.
+    BUILD_TYPE=MinSizeRel scripts/build.sh "$build" \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-$arch.cmake" \
         -DQUILLON_WERROR=ON -DQUILLON_BUILD_BENCHMARKS=OFF "${linux_option[@]}"
     if ! scripts/wine-prefix.sh runnable "$build"; then
         echo "== SKIPPED: the Windows $arch tests: this machine's Wine cannot run $arch programs" \

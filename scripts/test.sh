@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layering and that the toolkit-neutral sources compile
 # with <windows.h>, builds, and runs every test: once in a normal build with warnings as
-# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer. Tests that need network
-# namespaces run for real as root and skip, saying why, otherwise.
+# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer, and for Windows (i686
+# and x86_64, cross-built with MinGW-w64) under Wine. Tests that need network namespaces run
+# for real as root and skip, saying why, otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -24,3 +25,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 BUILD_TYPE=Debug scripts/build.sh build-sanitize -DQUILLON_WERROR=ON -DQUILLON_SANITIZE=ON \
     -DQUILLON_BUILD_BENCHMARKS=OFF
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 600
+
+# Both Windows architectures, cross-built, their tests under Wine; the lab tests take the
+# simulated device and the Linux tools from build-test.
+scripts/test-windows.sh build-test

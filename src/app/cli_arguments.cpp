@@ -106,7 +106,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
 std::string CliUsage() {
     return "usage: quillon-cli [options] <mac> <ip>\n"
            "Gives the network device with hardware address <mac> the IPv4 address <ip> by the\n"
-           "ARP/ping method, printing every step. Needs root (CAP_NET_ADMIN and CAP_NET_RAW).\n"
+           "ARP/ping method, printing every step. " QUILLON_PRIVILEGES "\n"
            "  <mac>               six groups of two hex digits joined by '-' or ':'\n"
            "  <ip>                four decimal parts of 0 to 255, e.g. 192.168.1.50\n"
            "  -a, --adapter ADDR  try only this local address (repeatable, tried in the order\n"

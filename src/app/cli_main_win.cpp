@@ -2,7 +2,7 @@
 // procedure. Exit statuses are in app/cli_run.h.
 #include "app/cli_run.h"
 #include "base/wide_text_win.h"
-#include "ui/system_services.h"
+#include "ui/real_system_services.h"
 
 #include <windows.h>
 

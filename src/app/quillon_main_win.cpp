@@ -3,7 +3,7 @@
 #include "app/assign_app.h"
 #include "app/socket_support.h"
 #include "ui/assign_dlg.h"
-#include "ui/system_services.h"
+#include "ui/real_system_services.h"
 #include "ui/win/main_dialog.h"
 #include "ui/win/message_boxes.h"
 

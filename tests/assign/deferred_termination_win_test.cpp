@@ -12,7 +12,8 @@
 namespace {
 
 TEST(DeferredTerminationWin, LeavesEveryEventToTheSystemWithoutARun) {
-    for (const DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT}) {
+    for (const DWORD event :
+         {DWORD{CTRL_C_EVENT}, DWORD{CTRL_BREAK_EVENT}, DWORD{CTRL_CLOSE_EVENT}}) {
         EXPECT_FALSE(HoldBackConsoleEvent(event)) << "event " << event;
     }
 }

@@ -2,9 +2,9 @@
 // through a veth wire to a peer namespace. Only tests/win/icmp_in_netns.sh runs this program,
 // inside the namespaces it makes, with a Wine prefix booted there; anywhere else it sends
 // nothing.
+#include "net/echo_error.h"
 #include "net/echo_probe.h"
 #include "net/icmp_library.h"
-#include "net/echo_error.h"
 
 #include <winsock2.h>
 
@@ -46,7 +46,7 @@ TEST_F(IcmpWinTest, ReplyComesFromThePeerWithThePayloadEchoed) {
     EchoReply reply;
     ASSERT_TRUE(SendEcho(kPeer, reply, 30, 1000, 32, 0, 0));
     EXPECT_EQ(reply.m_address, inet_addr(kPeer));
-    EXPECT_EQ(reply.m_status, 0u);
+    EXPECT_EQ(reply.m_status, EchoError::None);
     EXPECT_EQ(reply.m_dataSize, 32);
 }
 

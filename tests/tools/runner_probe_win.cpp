@@ -1,4 +1,6 @@
 // A child for the Windows runner's tests: does what its first argument asks and nothing else.
+// Copied under another name (Arp.exe, route.exe), it stands in for that tool and writes back
+// the command line it was given, whatever it is.
 #include <windows.h>
 
 #include <cstdint>
@@ -45,10 +47,18 @@ void WriteBytes(std::size_t count, std::size_t piece) {
 
 } // namespace
 
+// True when this program runs under the name it was built with.
+bool UnderItsOwnName() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring self(path, length);
+    return self.ends_with(L"tool_runner_probe.exe");
+}
+
 int wmain(int argc, wchar_t** argv) {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     const std::wstring mode = argc > 1 ? argv[1] : L"";
-    if (mode == L"cmdline") {
+    if (!UnderItsOwnName() || mode == L"cmdline") {
         // The command line exactly as the system handed it over.
         WriteAll(out, Narrow(GetCommandLineW()));
     } else if (mode == L"whoami") {

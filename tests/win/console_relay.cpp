@@ -3,9 +3,12 @@
 // runs the project's Linux tool of its own name (arp or route, in QUILLON_RELAY_TOOL_DIR)
 // through relay_end.sh (QUILLON_RELAY_SCRIPT), copies the tool's output to its own and exits
 // with the tool's exit status. Every path is a Linux path; Wine shows / as drive Z:.
-#include <shellapi.h>
-#include <windows.h>
+// In this order: each needs what the one before declares.
 #include <winsock2.h>
+
+#include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
