@@ -87,6 +87,14 @@ ping -c 1 -W 1 "$target" >/dev/null || fail "the device does not answer at $targ
 if ip neigh show "$target" | grep -q PERMANENT; then fail "a static ARP entry is left"; fi
 [[ -z $(ip route show "$target/32") ]] || fail "a host route is left"
 
+# The system menu's last entry is About: it opens the About box, whose OK closes it again.
+xdotool key alt+space
+sleep 0.5
+xdotool key Up Return
+probe wait "About Ostrel Quillon" 10 || fail "the system menu's last entry did not open the About box"
+xdotool key Return
+probe gone "About Ostrel Quillon" 10 || fail "OK did not close the About box"
+
 # Leaving: Esc asks, and Y answers yes.
 xdotool key Escape
 sleep 1

@@ -4,6 +4,7 @@
 //
 //   window_probe wait <caption> <seconds>   waits until a visible top-level window has that
 //                                           caption; exit 1 if none comes
+//   window_probe gone <caption> <seconds>   waits until no visible window has that caption
 //   window_probe rect <caption> <id>        prints the screen rectangle of control <id> of that
 //                                           window (0: the window itself): "left top right bottom"
 //   window_probe lines <caption> <id>       prints the lines of list box <id>, one a line
@@ -57,6 +58,16 @@ int wmain(int argc, wchar_t** argv) {
         // The desktop may not be there yet either.
         for (int tenth = 0; tenth < number * 10; ++tenth) {
             if (AttachToDesktop() && FindCaption(caption) != nullptr) {
+                return 0;
+            }
+            Sleep(100);
+        }
+        return 1;
+    }
+
+    if (action == L"gone") {
+        for (int tenth = 0; tenth < number * 10; ++tenth) {
+            if (AttachToDesktop() && FindCaption(caption) == nullptr) {
                 return 0;
             }
             Sleep(100);
