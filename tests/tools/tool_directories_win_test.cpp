@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Directory(UINT (*get)(LPWSTR, UINT)) {
+std::string Directory(UINT(WINAPI* get)(LPWSTR, UINT)) {
     wchar_t path[MAX_PATH];
     const UINT length = get(path, MAX_PATH);
     return Utf8FromWide(std::wstring(path, length));
