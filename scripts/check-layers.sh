@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the layers depend one way only: no source includes a header of a layer above its
-# own. Layers, bottom up: base, net, tools, assign, ui (the dialog; ui/qt above it), app.
+# own. Layers, bottom up: base, net, tools, assign, ui (the dialog; the windows ui/qt and ui/win
+# above it), app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,9 +20,10 @@ while IFS=: read -r file _ include; do
     own=${own%%/*}
     used=${include#*\"}
     used=${used%%/*}
-    # The Qt window sits above the toolkit-neutral dialog.
-    if [[ $own == ui && $file != src/ui/qt/* && $include == *'"ui/qt/'* ]]; then
-        echo "check-layers: $file includes the Qt window: $include" >&2
+    # The windows (Qt, Win32) sit above the toolkit-neutral dialog.
+    if [[ $own == ui && $file != src/ui/qt/* && $file != src/ui/win/* &&
+        ($include == *'"ui/qt/'* || $include == *'"ui/win/'*) ]]; then
+        echo "check-layers: $file includes a window: $include" >&2
         failed=1
     fi
     own_rank=$(rank "$own")

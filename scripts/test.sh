@@ -2,9 +2,10 @@
 # Installs what is missing, checks the layering and that the toolkit-neutral sources compile
 # with <windows.h>, builds, and runs every test: once in a normal build with warnings as
 # errors, from which it also makes the Debian package in dist/ that the tests check, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Tests that need root (network namespaces,
-# file capabilities, installing the package in a throw-away copy of the system) run for real
-# as root and skip, saying why, otherwise.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and for Windows (i686 and x86_64,
+# cross-built with MinGW-w64) under Wine. Tests that need root (network namespaces, file
+# capabilities, installing the package in a throw-away copy of the system) run for real as
+# root and skip, saying why, otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -27,3 +28,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 BUILD_TYPE=Debug scripts/build.sh build-sanitize -DQUILLON_WERROR=ON -DQUILLON_SANITIZE=ON \
     -DQUILLON_BUILD_BENCHMARKS=OFF
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 600
+
+# Both Windows architectures, cross-built, their tests under Wine; the lab tests take the
+# simulated device and the Linux tools from build-test.
+scripts/test-windows.sh build-test

@@ -1,5 +1,7 @@
 #include "app/cli_arguments.h"
 
+#include "app/cli_privileges.h"
+
 #include "net/address_text.h"
 
 #include <cstdio>
@@ -161,13 +163,12 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
 }
 
 std::string CliUsage() {
-    return "usage: quillon-cli [options] <mac> <ip>\n"
-           "       quillon-cli [options] --batch <file>\n"
-           "Gives the network device with hardware address <mac> the IPv4 address <ip> by the\n"
-           "ARP/ping method, printing every step. Runs as you: the arp and route tools it starts\n"
-           "need you in their group (" QUILLON_TOOLS_GROUP
-           "), the echo requests need your group in\n"
-           "net.ipv4.ping_group_range; warnings say what is missing.\n"
+    return std::string(
+               "usage: quillon-cli [options] <mac> <ip>\n"
+               "       quillon-cli [options] --batch <file>\n"
+               "Gives the network device with hardware address <mac> the IPv4 address <ip> by the\n"
+               "ARP/ping method, printing every step. ") +
+           CliPrivilegesNote() +
            "  <mac>               six groups of two hex digits joined by '-' or ':'\n"
            "  <ip>                four decimal parts of 0 to 255, e.g. 192.168.1.50\n"
            "  -a, --adapter ADDR  try only this local address (repeatable, tried in the order\n"

@@ -3,36 +3,55 @@
 #include "fake_dialog.h"
 #include "support/text_lines.h"
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 
 namespace {
 
-// Standard output and standard error of one run, caught in memory.
+// Standard output and standard error of one run, caught in a file of their own.
 class CapturedStream final {
 public:
-    CapturedStream() : m_file(open_memstream(&m_buffer, &m_size)) {}
+    CapturedStream() : m_path(UniquePath()), m_file(std::fopen(m_path.string().c_str(), "w+b")) {}
     ~CapturedStream() {
-        std::fclose(m_file);
-        std::free(m_buffer);
+        if (m_file != nullptr) {
+            std::fclose(m_file);
+        }
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
     }
     CapturedStream(const CapturedStream&) = delete;
     CapturedStream& operator=(const CapturedStream&) = delete;
 
     std::FILE* File() { return m_file; }
-    // What has reached the stream so far, without flushing it.
-    std::vector<std::string> FlushedLines() const {
-        return SplitLines(std::string(m_buffer, m_size));
-    }
+    // What has reached the file so far, without flushing the stream.
+    std::vector<std::string> FlushedLines() const { return SplitLines(Written()); }
     std::vector<std::string> Lines() {
         std::fflush(m_file);
-        return SplitLines(std::string(m_buffer, m_size));
+        return SplitLines(Written());
     }
 
 private:
-    char* m_buffer = nullptr;
-    std::size_t m_size = 0;
+    static std::filesystem::path UniquePath() {
+        static std::atomic<int> next{0};
+        std::random_device seed;
+        return std::filesystem::temp_directory_path() /
+               ("quillon-cli-run-" + std::to_string(seed()) + "-" + std::to_string(next++));
+    }
+
+    // Read through a stream of its own, so that the captured stream's buffer stays as it is.
+    std::string Written() const {
+        std::ifstream reader(m_path, std::ios::binary);
+        std::ostringstream text;
+        text << reader.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path m_path;
     std::FILE* m_file;
 };
 

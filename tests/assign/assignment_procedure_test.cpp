@@ -58,7 +58,7 @@ public:
         calls.push_back((alert ? "alert " : "line ") + std::string(text));
     }
 
-    long CountCalls(std::string_view prefix) const {
+    std::ptrdiff_t CountCalls(std::string_view prefix) const {
         return std::count_if(calls.begin(), calls.end(),
                              [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     }

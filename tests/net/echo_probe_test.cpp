@@ -1,11 +1,10 @@
+#include "net/address_text.h"
 #include "net/echo_error.h"
 #include "net/echo_probe.h"
 #include "net/icmp_library.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
 
 #include <cstring>
 #include <deque>
@@ -330,11 +329,14 @@ class EchoTarget : public testing::TestWithParam<TargetCase> {};
 TEST_P(EchoTarget, ResolvedForEveryEcho) {
     FakeIcmpService service({kAnswer, kAnswer});
     ASSERT_EQ(PingHost(GetParam().text, 2), ProbeResult::Answered);
-    in_addr expected{};
-    ASSERT_EQ(inet_pton(AF_INET, GetParam().address, &expected), 1);
+    const std::optional<Ipv4> address = ParseIpv4(GetParam().address);
+    ASSERT_TRUE(address.has_value());
+    std::uint32_t expected = 0; // network byte order, as the service takes it
+    const Ipv4Octets octets = ToOctets(*address);
+    std::memcpy(&expected, octets.data(), sizeof expected);
     ASSERT_EQ(service.requests.size(), 2u);
-    EXPECT_EQ(service.requests[0].destination, expected.s_addr);
-    EXPECT_EQ(service.requests[1].destination, expected.s_addr);
+    EXPECT_EQ(service.requests[0].destination, expected);
+    EXPECT_EQ(service.requests[1].destination, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EchoTarget,

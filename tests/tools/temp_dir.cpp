@@ -1,16 +1,27 @@
 #include "temp_dir.h"
 
 #include <fstream>
+#include <random>
 #include <stdexcept>
-#include <stdlib.h>
 #include <system_error>
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillon-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    // A name nobody else holds: creating the directory fails when one does, so try another.
+    std::random_device seed;
+    std::mt19937_64 names(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate = base / ("quillon-test-" + std::to_string(names()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            m_path = candidate;
+            return;
+        }
+        if (error) {
+            throw std::system_error(error, "create_directory");
+        }
     }
-    m_path = pattern;
+    throw std::runtime_error("no free name for a temporary directory");
 }
 
 TempDir::~TempDir() {

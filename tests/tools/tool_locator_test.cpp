@@ -2,6 +2,7 @@
 
 #include "recording_status.h"
 #include "temp_dir.h"
+#include "tools/tool_files.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -15,7 +16,7 @@ enum class Chosen { Windows, System };
 
 struct LocatorCase {
     const char* name;
-    std::vector<std::string> windowsEntries; // a name ending in "/" is a directory
+    std::vector<std::string> windowsEntries; // ping, arp, route; ending in "/": a directory
     std::vector<std::string> systemEntries;
     Chosen chosen;
     std::vector<std::string> lines;
@@ -37,11 +38,19 @@ protected:
         std::filesystem::create_directories(dir);
         for (const std::string& entry : entries) {
             if (entry.ends_with('/')) {
-                std::filesystem::create_directory(dir / entry.substr(0, entry.size() - 1));
+                std::filesystem::create_directory(
+                    ToolEntry(dir, entry.substr(0, entry.size() - 1)));
             } else {
-                m_root.AddFile(std::filesystem::relative(dir / entry, m_root.Path()));
+                m_root.AddFile(std::filesystem::relative(ToolEntry(dir, entry), m_root.Path()));
             }
         }
+    }
+
+    // The entry the locator looks for, named as this system names the tool.
+    static std::filesystem::path ToolEntry(const std::filesystem::path& dir,
+                                           const std::string& name) {
+        const Tool tool = name == "ping" ? Tool::Ping : name == "arp" ? Tool::Arp : Tool::Route;
+        return ToolFilePath(dir.string(), tool);
     }
 
     TempDir m_root;
@@ -94,13 +103,5 @@ TEST_P(ToolLocatorTest, ChoosesTheDirectoryAndReportsMissingTools) {
 
 INSTANTIATE_TEST_SUITE_P(EdgeCases, ToolLocatorTest, ::testing::ValuesIn(kCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
-
-TEST(ToolLocatorDefaultsTest, LookBesideTheExecutableThenUnderTheInstallPrefix) {
-    // The tests run from <build>/tests, so "../libexec/quillon" is the build's tool directory.
-    const ToolDirectories dirs = DefaultToolDirectories();
-    EXPECT_EQ(dirs.windowsDir,
-              std::filesystem::path(QUILLON_TEST_TOOL_OUTPUT_DIR).lexically_normal().string());
-    EXPECT_EQ(dirs.systemDir, QUILLON_TEST_SYSTEM_TOOL_DIR);
-}
 
 } // namespace

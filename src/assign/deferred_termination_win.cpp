@@ -1,0 +1,88 @@
+#include "assign/deferred_termination.h"
+
+#include "assign/deferred_termination_win.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// Instances alive, on any thread; the first installs the handler, the last removes it. The
+// handler runs on a thread of the system's own, so what it reads is atomic or a kernel object.
+std::mutex g_mutex;
+int g_instances = 0;
+std::atomic<bool> g_holding{false};
+// Ctrl+C or Ctrl+Break came in while holding.
+std::atomic<bool> g_interrupted{false};
+// Signalled while no instance lives; a closing console waits for it.
+HANDLE g_released = nullptr;
+
+void HoldBack() {
+    if (g_released == nullptr) {
+        g_released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    } else {
+        ResetEvent(g_released);
+    }
+    g_interrupted = false;
+    g_holding = true;
+    // Without a console (the window) there is nothing to hold back here: the window refuses
+    // to end the session while a run is under way.
+    SetConsoleCtrlHandler(HoldBackConsoleEvent, TRUE);
+}
+
+void LetGo() {
+    g_holding = false;
+    if (g_released != nullptr) {
+        SetEvent(g_released);
+    }
+    SetConsoleCtrlHandler(HoldBackConsoleEvent, FALSE);
+    // Ctrl+C and Ctrl+Break end a console program; they do so now, as the system would have.
+    // A process that ignores Ctrl+C never gets here: the system does not report it then.
+    if (g_interrupted.exchange(false)) {
+        ExitProcess(STATUS_CONTROL_C_EXIT);
+    }
+}
+
+} // namespace
+
+BOOL WINAPI HoldBackConsoleEvent(DWORD event) {
+    if (!g_holding) {
+        return FALSE; // the next handler, in the end the system's, does what it always does
+    }
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        g_interrupted = true;
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        // The process ends when this handler returns (or when the system stops waiting for
+        // it): return only once every run has removed what it added. Later work is not begun.
+        g_interrupted = true;
+        if (g_released != nullptr) {
+            WaitForSingleObject(g_released, INFINITE);
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+DeferredTermination::DeferredTermination() {
+    const std::lock_guard lock(g_mutex);
+    if (g_instances++ == 0) {
+        HoldBack();
+    }
+}
+
+DeferredTermination::~DeferredTermination() {
+    const std::lock_guard lock(g_mutex);
+    if (--g_instances == 0) {
+        LetGo();
+    }
+}
+
+bool DeferredTermination::Requested() {
+    return g_interrupted;
+}

@@ -1,0 +1,296 @@
+#include "ui/win/main_dialog.h"
+
+#include "base/wide_text_win.h"
+#include "ui/assign_dlg.h"
+#include "ui/dialog_ids.h"
+#include "ui/win/about_box.h"
+#include "ui/win/message_boxes.h"
+#include "ui/win/resource_numbers.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <utility>
+
+namespace {
+
+// The status list's font: "Courier New", a 14-pixel character cell.
+HFONT CreateStatusListFont() {
+    return CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, L"Courier New");
+}
+
+std::wstring WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0) {
+        return {};
+    }
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+} // namespace
+
+Win32MainDialog::Win32MainDialog(Win32MessageBoxes& boxes)
+    : m_boxes(boxes),
+      m_icon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kApplicationIcon))) {}
+
+Win32MainDialog::~Win32MainDialog() {
+    if (m_listFont != nullptr) {
+        DeleteObject(m_listFont);
+    }
+}
+
+int Win32MainDialog::DoModal() {
+    m_modal = {};
+    HWND window =
+        CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainDialogTemplate),
+                           nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
+    if (window == nullptr) {
+        return -1;
+    }
+    const int result = RunModalLoop(window, nullptr, m_modal, [this] { m_dlg->OnHelp(); });
+    m_boxes.SetOwner(nullptr);
+    m_window = nullptr;
+    return result;
+}
+
+INT_PTR CALLBACK Win32MainDialog::DialogProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
+        reinterpret_cast<Win32MainDialog*>(lParam)->m_window = window;
+    }
+    auto* self = reinterpret_cast<Win32MainDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return self != nullptr ? self->HandleMessage(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        m_boxes.SetOwner(m_window);
+        // True: the dialog manager puts the focus on the first tab stop, the first MAC field.
+        return m_dlg->OnInitDialog() ? TRUE : FALSE;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    case WM_SYSCOMMAND:
+        // Anything but the About command takes the default way: Close there reaches the cancel
+        // command and so the exit question.
+        return m_dlg->OnSysCommand(static_cast<unsigned>(wParam)) ? TRUE : FALSE;
+    case WM_PAINT:
+        return PaintIconic() ? TRUE : FALSE;
+    case WM_QUERYDRAGICON:
+        return reinterpret_cast<INT_PTR>(m_icon);
+    case WM_QUERYENDSESSION:
+        // Ending the session now would leave the static ARP entry and the host route behind.
+        SetWindowLongPtrW(m_window, DWLP_MSGRESULT, m_running ? FALSE : TRUE);
+        return TRUE;
+    default:
+        (void)lParam;
+        return FALSE;
+    }
+}
+
+void Win32MainDialog::OnCommand(int controlId, int code) {
+    for (int field = 0; field < kOctetFieldCount; ++field) {
+        if (controlId == kOctetFieldIds[static_cast<std::size_t>(field)]) {
+            if (code == EN_CHANGE) {
+                m_dlg->OnChangeOctet(field);
+            }
+            return;
+        }
+    }
+    if (code != BN_CLICKED) {
+        return;
+    }
+    // During a run only a message box's loop dispatches; a request to leave then waits for the
+    // user to ask again once the run is over.
+    switch (controlId) {
+    case IDC_SET:
+        OnSet();
+        break;
+    case IDC_CLOSE:
+        if (!m_running) {
+            m_dlg->ConfirmExit();
+        }
+        break;
+    case IDC_HELP_PAGE:
+        m_dlg->OpenHelpPage();
+        break;
+    case IDC_REGISTER_PAGE:
+        m_dlg->OpenRegisterPage();
+        break;
+    case IDOK:
+        m_dlg->OnOK();
+        break;
+    case IDCANCEL:
+        if (!m_running) {
+            m_dlg->OnCancel();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Win32MainDialog::OnSet() {
+    if (m_running) {
+        return; // a click that waited in a message box's loop; one run at a time
+    }
+    m_running = true;
+    m_dlg->OnSet();
+    m_running = false;
+}
+
+bool Win32MainDialog::PaintIconic() {
+    if (IsIconic(m_window) == FALSE) {
+        return false;
+    }
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(m_window, &paint);
+    SendMessageW(m_window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    const int iconWidth = GetSystemMetrics(SM_CXICON);
+    const int iconHeight = GetSystemMetrics(SM_CYICON);
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const int x = (client.right - client.left - iconWidth + 1) / 2;
+    const int y = (client.bottom - client.top - iconHeight + 1) / 2;
+    DrawIcon(dc, x, y, m_icon);
+    EndPaint(m_window, &paint);
+    return true;
+}
+
+HWND Win32MainDialog::Control(int controlId) const {
+    return GetDlgItem(m_window, controlId);
+}
+
+HWND Win32MainDialog::OctetField(int field) const {
+    return Control(kOctetFieldIds.at(static_cast<std::size_t>(field)));
+}
+
+bool Win32MainDialog::AppendSystemMenuEntry(unsigned commandId, std::string_view text) {
+    HMENU menu = GetSystemMenu(m_window, FALSE);
+    if (menu == nullptr) {
+        return false;
+    }
+    const std::wstring entry = WideFromUtf8(text);
+    return AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) != FALSE &&
+           AppendMenuW(menu, MF_STRING, commandId, entry.c_str()) != FALSE;
+}
+
+void Win32MainDialog::SetWindowIcons() {
+    SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+}
+
+int Win32MainDialog::InitStatusList() {
+    HWND list = Control(IDC_STATUS_LIST);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    if (m_listFont == nullptr) {
+        m_listFont = CreateStatusListFont();
+    }
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(m_listFont), TRUE);
+    RECT client{};
+    GetClientRect(list, &client);
+    const auto lineHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    return lineHeight > 0 ? (client.bottom - client.top) / lineHeight : 0;
+}
+
+MessageBoxes& Win32MainDialog::Boxes() {
+    return m_boxes;
+}
+
+std::string Win32MainDialog::OctetText(int field) const {
+    return Utf8FromWide(WindowText(OctetField(field)));
+}
+
+int Win32MainDialog::OctetLength(int field) const {
+    return GetWindowTextLengthW(OctetField(field));
+}
+
+void Win32MainDialog::SetOctetText(int field, std::string_view text) {
+    SetWindowTextW(OctetField(field), WideFromUtf8(text).c_str());
+}
+
+void Win32MainDialog::LimitOctetText(int field, int maxChars) {
+    SendMessageW(OctetField(field), EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);
+}
+
+bool Win32MainDialog::IsClearAfterSetChecked() const {
+    return IsDlgButtonChecked(m_window, IDC_CLEAR_AFTER_SET) == BST_CHECKED;
+}
+
+void Win32MainDialog::SetClearAfterSetChecked(bool checked) {
+    CheckDlgButton(m_window, IDC_CLEAR_AFTER_SET, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool Win32MainDialog::IsIpAddressBlank() const {
+    return SendMessageW(Control(IDC_IPADDRESS), IPM_ISBLANK, 0, 0) != 0;
+}
+
+std::array<std::uint8_t, 4> Win32MainDialog::IpAddress() const {
+    DWORD address = 0;
+    SendMessageW(Control(IDC_IPADDRESS), IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+    return {static_cast<std::uint8_t>(FIRST_IPADDRESS(address)),
+            static_cast<std::uint8_t>(SECOND_IPADDRESS(address)),
+            static_cast<std::uint8_t>(THIRD_IPADDRESS(address)),
+            static_cast<std::uint8_t>(FOURTH_IPADDRESS(address))};
+}
+
+void Win32MainDialog::ClearIpAddress() {
+    SendMessageW(Control(IDC_IPADDRESS), IPM_CLEARADDRESS, 0, 0);
+}
+
+void Win32MainDialog::SetFocusTo(int controlId) {
+    // Through the dialog manager, so that the default button follows the focus.
+    if (HWND control = Control(controlId)) {
+        SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    }
+}
+
+void Win32MainDialog::PostFocusNext() {
+    // Queued, so that the field finishes the keystroke that filled it before the focus moves.
+    PostMessageW(m_window, WM_NEXTDLGCTL, 0, 0);
+}
+
+void Win32MainDialog::EnableSet(bool enable) {
+    HWND set = Control(IDC_SET);
+    EnableWindow(set, enable ? TRUE : FALSE);
+    // The run keeps the thread busy: paint the button's new state now.
+    UpdateWindow(set);
+}
+
+void Win32MainDialog::OpenUrl(std::string_view address) {
+    const std::wstring file = WideFromUtf8(address);
+    ShellExecuteW(GetDesktopWindow(), nullptr, file.c_str(), L"", L"", SW_SHOW);
+}
+
+void Win32MainDialog::ShowAboutBox() {
+    RunAboutBox(m_window, [this] { m_dlg->OnHelp(); });
+}
+
+void Win32MainDialog::EndDialog(int result) {
+    m_modal.result = result;
+    m_modal.ended = true;
+}
+
+void Win32MainDialog::AppendLine(std::string_view text) {
+    const std::wstring line = WideFromUtf8(text);
+    SendMessageW(Control(IDC_STATUS_LIST), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+}
+
+int Win32MainDialog::LineCount() const {
+    return static_cast<int>(SendMessageW(Control(IDC_STATUS_LIST), LB_GETCOUNT, 0, 0));
+}
+
+void Win32MainDialog::SetTopIndex(int index) {
+    SendMessageW(Control(IDC_STATUS_LIST), LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+}
+
+void Win32MainDialog::RepaintNow() {
+    UpdateWindow(Control(IDC_STATUS_LIST));
+}

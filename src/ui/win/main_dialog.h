@@ -1,0 +1,73 @@
+#pragma once
+
+#include "assign/status_log.h"
+#include "ui/dialog_window.h"
+#include "ui/win/modal_loop.h"
+
+#include <windows.h>
+
+class CAssignDlg;
+class Win32MessageBoxes;
+
+// The main dialog's window on Windows: the dialog template of the resources, run modally, with
+// every notification handed to the dialog's behaviour (CAssignDlg). Esc, the close box, Alt+F4
+// and Close all end in CAssignDlg::ConfirmExit; the system menu carries the About entry.
+class Win32MainDialog final : public DialogWindow, private StatusListView {
+public:
+    explicit Win32MainDialog(Win32MessageBoxes& boxes);
+    ~Win32MainDialog() override;
+    Win32MainDialog(const Win32MainDialog&) = delete;
+    Win32MainDialog& operator=(const Win32MainDialog&) = delete;
+
+    // Connects the behaviour; call once, before DoModal.
+    void Attach(CAssignDlg& dlg) { m_dlg = &dlg; }
+    // Creates the window (its start-up runs before it is first shown), runs it until it is
+    // ended and destroys it. Returns how it ended; -1 when it could not be created.
+    int DoModal();
+
+    // DialogWindow
+    bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
+    void SetWindowIcons() override;
+    int InitStatusList() override;
+    StatusListView& StatusList() override { return *this; }
+    MessageBoxes& Boxes() override;
+    std::string OctetText(int field) const override;
+    int OctetLength(int field) const override;
+    void SetOctetText(int field, std::string_view text) override;
+    void LimitOctetText(int field, int maxChars) override;
+    bool IsClearAfterSetChecked() const override;
+    void SetClearAfterSetChecked(bool checked) override;
+    bool IsIpAddressBlank() const override;
+    std::array<std::uint8_t, 4> IpAddress() const override;
+    void ClearIpAddress() override;
+    void SetFocusTo(int controlId) override;
+    void PostFocusNext() override;
+    void EnableSet(bool enable) override;
+    void OpenUrl(std::string_view address) override;
+    void ShowAboutBox() override;
+    void EndDialog(int result) override;
+
+private:
+    // StatusListView
+    void AppendLine(std::string_view text) override;
+    int LineCount() const override;
+    void SetTopIndex(int index) override;
+    void RepaintNow() override;
+
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnCommand(int controlId, int code);
+    void OnSet();
+    bool PaintIconic();
+    HWND Control(int controlId) const;
+    HWND OctetField(int field) const;
+
+    Win32MessageBoxes& m_boxes;
+    CAssignDlg* m_dlg = nullptr;
+    HWND m_window = nullptr;
+    HICON m_icon = nullptr;
+    HFONT m_listFont = nullptr;
+    ModalState m_modal;
+    // An assignment is changing the ARP table and the routes: the window must not end now.
+    bool m_running = false;
+};

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The window once through a whole assignment under Wine, on a virtual X server, driven with
+# xdotool like a technician: click into the first MAC field, type the MAC address and the
+# wanted address, press Enter, and read the status list. Runs inside the computer's namespace
+# of scripts/lab.sh, with its simulated device on the wire:
+#
+#   scripts/lab.sh --devsim <quillon-devsim> -- window_in_lab.sh <Windows build> <Linux tools> [screenshot.xwd]
+#
+# Checks the status lines, the cleared MAC fields, that the device now answers at its new
+# address, and that no ARP entry and no route are left. With a third argument, the screen is
+# saved there (xwd) once the run is complete, and the window's rectangle in <that>.rect.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+tools=$(cd "$2" && pwd)
+screenshot=${3:-}
+readonly caption="Ostrel Quillon"
+readonly mac=02-51-00-00-00-01
+readonly target=${QUILLON_LAB_TARGET:-192.0.2.50}
+
+if [[ ${QUILLON_WINDOW_STEPS:-} != 1 ]]; then
+    # A virtual X server of this namespace's own, on the first free display.
+    work=$(mktemp -d /tmp/quillon-window.XXXXXX)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+    for _ in $(seq 100); do
+        [[ -s $work/display ]] && break
+        sleep 0.1
+    done
+    [[ -s $work/display ]] || { echo "window_in_lab: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:$(cat "$work/display")
+    QUILLON_WINDOW_STEPS=1 "$here/private_prefix.sh" "$build" --relay "$tools" -- "$0" "$@"
+    exit
+fi
+
+probe() {
+    wine "$build/tests/window_probe.exe" "$@" | tr -d '\r'
+}
+fail() {
+    echo "window_in_lab: $*" >&2
+    exit 1
+}
+
+# The window in a Wine desktop of its own: Wine draws the frames, and keys reach it once the
+# desktop has the X focus.
+export QUILLON_PROBE_DESKTOP=Quillon
+wine explorer /desktop=$QUILLON_PROBE_DESKTOP,800x600 "$build/bin/quillon.exe" &
+window=$!
+probe wait "$caption" 60 || fail "the window did not come up"
+
+read -r left top right bottom < <(probe rect "$caption" 1016)
+xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+# Each MAC field moves on when full, the last one to the IP address control, whose fields
+# move on when full too.
+xdotool type --delay 60 "${mac//-/}"
+xdotool type --delay 60 "${target//./ }"
+xdotool key Return
+
+for _ in $(seq 200); do
+    probe lines "$caption" 1007 | grep -qx -- "    - COMPLETE" && break
+    sleep 0.1
+done
+lines=$(probe lines "$caption" 1007)
+expected="Ready!
+Checking for an existing IP at: $target
+Using Ethernet adapter: 192.0.2.1
+    - Assigning target IP address
+    - Verifying target IP address
+    - COMPLETE
+        MAC: $mac
+        IP: $target"
+[[ $lines == "$expected" ]] || fail "status list:
+$lines
+expected:
+$expected"
+for field in 1016 1018 1019 1020 1021 1022; do
+    [[ -z $(probe text "$caption" "$field") ]] || fail "MAC field $field not cleared"
+done
+if [[ -n $screenshot ]]; then
+    xwd -root -silent >"$screenshot"
+    probe rect "$caption" 0 >"$screenshot.rect"
+fi
+
+ping -c 1 -W 1 "$target" >/dev/null || fail "the device does not answer at $target"
+if ip neigh show "$target" | grep -q PERMANENT; then fail "a static ARP entry is left"; fi
+[[ -z $(ip route show "$target/32") ]] || fail "a host route is left"
+
+# The system menu's last entry is About: it opens the About box, whose OK closes it again.
+xdotool key alt+space
+sleep 0.5
+xdotool key Up Return
+probe wait "About Ostrel Quillon" 10 || fail "the system menu's last entry did not open the About box"
+xdotool key Return
+probe gone "About Ostrel Quillon" 10 || fail "OK did not close the About box"
+
+# Leaving: Esc asks, and Y answers yes.
+xdotool key Escape
+sleep 1
+xdotool key y
+for _ in $(seq 100); do
+    kill -0 "$window" 2>/dev/null || break
+    sleep 0.1
+done
+! kill -0 "$window" 2>/dev/null || fail "the window did not close"
+echo "window_in_lab: the window set $target on $mac and left nothing behind"

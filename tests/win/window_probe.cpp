@@ -1,0 +1,110 @@
+// A test-only look into another program's window from inside the same Wine prefix, for the
+// window test driven by xdotool (window_in_lab.sh). It looks on the Wine desktop named in
+// QUILLON_PROBE_DESKTOP (as `explorer /desktop=<name>` makes it), else on its own.
+//
+//   window_probe wait <caption> <seconds>   waits until a visible top-level window has that
+//                                           caption; exit 1 if none comes
+//   window_probe gone <caption> <seconds>   waits until no visible window has that caption
+//   window_probe rect <caption> <id>        prints the screen rectangle of control <id> of that
+//                                           window (0: the window itself): "left top right bottom"
+//   window_probe lines <caption> <id>       prints the lines of list box <id>, one a line
+//   window_probe text <caption> <id>        prints the text of control <id>
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+// Makes this thread look at the desktop named in QUILLON_PROBE_DESKTOP, if one is named.
+bool AttachToDesktop() {
+    static bool attached = false;
+    wchar_t name[64] = {};
+    if (attached || GetEnvironmentVariableW(L"QUILLON_PROBE_DESKTOP", name, 64) == 0) {
+        return true;
+    }
+    HDESK desktop = OpenDesktopW(name, 0, FALSE, GENERIC_ALL);
+    attached = desktop != nullptr && SetThreadDesktop(desktop) != FALSE;
+    return attached;
+}
+
+HWND FindCaption(const wchar_t* caption) {
+    HWND window = FindWindowW(nullptr, caption);
+    return window != nullptr && IsWindowVisible(window) != FALSE ? window : nullptr;
+}
+
+void PrintUtf8(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(),
+                        size, nullptr, nullptr);
+    std::printf("%s\n", narrow.c_str());
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 4) {
+        std::fputs("usage: window_probe wait|rect|lines|text <caption> <seconds|id>\n", stderr);
+        return 2;
+    }
+    const std::wstring action = argv[1];
+    const wchar_t* caption = argv[2];
+    const int number = _wtoi(argv[3]);
+
+    if (action == L"wait") {
+        // The desktop may not be there yet either.
+        for (int tenth = 0; tenth < number * 10; ++tenth) {
+            if (AttachToDesktop() && FindCaption(caption) != nullptr) {
+                return 0;
+            }
+            Sleep(100);
+        }
+        return 1;
+    }
+
+    if (action == L"gone") {
+        for (int tenth = 0; tenth < number * 10; ++tenth) {
+            if (AttachToDesktop() && FindCaption(caption) == nullptr) {
+                return 0;
+            }
+            Sleep(100);
+        }
+        return 1;
+    }
+
+    if (!AttachToDesktop()) {
+        std::fputs("window_probe: no such desktop\n", stderr);
+        return 2;
+    }
+    HWND window = FindCaption(caption);
+    HWND control = window == nullptr ? nullptr : number == 0 ? window : GetDlgItem(window, number);
+    if (control == nullptr) {
+        std::fputs("window_probe: no such window or control\n", stderr);
+        return 1;
+    }
+    if (action == L"rect") {
+        RECT rect{};
+        GetWindowRect(control, &rect);
+        std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+    } else if (action == L"lines") {
+        const auto count = SendMessageW(control, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            const auto length = SendMessageW(control, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+            std::wstring line(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+            SendMessageW(control, LB_GETTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(line.data()));
+            line.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+            PrintUtf8(line);
+        }
+    } else if (action == L"text") {
+        wchar_t text[512] = {};
+        GetWindowTextW(control, text, 512);
+        PrintUtf8(text);
+    } else {
+        return 2;
+    }
+    return 0;
+}
