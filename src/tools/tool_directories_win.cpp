@@ -28,6 +28,10 @@ std::string SystemDirectory(DirectoryQuery get) {
 } // namespace
 
 ToolDirectories DefaultToolDirectories() {
-    // The system's own tools: the Windows directory first, then the system directory.
-    return {SystemDirectory(&GetWindowsDirectoryW), SystemDirectory(&GetSystemDirectoryW)};
+    // The system's own tools: the Windows directory first, then the system directory. Windows
+    // itself guards those against changes by anyone but its administrators: no tool is refused.
+    ToolDirectories dirs;
+    dirs.windowsDir = SystemDirectory(&GetWindowsDirectoryW);
+    dirs.systemDir = SystemDirectory(&GetSystemDirectoryW);
+    return dirs;
 }
