@@ -1,6 +1,7 @@
 #include "app/cli_arguments.h"
 
 #include "net/address_text.h"
+#include "net/local_addresses.h"
 
 #include <cstdio>
 
@@ -84,6 +85,10 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
             if (!ParseIpv4Text(value)) {
                 error = arg.substr(0, arg.find('=')) + ": '" + value +
                         "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
+                return std::nullopt;
+            }
+            if (parsed.adapters.size() == static_cast<std::size_t>(kMaxLocalAddresses)) {
+                error = "at most " + std::to_string(kMaxLocalAddresses) + " adapters can be named";
                 return std::nullopt;
             }
             parsed.adapters.push_back(value);
@@ -170,8 +175,9 @@ std::string CliUsage() {
            "net.ipv4.ping_group_range; warnings say what is missing.\n"
            "  <mac>               six groups of two hex digits joined by '-' or ':'\n"
            "  <ip>                four decimal parts of 0 to 255, e.g. 192.168.1.50\n"
-           "  -a, --adapter ADDR  try only this local address (repeatable, tried in the order\n"
-           "                      given); default: every local address, in discovery order\n"
+           "  -a, --adapter ADDR  try only this address of the computer (repeatable, at most\n"
+           "                      five, tried in the order given); default: the adapters that\n"
+           "                      can reach a device, those whose subnet holds <ip> first\n"
            "  --batch FILE        gives every device of FILE ('-': standard input) its address,\n"
            "                      several at a time: one 'mac,ip' or 'mac,ip,adapter' a line,\n"
            "                      '#' comments, blank lines and a header line allowed; the\n"
