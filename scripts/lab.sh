@@ -15,6 +15,12 @@
 #                        playing them all, with MACs counting up from --device-mac
 #   --second-adapter     the computer gets a second interface, listed before the device's,
 #                        whose wire leads nowhere (198.51.100.1/24)
+#   --decoys N           N more such interfaces before the device's (nowhere1..N, 198.18.1.1/24
+#                        to 198.18.N.1/24), so that the device's address comes N+1st
+#   --idle-tunnel        a VPN tunnel whose client is not connected, listed before the
+#                        device's interface: tun0, 198.19.0.1/24, up without carrier
+#   --noarp-adapter      an interface with ARP switched off, listed before the device's,
+#                        whose wire leads nowhere: quiet0, 198.19.1.1/24
 #   --in-use ADDR        a second host on the device's wire already uses ADDR (in 192.0.2.0/24)
 #   --no-address         the computer's interface gets no IPv4 address
 #   --quiet              say nothing about the lab itself
@@ -28,6 +34,8 @@ set -euo pipefail
 
 readonly computer_address=192.0.2.1/24
 readonly decoy_address=198.51.100.1/24
+readonly tunnel_address=198.19.0.1/24
+readonly noarp_address=198.19.1.1/24
 readonly suggested_target=192.0.2.50
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -37,6 +45,9 @@ device_opts=()
 device_log=
 device_count=1
 second_adapter=0
+decoys=0
+idle_tunnel=0
+noarp_adapter=0
 in_use=
 no_address=0
 quiet=0
@@ -60,6 +71,9 @@ while (($#)); do
     --device-log) needs_value "$@"; device_log=$2; shift 2 ;;
     --devices) needs_value "$@"; device_count=$2; shift 2 ;;
     --second-adapter) second_adapter=1; shift ;;
+    --decoys) needs_value "$@"; decoys=$2; shift 2 ;;
+    --idle-tunnel) idle_tunnel=1; shift ;;
+    --noarp-adapter) noarp_adapter=1; shift ;;
     --in-use) needs_value "$@"; in_use=$2; shift 2 ;;
     --no-address) no_address=1; shift ;;
     --quiet) quiet=1; shift ;;
@@ -79,6 +93,7 @@ if [[ ! $device_count =~ ^[1-9][0-9]*$ ]] || ((device_count > 100)); then
 fi
 [[ $device_mac =~ ^([0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}$ ]] ||
     die "--device-mac wants six groups of two hex digits, not '$device_mac'"
+[[ $decoys =~ ^[0-9]{1,2}$ ]] || die "--decoys wants a number of interfaces, not '$decoys'"
 if [[ -n $in_use && ! $in_use =~ ^192\.0\.2\.([0-9]{1,3})$ ]]; then
     die "--in-use wants an address in 192.0.2.0/24, not '$in_use'"
 fi
@@ -131,13 +146,33 @@ add_namespace() {
 add_namespace "$computer_ns"
 add_namespace "$device_ns"
 
-# Created first, so that the computer lists its address before the device's wire.
-if ((second_adapter)); then
-    ip -n "$computer_ns" link add nowhere0 type veth peer name nowhere0 netns "$device_ns"
-    ip -n "$computer_ns" addr add "$decoy_address" dev nowhere0
-    ip -n "$computer_ns" link set nowhere0 up
-    ip -n "$device_ns" link set nowhere0 up
+# An interface of the computer whose wire ends in the device's namespace but not at the
+# device: <name> <address> [ip link options for the computer's end].
+add_dead_end() {
+    local name=$1 address=$2
+    shift 2
+    ip -n "$computer_ns" link add "$name" type veth peer name "$name" netns "$device_ns"
+    ip -n "$computer_ns" addr add "$address" dev "$name"
+    ip -n "$computer_ns" link set "$name" "$@" up
+    ip -n "$device_ns" link set "$name" up
+}
+
+# Created first, so that the computer lists their addresses before the device's wire.
+if ((idle_tunnel)); then
+    # No program holds the tun device open: up, but without carrier.
+    ip -n "$computer_ns" tuntap add dev tun0 mode tun
+    ip -n "$computer_ns" addr add "$tunnel_address" dev tun0
+    ip -n "$computer_ns" link set tun0 up
 fi
+if ((noarp_adapter)); then
+    add_dead_end quiet0 "$noarp_address" arp off
+fi
+if ((second_adapter)); then
+    add_dead_end nowhere0 "$decoy_address"
+fi
+for ((i = 1; i <= decoys; i++)); do
+    add_dead_end "nowhere$i" "198.18.$i.1/24"
+done
 
 ip -n "$computer_ns" link add lan0 type veth peer name wire0 netns "$device_ns"
 ((no_address)) || ip -n "$computer_ns" addr add "$computer_address" dev lan0
@@ -151,6 +186,24 @@ if [[ -n $in_use ]]; then
     ip -n "$host2_ns" addr add "$in_use/24" dev host2
     ip -n "$host2_ns" link set host2 up
 fi
+
+# A link is marked running a moment after it got carrier (the kernel's link watch runs later,
+# at most once a second); until then Quillon would leave it out as having no carrier.
+wait_running() {
+    local name
+    for name in "$@"; do
+        for _ in $(seq 100); do
+            ip -n "$computer_ns" -o link show dev "$name" | grep -q 'state UP' && continue 2
+            sleep 0.05
+        done
+        die "$name did not come up"
+    done
+}
+running=(lan0)
+((noarp_adapter)) && running+=(quiet0)
+((second_adapter)) && running+=(nowhere0)
+for ((i = 1; i <= decoys; i++)); do running+=("nowhere$i"); done
+wait_running "${running[@]}"
 
 [[ -n $device_log ]] || device_log=$work_dir/device.log
 : >"$device_log"

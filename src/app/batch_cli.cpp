@@ -83,17 +83,17 @@ std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& argumen
 // are not. A host name that cannot be read is start-up's to report.
 bool AdaptersAreLocal(const std::vector<BatchDevice>& devices, SystemServices& local,
                       std::FILE* err) {
-    std::vector<std::string> addresses;
+    std::vector<InterfaceDescription> found;
     const bool named = std::any_of(devices.begin(), devices.end(), [](const BatchDevice& device) {
         return !device.adapter.empty();
     });
-    if (!named || !local.DiscoverLocalAddresses(addresses)) {
+    if (!named || !local.DiscoverLocalAddresses(found)) {
         return true;
     }
     bool allLocal = true;
     for (const BatchDevice& device : devices) {
         if (!device.adapter.empty() &&
-            std::find(addresses.begin(), addresses.end(), device.adapter) == addresses.end()) {
+            Holding(found, ParseIpv4(device.adapter).value_or(0)) == nullptr) {
             std::fprintf(err,
                          "quillon-cli: line %d: adapter %s is not an address of this computer\n",
                          device.line, device.adapter.c_str());
@@ -118,14 +118,14 @@ public:
 
     void RunMainDialog() override {
         CAssignDlg dialog(m_window, m_services);
+        dialog.NameAdapters(m_arguments.adapters);
         dialog.OnInitDialog();
         if (!m_window.SetEnabled()) {
             return; // not ready
         }
         BatchSetting setting;
         setting.services = &m_services;
-        const std::span<const std::string> adapters = dialog.LocalAddresses();
-        setting.adapters.assign(adapters.begin(), adapters.end());
+        setting.adapters = dialog.Adapters();
 
         BatchOutput output = BatchOutput::Lines;
         if (m_arguments.json) {
@@ -156,13 +156,13 @@ private:
 
 } // namespace
 
-int RunBatchCli(const CliArguments& arguments, SystemServices& local, SystemServices& chosen,
-                std::FILE* out, std::FILE* err) {
+int RunBatchCli(const CliArguments& arguments, SystemServices& services, std::FILE* out,
+                std::FILE* err) {
     const std::optional<std::vector<BatchDevice>> devices = DevicesToRun(arguments, err);
-    if (!devices || !AdaptersAreLocal(*devices, local, err)) {
+    if (!devices || !AdaptersAreLocal(*devices, services, err)) {
         return kCliBadArguments;
     }
-    BatchEnvironment environment(arguments, *devices, chosen, out, err);
+    BatchEnvironment environment(arguments, *devices, services, out, err);
     CAssignApp app(environment);
     app.InitInstance();
     if (environment.ExitStatus() == kCliNotReady && arguments.json) {

@@ -3,6 +3,8 @@
 #include "assign/assignment_host.h"
 #include "assign/assignment_procedure.h"
 #include "base/message_box.h"
+#include "net/address_text.h"
+#include "net/local_addresses.h"
 
 namespace {
 
@@ -70,9 +72,12 @@ BatchOutcome OutcomeOf(AssignmentOutcome outcome) {
 BatchOutcome RunBatchDevice(const BatchSetting& setting, const BatchDevice& device,
                             DeviceReporter& reporter) {
     BatchDeviceHost host(device, reporter);
-    // The adapter the list names for the device, or those of the whole batch.
-    const std::vector<std::string> named{device.adapter};
-    const std::span<const std::string> adapters =
-        device.adapter.empty() ? std::span<const std::string>(setting.adapters) : named;
-    return OutcomeOf(RunAssignment(host, *setting.services, adapters));
+    // The adapter the list names for the device, or those of the whole batch in the order
+    // for the device's address. Both only read what is shared.
+    return OutcomeOf(RunAssignment(host, *setting.services, [&](const std::string& target) {
+        if (!device.adapter.empty()) {
+            return std::vector<std::string>{device.adapter};
+        }
+        return setting.adapters.ForRun(ParseIpv4(target), kMaxLocalAddresses);
+    }));
 }

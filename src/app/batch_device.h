@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/batch_runner.h"
+#include "ui/adapter_menu.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@ class SystemServices;
 // start-up found.
 struct BatchSetting {
     SystemServices* services = nullptr; // used by several devices at once
-    std::vector<std::string> adapters;  // tried for devices whose line names none
+    AdapterMenu adapters; // tried for devices whose line names none, the likeliest first
 };
 
 // The single-device assignment, exactly as Set runs it, for one device of a batch, with its

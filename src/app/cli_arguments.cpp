@@ -3,6 +3,7 @@
 #include "app/cli_privileges.h"
 
 #include "net/address_text.h"
+#include "net/local_addresses.h"
 
 #include <cstdio>
 
@@ -88,6 +89,10 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                         "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
                 return std::nullopt;
             }
+            if (parsed.adapters.size() == static_cast<std::size_t>(kMaxLocalAddresses)) {
+                error = "at most " + std::to_string(kMaxLocalAddresses) + " adapters can be named";
+                return std::nullopt;
+            }
             parsed.adapters.push_back(value);
         } else if (IsOption(arg, "--batch")) {
             if (!OptionValue(args, i, "--batch", parsed.batchFile, error)) {
@@ -171,8 +176,9 @@ std::string CliUsage() {
            CliPrivilegesNote() +
            "  <mac>               six groups of two hex digits joined by '-' or ':'\n"
            "  <ip>                four decimal parts of 0 to 255, e.g. 192.168.1.50\n"
-           "  -a, --adapter ADDR  try only this local address (repeatable, tried in the order\n"
-           "                      given); default: every local address, in discovery order\n"
+           "  -a, --adapter ADDR  try only this address of the computer (repeatable, at most\n"
+           "                      five, tried in the order given); default: the adapters that\n"
+           "                      can reach a device, those whose subnet holds <ip> first\n"
            "  --batch FILE        gives every device of FILE ('-': standard input) its address,\n"
            "                      several at a time: one 'mac,ip' or 'mac,ip,adapter' a line,\n"
            "                      '#' comments, blank lines and a header line allowed; the\n"

@@ -14,49 +14,6 @@
 
 namespace {
 
-// The system as the dialog sees it, with the adapter table narrowed to the addresses the
-// command line named, in the order it named them. Everything else passes through unchanged.
-class ChosenAdapterServices final : public SystemServices {
-public:
-    ChosenAdapterServices(SystemServices& inner, const std::vector<std::string>& chosen)
-        : m_inner(inner), m_chosen(chosen) {}
-
-    bool DiscoverLocalAddresses(std::vector<std::string>& addresses) override {
-        if (!m_inner.DiscoverLocalAddresses(addresses)) {
-            return false;
-        }
-        if (!m_chosen.empty()) {
-            std::erase_if(addresses, [&](const std::string& address) {
-                return std::find(m_chosen.begin(), m_chosen.end(), address) == m_chosen.end();
-            });
-            std::sort(addresses.begin(), addresses.end(), [&](const auto& a, const auto& b) {
-                return std::find(m_chosen.begin(), m_chosen.end(), a) <
-                       std::find(m_chosen.begin(), m_chosen.end(), b);
-            });
-        }
-        return true;
-    }
-    bool LocateTools(StatusSink& status, std::string& toolDir) override {
-        return m_inner.LocateTools(status, toolDir);
-    }
-    ProbeResult PingHost(const std::string& host, int count) override {
-        return m_inner.PingHost(host, count);
-    }
-    std::vector<std::string> WhatWillNotWork() override { return m_inner.WhatWillNotWork(); }
-    ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                   bool add) override {
-        return m_inner.RunArp(mac, ip, adapter, add);
-    }
-    ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override {
-        return m_inner.RunRoute(ip, adapter, add);
-    }
-    std::string HelpPagePath() override { return m_inner.HelpPagePath(); }
-
-private:
-    SystemServices& m_inner;
-    const std::vector<std::string>& m_chosen;
-};
-
 int ExitStatusOf(AssignmentOutcome outcome) {
     switch (outcome) {
     case AssignmentOutcome::Complete:
@@ -87,6 +44,7 @@ public:
 
     void RunMainDialog() override {
         CAssignDlg dialog(m_window, m_services);
+        dialog.NameAdapters(m_arguments.adapters);
         dialog.OnInitDialog();
         // On a terminal they are warnings too, beside the status lines on standard output.
         for (const std::string& warning : dialog.StartUpWarnings()) {
@@ -110,15 +68,15 @@ private:
     int m_exit = kCliNotReady;
 };
 
-// Empty when every named adapter is an address of this computer; otherwise the first that
-// is not. A host name that cannot be read is start-up's to report.
+// Empty when every named adapter is an address of this computer, of whatever interface;
+// otherwise the first that is not. A host name that cannot be read is start-up's to report.
 std::string FirstUnknownAdapter(SystemServices& services, const std::vector<std::string>& named) {
-    std::vector<std::string> local;
-    if (named.empty() || !services.DiscoverLocalAddresses(local)) {
+    std::vector<InterfaceDescription> found;
+    if (named.empty() || !services.DiscoverLocalAddresses(found)) {
         return {};
     }
     for (const std::string& address : named) {
-        if (std::find(local.begin(), local.end(), address) == local.end()) {
+        if (Holding(found, ParseIpv4(address).value_or(0)) == nullptr) {
             return address;
         }
     }
@@ -152,11 +110,10 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
         return kCliBadArguments;
     }
 
-    ChosenAdapterServices chosen(services, arguments->adapters);
     if (arguments->IsBatch() || arguments->json) {
-        return RunBatchCli(*arguments, services, chosen, out, err);
+        return RunBatchCli(*arguments, services, out, err);
     }
-    ConsoleEnvironment environment(*arguments, chosen, out, err);
+    ConsoleEnvironment environment(*arguments, services, out, err);
     CAssignApp app(environment);
     app.InitInstance();
     return environment.ExitStatus();

@@ -28,6 +28,12 @@ public:
 
     // DialogWindow
     bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
+    // No menu: the command line names its adapters itself.
+    bool InsertSystemSubmenu(std::string_view /*title*/,
+                             std::span<const MenuEntry> /*entries*/) override {
+        return false;
+    }
+    void CheckSystemMenuEntry(unsigned /*commandId*/, bool /*checked*/) override {}
     void SetWindowIcons() override {}
     int InitStatusList() override;
     StatusListView& StatusList() override { return *this; }

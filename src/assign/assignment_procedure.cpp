@@ -7,6 +7,7 @@
 #include "base/string_table.h"
 #include "net/address_text.h"
 
+#include <span>
 #include <string>
 
 namespace {
@@ -94,7 +95,7 @@ bool TryAdapters(AssignmentHost& host, SystemServices& system,
 
 // Everything between disabling and re-enabling Set; each early return ends the run.
 AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
-                         std::span<const std::string> adapters) {
+                         const AdapterOrder& adaptersFor) {
     const DeviceFields fields = host.SaveDeviceFields();
     const std::string mac = ComposeMacText(fields.macOctet);
     if (!IsValidMac(mac)) {
@@ -141,7 +142,7 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
     if (!routeDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
     }
-    if (!TryAdapters(host, system, adapters, fields, mac, target)) {
+    if (!TryAdapters(host, system, adaptersFor(target), fields, mac, target)) {
         host.AddStatus("Seting Failed !", true);
         return AssignmentOutcome::Failed;
     }
@@ -151,11 +152,11 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
 } // namespace
 
 AssignmentOutcome RunAssignment(AssignmentHost& host, SystemServices& system,
-                                std::span<const std::string> adapters) {
+                                const AdapterOrder& adaptersFor) {
     // A run stopped half-way would leave its ARP entry and host route on the computer.
     const DeferredTermination deferTermination;
     host.EnableSet(false);
-    const AssignmentOutcome outcome = Assign(host, system, adapters);
+    const AssignmentOutcome outcome = Assign(host, system, adaptersFor);
     host.EnableSet(true);
     return outcome;
 }

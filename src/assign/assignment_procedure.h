@@ -1,7 +1,8 @@
 #pragma once
 
-#include <span>
+#include <functional>
 #include <string>
+#include <vector>
 
 class AssignmentHost;
 class SystemServices;
@@ -17,12 +18,16 @@ enum class AssignmentOutcome {
     ToolsUnavailable,  // the ARP or the route tool could not be run before any try
 };
 
+// The computer's own addresses to try for the wanted address `target`, in the order to try
+// them; asked once per run, just before the first try.
+using AdapterOrder = std::function<std::vector<std::string>(const std::string& target)>;
+
 // What the Set button does: validates the hardware address, makes sure nothing answers at the
-// wanted address, then tries each of `adapters` (the computer's own addresses) in turn until
-// the device answers. Runs to its end synchronously; every step is reported through `host`,
-// the computer is reached through `system` only.
+// wanted address, then tries each of the adapters `adaptersFor` names for it in turn until the
+// device answers. Runs to its end synchronously; every step is reported through `host`, the
+// computer is reached through `system` only.
 AssignmentOutcome RunAssignment(AssignmentHost& host, SystemServices& system,
-                                std::span<const std::string> adapters);
+                                const AdapterOrder& adaptersFor);
 
 // Number of echoes in each probe series.
 inline constexpr int kProbeEchoCount = 3;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/adapter_choice.h"
 #include "net/probe_result.h"
 #include "tools/arp_route_commands.h"
 
@@ -19,9 +20,9 @@ class SystemServices {
 public:
     virtual ~SystemServices() = default;
 
-    // The computer's own IPv4 addresses, at most five, in discovery order; false when the host
-    // name cannot be read.
-    virtual bool DiscoverLocalAddresses(std::vector<std::string>& addresses) = 0;
+    // The computer's network interfaces with their IPv4 addresses, in the system's order;
+    // false when the host name cannot be read.
+    virtual bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) = 0;
 
     // Finds the tools, writes a line to `status` for each missing one and stores their
     // directory in `toolDir`; true only when all are present. RunArp and RunRoute run the

@@ -7,6 +7,7 @@
 #include "ui/web_pages.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -32,10 +33,14 @@ bool CAssignDlg::OnInitDialog() {
     m_clearAfterSet = 1;
     UpdateData(false);
 
-    if (!DiscoverLocalAddresses()) {
+    std::vector<InterfaceDescription> found;
+    if (!DiscoverLocalAddresses(found)) {
         EnableSet(false);
         AddStatus("Hostname cannot be gotten", true);
         return true;
+    }
+    if (m_adapters.Count() > 0) {
+        m_window.InsertSystemSubmenu("Adapters", m_adapters.Entries());
     }
 
     const bool toolsFound = m_services.LocateTools(*this, m_toolDir);
@@ -48,6 +53,9 @@ bool CAssignDlg::OnInitDialog() {
             AddStatus(warning, false);
         }
     } else {
+        if (m_localAddrCount == 0) {
+            AddStatus(LeftOutLine(found), false);
+        }
         AddStatus("IP address or command lines needed are not available", false);
         EnableSet(false);
         AddStatus("Error !", true);
@@ -55,16 +63,37 @@ bool CAssignDlg::OnInitDialog() {
     return true;
 }
 
-bool CAssignDlg::DiscoverLocalAddresses() {
-    std::vector<std::string> found;
+bool CAssignDlg::DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) {
     if (!m_services.DiscoverLocalAddresses(found)) {
         return false;
     }
-    // The table has room for five; more would be a broken promise of the discovery.
-    const std::size_t count = (std::min)(found.size(), m_localAddr.size());
-    std::copy_n(found.begin(), count, m_localAddr.begin());
-    m_localAddrCount = static_cast<int>(count);
+    if (m_namedAdapters.empty()) {
+        m_adapters.Fill(found);
+    } else {
+        std::vector<InterfaceDescription> named;
+        for (const std::string& address : m_namedAdapters) {
+            if (const InterfaceDescription* holder =
+                    Holding(found, ParseIpv4(address).value_or(0))) {
+                named.push_back(*holder);
+            }
+        }
+        m_adapters.FillNamed(named);
+    }
+    // Until a run orders them for its wanted address: the system's order.
+    StoreLocalAddresses(m_adapters.ForRun(std::nullopt, kMaxLocalAddresses));
     return true;
+}
+
+std::vector<std::string> CAssignDlg::AdaptersFor(const std::string& target) {
+    StoreLocalAddresses(m_adapters.ForRun(ParseIpv4(target), kMaxLocalAddresses));
+    return {m_localAddr.begin(), m_localAddr.begin() + m_localAddrCount};
+}
+
+void CAssignDlg::StoreLocalAddresses(const std::vector<std::string>& addresses) {
+    // The table has room for five; ForRun never gives more.
+    const std::size_t count = (std::min)(addresses.size(), m_localAddr.size());
+    std::copy_n(addresses.begin(), count, m_localAddr.begin());
+    m_localAddrCount = static_cast<int>(count);
 }
 
 bool CAssignDlg::UpdateData(bool save) {
@@ -91,7 +120,8 @@ bool CAssignDlg::UpdateData(bool save) {
 }
 
 AssignmentOutcome CAssignDlg::OnSet() {
-    return RunAssignment(*this, m_services, LocalAddresses());
+    return RunAssignment(*this, m_services,
+                         [this](const std::string& target) { return AdaptersFor(target); });
 }
 
 void CAssignDlg::AdvanceOnFull(int field) {
@@ -122,11 +152,16 @@ void CAssignDlg::OnHelp() {
 }
 
 bool CAssignDlg::OnSysCommand(unsigned commandId) {
-    if ((commandId & kSysCommandMask) != IDM_ABOUTBOX) {
-        return false;
+    const unsigned command = commandId & kSysCommandMask;
+    if (command == IDM_ABOUTBOX) {
+        m_window.ShowAboutBox();
+        return true;
     }
-    m_window.ShowAboutBox();
-    return true;
+    if (const std::optional<bool> chosen = m_adapters.Toggle(command)) {
+        m_window.CheckSystemMenuEntry(command, *chosen);
+        return true;
+    }
+    return false;
 }
 
 void CAssignDlg::AddStatus(std::string_view text, bool alert) {

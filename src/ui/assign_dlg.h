@@ -4,6 +4,7 @@
 #include "assign/assignment_procedure.h"
 #include "assign/status_log.h"
 #include "net/local_addresses.h"
+#include "ui/adapter_menu.h"
 
 #include <array>
 #include <span>
@@ -26,12 +27,19 @@ public:
     // the focus goes to the first tab stop, the first MAC field.
     bool OnInitDialog();
 
+    // Before start-up: the adapters to try are exactly these addresses of the computer, in
+    // this order, whatever the wanted address and whether or not they would be chosen.
+    void NameAdapters(std::vector<std::string> addresses) {
+        m_namedAdapters = std::move(addresses);
+    }
+
     // Copies the fields and the check box to the members (`save`) or back. A save fails, with
     // a box and the focus on the field, when a field holds more than two characters.
     bool UpdateData(bool save);
 
     // Handlers of the window's events.
-    // Set: one assignment with the local addresses start-up found; returns how it ended.
+    // Set: one assignment through the adapters start-up found and the Adapters submenu leaves
+    // chosen, the likeliest for the wanted address first; returns how it ended.
     AssignmentOutcome OnSet();
     // The change notification of octet field `field` (0 to 5).
     void OnChangeOctet(int field) { AdvanceOnFull(field); }
@@ -43,8 +51,8 @@ public:
     void OpenRegisterPage();
     // F1: the help page shipped with the program.
     void OnHelp();
-    // True when the command was the About command and has been handled; any other command is
-    // left to the toolkit's default processing.
+    // True when the command was the About command or an entry of the Adapters submenu and has
+    // been handled; any other command is left to the toolkit's default processing.
     bool OnSysCommand(unsigned commandId);
 
     // AssignmentHost, for the assignment procedure.
@@ -59,8 +67,11 @@ public:
     void ShowStringBox(int stringId, BoxStyle style) override;
 
     // Read-only views of the working state.
-    // The table of local addresses start-up filled, in discovery order.
+    // The table of local addresses: after start-up the first five adapters in the system's
+    // order, after a run the ones that run tried, in the order it tried them.
     std::span<const std::string> LocalAddresses() const;
+    // The adapters start-up found, with the user's choice of them.
+    const AdapterMenu& Adapters() const { return m_adapters; }
     const std::string& ToolDir() const { return m_toolDir; }
     // What start-up found will not work for this user, as written under "Ready!".
     const std::vector<std::string>& StartUpWarnings() const { return m_startUpWarnings; }
@@ -69,12 +80,18 @@ public:
     int VisibleLines() const { return m_statusLog.VisibleLines(); }
 
 private:
-    // Fills m_localAddr and m_localAddrCount; false when the host name cannot be read.
-    bool DiscoverLocalAddresses();
+    // Fills the adapters, m_localAddr and m_localAddrCount from what the system lists in
+    // `found`; false when the host name cannot be read.
+    bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found);
+    // Fills m_localAddr and m_localAddrCount for a run towards `target` and returns them.
+    std::vector<std::string> AdaptersFor(const std::string& target);
+    void StoreLocalAddresses(const std::vector<std::string>& addresses);
 
     DialogWindow& m_window;
     SystemServices& m_services;
 
+    std::vector<std::string> m_namedAdapters;
+    AdapterMenu m_adapters; // the choice lasts while the window is open
     std::array<std::string, kMaxLocalAddresses> m_localAddr;
     int m_localAddrCount = 0;
     std::string m_toolDir; // as located at start-up; the services run the tools found there

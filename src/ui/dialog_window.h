@@ -2,11 +2,19 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 class MessageBoxes;
 class StatusListView;
+
+// One checkable entry of a menu: the command it sends, its text, its check mark.
+struct MenuEntry {
+    unsigned commandId = 0;
+    std::string text;
+    bool checked = false;
+};
 
 // The main dialog's window as a toolkit realises it: its controls and the few window services
 // the dialog's behaviour uses. Controls are named by their ids (ui/dialog_ids.h); the octet
@@ -19,6 +27,14 @@ public:
     // menu, or to what stands in for it where the toolkit cannot extend that menu. False when
     // the window has no such menu; nothing is added then.
     virtual bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) = 0;
+    // Puts a submenu `title` with one checkable entry per item of `entries` into the same menu,
+    // ahead of the entries appended by AppendSystemMenuEntry, so that those stay last. Choosing
+    // an entry sends its command like any other entry of that menu; its check mark changes only
+    // through CheckSystemMenuEntry. False when the window has no such menu.
+    virtual bool InsertSystemSubmenu(std::string_view title,
+                                     std::span<const MenuEntry> entries) = 0;
+    // Shows or hides the check mark of the submenu entry of `commandId`.
+    virtual void CheckSystemMenuEntry(unsigned commandId, bool checked) = 0;
     // Gives the window the application icon, big and small.
     virtual void SetWindowIcons() = 0;
 

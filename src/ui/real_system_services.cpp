@@ -9,8 +9,8 @@
 #include "tools/tool_runner.h"
 #include "ui/program_location.h"
 
-bool RealSystemServices::DiscoverLocalAddresses(std::vector<std::string>& addresses) {
-    return ::DiscoverLocalAddresses(addresses);
+bool RealSystemServices::DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) {
+    return ::DiscoverLocalAddresses(found);
 }
 
 bool RealSystemServices::LocateTools(StatusSink& status, std::string& toolDir) {

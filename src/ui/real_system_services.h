@@ -11,7 +11,7 @@
 // each tool run has a runner of its own.
 class RealSystemServices final : public SystemServices {
 public:
-    bool DiscoverLocalAddresses(std::vector<std::string>& addresses) override;
+    bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) override;
     bool LocateTools(StatusSink& status, std::string& toolDir) override;
     ProbeResult PingHost(const std::string& host, int count) override;
     std::vector<std::string> WhatWillNotWork() override;

@@ -81,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"TooManyJobs", {"--batch", "rack7.csv", "--jobs=9"}, "from 1 to 8"},
         ArgsCase{"JobsWithoutBatch",
                  {"--jobs", "2", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
-                 "--jobs goes with --batch"}),
+                 "--jobs goes with --batch"},
+        ArgsCase{"SixAdapters",
+                 {"-a", "192.0.2.1", "-a", "192.0.2.2", "-a", "192.0.2.3", "-a", "192.0.2.4", "-a",
+                  "192.0.2.5", "-a", "192.0.2.6", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                 "at most 5 adapters can be named"}),
     [](const testing::TestParamInfo<ArgsCase>& p) { return std::string(p.param.name); });
 
 TEST(CliArguments, NormalisesTheMacToUpperCaseHyphenGroups) {

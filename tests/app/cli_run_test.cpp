@@ -150,7 +150,8 @@ TEST_F(CliRunTest, NoLocalAddressIsNotReadyAndRunsNothing) {
     m_services.addresses.clear();
     EXPECT_EQ(Run(kArgs), kCliNotReady);
     EXPECT_EQ(m_out.Lines(),
-              (std::vector<std::string>{"IP address or command lines needed are not available",
+              (std::vector<std::string>{"Adapters found: none",
+                                        "IP address or command lines needed are not available",
                                         "Error !"}));
     EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"warning: Error !"}));
     EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "locate"}));
@@ -183,9 +184,14 @@ TEST_F(CliRunTest, BadArgumentsTouchNothing) {
     EXPECT_EQ(m_err.Lines().size(), 4u);
 }
 
+// Any address of the computer can be named: after the first five, or of an interface that
+// would be left out.
 TEST_F(CliRunTest, NamedAdaptersAreTriedInTheOrderGiven) {
-    m_services.addresses = {"192.0.2.10", "198.51.100.1", "203.0.113.7"};
-    EXPECT_EQ(Run({"-a", "203.0.113.7", "-a", "192.0.2.10", "0A-1B-2C-3D-4E-5F", "192.0.2.50"}),
+    m_services.addresses = {"192.0.2.10", "198.51.100.1", "203.0.113.7",
+                            "198.18.4.1", "198.18.5.1",   "198.18.6.1"};
+    m_services.otherInterfaces = {IdleTunnel("tun0", "198.19.0.1")};
+    EXPECT_EQ(Run({"-a", "198.18.6.1", "-a", "203.0.113.7", "-a", "198.19.0.1", "-a", "192.0.2.10",
+                   "0A-1B-2C-3D-4E-5F", "192.0.2.50"}),
               kCliNotAssigned);
     std::vector<std::string> adapters;
     for (const std::string& line : m_out.Lines()) {
@@ -193,7 +199,8 @@ TEST_F(CliRunTest, NamedAdaptersAreTriedInTheOrderGiven) {
             adapters.push_back(line.substr(24));
         }
     }
-    EXPECT_EQ(adapters, (std::vector<std::string>{"203.0.113.7", "192.0.2.10"}));
+    EXPECT_EQ(adapters,
+              (std::vector<std::string>{"198.18.6.1", "203.0.113.7", "198.19.0.1", "192.0.2.10"}));
 }
 
 TEST_F(CliRunTest, AnAdapterThatIsNotLocalIsABadArgument) {

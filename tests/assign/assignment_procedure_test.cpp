@@ -34,6 +34,7 @@ public:
     // Record.
     std::vector<std::string>& calls = system.calls;
     std::vector<std::string> lines;
+    std::vector<std::string> adaptersAskedFor; // the targets the run asked adapters for
     bool setEnabled = true;
 
     void EnableSet(bool enable) override {
@@ -65,7 +66,10 @@ public:
 };
 
 AssignmentOutcome RunAssignment(ScriptedHost& host) {
-    return RunAssignment(host, host.system, host.adapters);
+    return RunAssignment(host, host.system, [&host](const std::string& target) {
+        host.adaptersAskedFor.push_back(target);
+        return host.adapters;
+    });
 }
 
 TEST(Assignment, InvalidMacShowsOnlyTheBox) {
@@ -111,6 +115,7 @@ TEST(Assignment, AddressAlreadyInUse) {
                             "line Checking for an existing IP at: 192.168.0.50",
                             "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
                             "alert [192.168.0.50] is already in used", "focus ip", "enable Set"));
+    EXPECT_TRUE(host.adaptersAskedFor.empty());
 }
 
 TEST(Assignment, StackFailureOnTheFirstProbe) {
@@ -151,6 +156,8 @@ TEST(Assignment, SuccessThroughTheOnlyAdapterWritesSevenLines) {
             "line         IP: 192.168.0.50", "route delete 192.168.0.50", "arp -d 192.168.0.50",
             "enable Set"));
     EXPECT_EQ(host.lines.size(), 7u);
+    // The order of the adapters depends on the wanted address: asked once, for it.
+    EXPECT_THAT(host.adaptersAskedFor, ElementsAre("192.168.0.50"));
 }
 
 TEST(Assignment, SecondAdapterAnswers) {

@@ -11,12 +11,41 @@ std::string Absent(std::string_view value) {
 
 } // namespace
 
-bool FakeSystemServices::DiscoverLocalAddresses(std::vector<std::string>& found) {
+InterfaceDescription UsableAdapter(const std::string& name, const std::string& address,
+                                   int prefixLength) {
+    InterfaceDescription adapter = Unaddressed(name);
+    adapter.hasAddress = true;
+    adapter.address = ParseIpv4(address).value_or(0);
+    adapter.prefixLength = prefixLength;
+    return adapter;
+}
+
+InterfaceDescription IdleTunnel(const std::string& name, const std::string& address) {
+    InterfaceDescription tunnel = UsableAdapter(name, address);
+    tunnel.kind = LinkKind::Tunnel;
+    tunnel.running = tunnel.lowerLayerUp = false;
+    tunnel.noArp = tunnel.pointToPoint = true;
+    return tunnel;
+}
+
+InterfaceDescription Unaddressed(const std::string& name) {
+    InterfaceDescription port;
+    port.name = name;
+    port.kind = LinkKind::Ethernet;
+    port.up = port.running = port.lowerLayerUp = true;
+    return port;
+}
+
+bool FakeSystemServices::DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) {
     calls.push_back("discover");
     if (!hostNameKnown) {
         return false;
     }
-    found = addresses;
+    found.clear();
+    for (const std::string& address : addresses) {
+        found.push_back(UsableAdapter("eth" + std::to_string(found.size()), address));
+    }
+    found.insert(found.end(), otherInterfaces.begin(), otherInterfaces.end());
     return true;
 }
 

@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+// Interfaces as discovery describes them, for scripting the fake below.
+// An Ethernet adapter that can carry the method, holding `address`/`prefixLength`.
+InterfaceDescription UsableAdapter(const std::string& name, const std::string& address,
+                                   int prefixLength = 24);
+// A VPN's tun device whose client is not connected: up, without carrier, holding `address`/24.
+InterfaceDescription IdleTunnel(const std::string& name, const std::string& address);
+// An Ethernet port with carrier but no IPv4 address, as without a DHCP server.
+InterfaceDescription Unaddressed(const std::string& name);
+
 // The one fake of the computer: its answers are scripted and every call is recorded, in order,
 // as one line ("discover", "locate", "not working", "ping <host> x<count>",
 // "arp -s <ip> <mac> <adapter>", "arp -d <ip>", "route add <ip> <adapter>", "route delete <ip>").
@@ -14,7 +23,10 @@ class FakeSystemServices final : public SystemServices {
 public:
     // Script.
     bool hostNameKnown = true;
+    // Each address on an Ethernet adapter of its own that can carry the method ("eth0" holding
+    // the first, and so on), /24; then `otherInterfaces` as they are.
     std::vector<std::string> addresses{"192.0.2.10"};
+    std::vector<InterfaceDescription> otherInterfaces;
     std::vector<std::string> missingToolLines; // written by LocateTools
     std::string toolDir = "/opt/quillon/libexec/quillon";
     std::deque<ProbeResult> probes; // one per series; NoAnswer once exhausted
@@ -28,7 +40,7 @@ public:
     // Record.
     std::vector<std::string> calls;
 
-    bool DiscoverLocalAddresses(std::vector<std::string>& found) override;
+    bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) override;
     bool LocateTools(StatusSink& status, std::string& dir) override;
     ProbeResult PingHost(const std::string& host, int count) override;
     std::vector<std::string> WhatWillNotWork() override;

@@ -16,22 +16,74 @@ TEST(CliEndToEnd, AssignsTheAddressThroughTheOnlyAdapter) {
     ExpectAssignedThroughTheOnlyAdapter(RunCli({}));
 }
 
-TEST(CliEndToEnd, TriesTheSecondAdapterWhenTheFirstLeadsNowhere) {
+// Lab options and arguments of a successful run, with the status lines it must write after
+// "Ready!".
+struct ChoiceCase {
+    const char* name;
+    std::vector<std::string> labOptions;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The lines of a run whose try through `first` is not answered and whose next, through
+// `second`, is.
+std::vector<std::string> FirstFailsThenSuccess(const std::string& first, const std::string& second,
+                                               const std::string& target) {
+    std::vector<std::string> lines = SuccessLines(second, target);
+    std::vector<std::string> failed = TryLines(first);
+    failed.push_back("    - SETTING FAILED");
+    lines.insert(lines.begin() + 1, failed.begin(), failed.end());
+    return lines;
+}
+
+// Which adapters a run tries, and in which order, when the device's interface is not the
+// computer's first.
+class CliEndToEndChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(CliEndToEndChoice, TriesTheLikeliestAdaptersFirst) {
     QUILLON_REQUIRE_NETNS();
-    const LabRun run = RunCli({"--second-adapter"});
+    const ChoiceCase& c = GetParam();
+    const std::string& target = c.args.back();
+    const LabRun run = RunCli(c.labOptions, c.args, target);
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 0) << Transcript(run);
-    std::vector<std::string> expected{"Ready!", "Checking for an existing IP at: " + kTarget};
-    for (const std::string& line : TryLines(kDecoyAdapter)) {
-        expected.push_back(line);
-    }
-    expected.push_back("    - SETTING FAILED");
-    const std::vector<std::string> success = SuccessLines(kAdapter);
-    expected.insert(expected.end(), success.begin() + 1, success.end());
+    std::vector<std::string> expected{"Ready!"};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(run.out, expected) << Transcript(run);
-    EXPECT_TRUE(run.answersAfter);
-    ExpectNothingLeftFor(run, kTarget);
+    // No route leads to an address outside the lab's subnets once the run is over, so the
+    // device's own log tells that it took the address.
+    EXPECT_TRUE(Contains(run.deviceLog, "took " + target)) << run.deviceLog;
+    ExpectNothingLeftFor(run, target);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Labs, CliEndToEndChoice,
+    testing::Values(
+        // A VPN tunnel without carrier and a NOARP interface come first but are never tried.
+        ChoiceCase{"IdleTunnelAndNoArpLeftOut",
+                   {"--idle-tunnel", "--noarp-adapter"},
+                   {kDeviceMac, kTargetElsewhere},
+                   SuccessLines(kAdapter, kTargetElsewhere)},
+        // The second adapter's subnet holds the wanted address: it is tried first.
+        ChoiceCase{"SubnetHoldingTheAddressFirst",
+                   {"--second-adapter"},
+                   {kDeviceMac, kTarget},
+                   SuccessLines(kAdapter)},
+        // No subnet holds it: the system's order, the next adapter after a failed try.
+        ChoiceCase{"SystemOrderWhenNoSubnetHoldsIt",
+                   {"--second-adapter"},
+                   {kDeviceMac, kTargetElsewhere},
+                   FirstFailsThenSuccess(kDecoyAdapter, kAdapter, kTargetElsewhere)},
+        // Five interfaces before the device's: the user names its address, the sixth.
+        ChoiceCase{"SixthAddressNamedOnTheCommandLine",
+                   {"--decoys", "5"},
+                   {"-a", kAdapter, kDeviceMac, kTargetElsewhere},
+                   SuccessLines(kAdapter, kTargetElsewhere)}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CliEndToEnd, StopsWhenTheAddressIsAlreadyInUse) {
     QUILLON_REQUIRE_NETNS();
@@ -140,18 +192,37 @@ INSTANTIATE_TEST_SUITE_P(
                               {"--adapter", "203.0.113.9", "02-51-00-00-00-01", "192.0.2.50"}}),
     CaseName);
 
-TEST(CliEndToEnd, IsNotReadyWithoutALocalAddress) {
+// Start-up finds no adapter that can carry the method: the not-ready lines, after one that
+// names what was found and why each was left out.
+class CliEndToEndNotReady : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(CliEndToEndNotReady, NamesWhatWasFoundAndExitsThree) {
     QUILLON_REQUIRE_NETNS();
-    const LabRun run = RunCli({"--no-address"});
+    std::vector<std::string> labOptions = GetParam().words;
+    const std::string foundLine = labOptions.back();
+    labOptions.pop_back();
+    const LabRun run = RunCli(labOptions);
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 3) << Transcript(run);
-    EXPECT_EQ(run.out, (std::vector<std::string>{
-                           "IP address or command lines needed are not available", "Error !"}))
+    EXPECT_EQ(run.out,
+              (std::vector<std::string>{
+                  foundLine, "IP address or command lines needed are not available", "Error !"}))
         << Transcript(run);
     EXPECT_EQ(run.err, (std::vector<std::string>{"warning: Error !"}));
     EXPECT_EQ(run.neighAfter, run.neighBefore);
     EXPECT_EQ(run.routeAfter, run.routeBefore);
 }
+
+// The lab's options, then the line expected.
+INSTANTIATE_TEST_SUITE_P(
+    Labs, CliEndToEndNotReady,
+    testing::Values(WordsCase{"NoLocalAddress",
+                              {"--no-address", "Adapters found: lan0: no IPv4 address"}},
+                    WordsCase{"OnlyLeftOutAdapters",
+                              {"--no-address", "--idle-tunnel", "--noarp-adapter",
+                               "Adapters found: tun0: no carrier; quiet0: NOARP; "
+                               "lan0: no IPv4 address"}}),
+    CaseName);
 
 // Stopped while a try has its ARP entry and host route in place, the run still removes both
 // and only then ends by the signal.

@@ -10,6 +10,9 @@
 
 inline const std::string kDeviceMac = "02-51-00-00-00-01";
 inline const std::string kTarget = "192.0.2.50";
+// An address in none of the lab's subnets: only the choice of adapters decides which is tried
+// first, and the existence check ends at once, since no route leads there.
+inline const std::string kTargetElsewhere = "203.0.113.50";
 inline const std::string kAdapter = "192.0.2.1";
 inline const std::string kDecoyAdapter = "198.51.100.1";
 
@@ -18,13 +21,14 @@ inline std::vector<std::string> TryLines(const std::string& adapter) {
             "    - Verifying target IP address"};
 }
 
-inline std::vector<std::string> SuccessLines(const std::string& adapter) {
-    std::vector<std::string> lines{"Checking for an existing IP at: " + kTarget};
+inline std::vector<std::string> SuccessLines(const std::string& adapter,
+                                             const std::string& target = kTarget) {
+    std::vector<std::string> lines{"Checking for an existing IP at: " + target};
     for (std::string& line : TryLines(adapter)) {
         lines.push_back(std::move(line));
     }
     lines.insert(lines.end(),
-                 {"    - COMPLETE", "        MAC: " + kDeviceMac, "        IP: " + kTarget});
+                 {"    - COMPLETE", "        MAC: " + kDeviceMac, "        IP: " + target});
     return lines;
 }
 

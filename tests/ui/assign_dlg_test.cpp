@@ -40,7 +40,8 @@ TEST(AssignDlgStartUp, ReadyEnablesSetAndFocusesTheFirstField) {
                             "octet 4 = ''", "octet 5 = ''", "uncheck", "menu separator",
                             "menu 16 &About Quillon...", "icons", "init list", "octet 0 = ''",
                             "octet 1 = ''", "octet 2 = ''", "octet 3 = ''", "octet 4 = ''",
-                            "octet 5 = ''", "check", "line Ready!", "enable Set"));
+                            "octet 5 = ''", "check", "submenu Adapters",
+                            "submenu 256 192.0.2.10 (eth0) [x]", "line Ready!", "enable Set"));
     EXPECT_THAT(d.window.limits, ElementsAre(2, 2, 2, 2, 2, 2));
 }
 
@@ -76,7 +77,9 @@ TEST(AssignDlgStartUp, UnreadableHostNameStopsBeforeTheTools) {
 struct NotReadyCase {
     const char* name;
     std::vector<std::string> addresses;
+    std::vector<InterfaceDescription> otherInterfaces;
     std::vector<std::string> missingToolLines;
+    const char* foundLine; // written when no adapter can carry the method
 };
 
 class AssignDlgNotReady : public testing::TestWithParam<NotReadyCase> {};
@@ -84,10 +87,14 @@ class AssignDlgNotReady : public testing::TestWithParam<NotReadyCase> {};
 TEST_P(AssignDlgNotReady, ReportsTheErrorAndDisablesSetForGood) {
     Dialog d;
     d.services.addresses = GetParam().addresses;
+    d.services.otherInterfaces = GetParam().otherInterfaces;
     d.services.missingToolLines = GetParam().missingToolLines;
     d.dlg.OnInitDialog();
 
     std::vector<std::string> expected = GetParam().missingToolLines;
+    if (*GetParam().foundLine != '\0') {
+        expected.push_back(GetParam().foundLine);
+    }
     expected.push_back("IP address or command lines needed are not available");
     expected.push_back("Error !");
     EXPECT_EQ(d.window.lines, expected);
@@ -104,9 +111,16 @@ TEST_P(AssignDlgNotReady, ReportsTheErrorAndDisablesSetForGood) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AssignDlgNotReady,
-    testing::Values(NotReadyCase{"NoAddress", {}, {}},
-                    NotReadyCase{"ToolMissing", {"192.0.2.10"}, {"Cannot find arp"}},
-                    NotReadyCase{"Both", {}, {"Cannot find ping", "Cannot find route"}}),
+    testing::Values(
+        NotReadyCase{"NoAddress", {}, {}, {}, "Adapters found: none"},
+        NotReadyCase{"OnlyLeftOutAdapters",
+                     {},
+                     {IdleTunnel("tun0", "198.18.0.1"), Unaddressed("eth0")},
+                     {},
+                     "Adapters found: tun0: no carrier; eth0: no IPv4 address"},
+        NotReadyCase{"ToolMissing", {"192.0.2.10"}, {}, {"Cannot find arp"}, ""},
+        NotReadyCase{
+            "Both", {}, {}, {"Cannot find ping", "Cannot find route"}, "Adapters found: none"}),
     [](const testing::TestParamInfo<NotReadyCase>& param) { return param.param.name; });
 
 TEST(AssignDlgStartUp, KeepsAtMostFiveLocalAddresses) {
@@ -124,6 +138,85 @@ TEST(AssignDlgStartUp, GoesOnWithoutASystemMenu) {
     d.dlg.OnInitDialog();
     EXPECT_THAT(d.window.EventsStartingWith("menu"), IsEmpty());
     EXPECT_THAT(d.window.lines, ElementsAre("Ready!"));
+}
+
+// Presses Set for a device at `target` that never answers; returns the adapters the run
+// tried, in order.
+std::vector<std::string> AdaptersTriedFor(Dialog& d, std::array<std::uint8_t, 4> target) {
+    d.window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
+    d.window.ipBlank = false;
+    d.window.ip = target;
+    d.services.calls.clear();
+    d.dlg.OnSet();
+    std::vector<std::string> tried;
+    for (const std::string& call : d.services.calls) {
+        if (call.rfind("route add ", 0) == 0) {
+            tried.push_back(call.substr(call.rfind(' ') + 1));
+        }
+    }
+    return tried;
+}
+
+TEST(AssignDlgAdapters, TheSubmenuListsTheUsableAdaptersAllChecked) {
+    Dialog d;
+    d.services.addresses = {"198.51.100.7", "192.0.2.10"};
+    d.services.otherInterfaces = {IdleTunnel("tun0", "198.18.0.1")};
+    d.dlg.OnInitDialog();
+    EXPECT_THAT(d.window.EventsStartingWith("submenu"),
+                ElementsAre("submenu Adapters", "submenu 256 198.51.100.7 (eth0) [x]",
+                            "submenu 272 192.0.2.10 (eth1) [x]"));
+    EXPECT_THAT(d.window.lines, ElementsAre("Ready!"));
+}
+
+TEST(AssignDlgAdapters, EachRunTriesTheLikeliestFirst) {
+    Dialog d;
+    d.services.addresses = {"198.51.100.7", "192.0.2.10", "203.0.113.4"};
+    d.services.otherInterfaces = {IdleTunnel("tun0", "192.0.2.200")};
+    d.dlg.OnInitDialog();
+    EXPECT_THAT(AdaptersTriedFor(d, {192, 0, 2, 77}),
+                ElementsAre("192.0.2.10", "198.51.100.7", "203.0.113.4"));
+    EXPECT_THAT(d.dlg.LocalAddresses(), ElementsAre("192.0.2.10", "198.51.100.7", "203.0.113.4"));
+    EXPECT_THAT(AdaptersTriedFor(d, {203, 0, 113, 9}),
+                ElementsAre("203.0.113.4", "198.51.100.7", "192.0.2.10"));
+}
+
+TEST(AssignDlgAdapters, AnUncheckedAdapterIsLeftOutWhileTheWindowIsOpen) {
+    Dialog d;
+    d.services.addresses = {"198.51.100.7", "192.0.2.10"};
+    d.dlg.OnInitDialog();
+    ASSERT_EQ(d.window.submenu.size(), 2u);
+    const unsigned second = d.window.submenu[1].commandId;
+
+    // The system keeps the low four bits of a system command for itself.
+    EXPECT_TRUE(d.dlg.OnSysCommand(second | 0x2));
+    EXPECT_FALSE(d.window.submenu[1].checked);
+    EXPECT_TRUE(d.window.submenu[0].checked);
+    EXPECT_THAT(AdaptersTriedFor(d, {192, 0, 2, 77}), ElementsAre("198.51.100.7"));
+    EXPECT_THAT(AdaptersTriedFor(d, {192, 0, 2, 78}), ElementsAre("198.51.100.7"));
+
+    EXPECT_TRUE(d.dlg.OnSysCommand(second));
+    EXPECT_TRUE(d.window.submenu[1].checked);
+    EXPECT_THAT(AdaptersTriedFor(d, {192, 0, 2, 77}), ElementsAre("192.0.2.10", "198.51.100.7"));
+
+    // None checked: the run has no adapter to try.
+    EXPECT_TRUE(d.dlg.OnSysCommand(second));
+    EXPECT_TRUE(d.dlg.OnSysCommand(d.window.submenu[0].commandId));
+    EXPECT_THAT(AdaptersTriedFor(d, {192, 0, 2, 77}), IsEmpty());
+    EXPECT_EQ(d.window.lines.back(), "Seting Failed !");
+    // Other commands are the toolkit's.
+    EXPECT_FALSE(d.dlg.OnSysCommand(0xF060));
+}
+
+TEST(AssignDlgAdapters, NamedAdaptersAreTriedAsNamedWhateverTheyAre) {
+    Dialog d;
+    d.services.addresses = {"198.51.100.7", "192.0.2.10", "192.0.2.11",
+                            "192.0.2.12",   "192.0.2.13", "192.0.2.14"};
+    d.services.otherInterfaces = {IdleTunnel("tun0", "192.0.2.200")};
+    d.dlg.NameAdapters({"192.0.2.200", "192.0.2.14", "198.51.100.7"});
+    d.dlg.OnInitDialog();
+    EXPECT_THAT(d.window.lines, ElementsAre("Ready!"));
+    EXPECT_THAT(AdaptersTriedFor(d, {192, 0, 2, 77}),
+                ElementsAre("192.0.2.200", "192.0.2.14", "198.51.100.7"));
 }
 
 TEST(AssignDlgFields, AFullFieldPostsTheFocusMoveAndNeverMovesItAtOnce) {

@@ -30,6 +30,29 @@ bool FakeDialogWindow::AppendSystemMenuEntry(unsigned commandId, std::string_vie
     return true;
 }
 
+bool FakeDialogWindow::InsertSystemSubmenu(std::string_view title,
+                                           std::span<const MenuEntry> entries) {
+    if (!hasSystemMenu) {
+        return false;
+    }
+    events.push_back("submenu " + std::string(title));
+    for (const MenuEntry& entry : entries) {
+        events.push_back("submenu " + std::to_string(entry.commandId) + " " + entry.text +
+                         (entry.checked ? " [x]" : " [ ]"));
+    }
+    submenu.assign(entries.begin(), entries.end());
+    return true;
+}
+
+void FakeDialogWindow::CheckSystemMenuEntry(unsigned commandId, bool checked) {
+    events.push_back("mark " + std::to_string(commandId) + (checked ? " [x]" : " [ ]"));
+    for (MenuEntry& entry : submenu) {
+        if (entry.commandId == commandId) {
+            entry.checked = checked;
+        }
+    }
+}
+
 int FakeDialogWindow::InitStatusList() {
     events.push_back("init list");
     lines.clear();

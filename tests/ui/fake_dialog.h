@@ -43,6 +43,7 @@ public:
     bool setEnabled = true;
     int focus = 0;
     std::vector<std::string> lines;
+    std::vector<MenuEntry> submenu; // the one submenu, as the dialog last marked it
     int topIndex = 0;
     int endResult = 0;
 
@@ -51,6 +52,8 @@ public:
     RecordingBoxes boxes; // each box is also an event
 
     bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
+    bool InsertSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) override;
+    void CheckSystemMenuEntry(unsigned commandId, bool checked) override;
     void SetWindowIcons() override { events.push_back("icons"); }
     int InitStatusList() override;
     StatusListView& StatusList() override { return *this; }

@@ -7,8 +7,10 @@
 #   a0   10.1.0.1/24, 10.1.0.2/24 (secondary)         up
 #   a1   10.2.0.1/24                                  down: left out
 #   a2   10.3.0.1/24 to 10.3.0.4/24                   up
+#   t0   10.4.0.1/24                                  a VPN's tun device, no client: left out
 #
-# Each is one end of a veth pair whose other end stays in the namespace without an address.
+# a0 to a2 are each one end of a veth pair whose other end stays in the namespace without an
+# address.
 # Exit 77: skipped (not root, or a tool missing).
 set -euo pipefail
 
@@ -32,7 +34,9 @@ ip -n "$ns" addr add 10.2.0.1/24 dev a1
 for host in 1 2 3 4; do
     ip -n "$ns" addr add "10.3.0.$host/24" dev a2
 done
-for link in a0 b0 a2 b2; do # a1 stays down
+ip -n "$ns" tuntap add t0 mode tun
+ip -n "$ns" addr add 10.4.0.1/24 dev t0
+for link in a0 b0 a2 b2 t0; do # a1 stays down
     ip -n "$ns" link set "$link" up
 done
 

@@ -7,7 +7,8 @@
 #   scripts/lab.sh --devsim <quillon-devsim> -- window_in_lab.sh <Windows build> <Linux tools> [screenshot.xwd]
 #
 # Checks the status lines, the cleared MAC fields, that the device now answers at its new
-# address, and that no ARP entry and no route are left. With a third argument, the screen is
+# address, that no ARP entry and no route are left, and that unchecking the adapter in the
+# system menu's Adapters submenu leaves it out of the next run. With a third argument, the screen is
 # saved there (xwd) once the run is complete, and the window's rectangle in <that>.rect.
 set -euo pipefail
 
@@ -94,6 +95,30 @@ xdotool key Up Return
 probe wait "About Ostrel Quillon" 10 || fail "the system menu's last entry did not open the About box"
 xdotool key Return
 probe gone "About Ostrel Quillon" 10 || fail "OK did not close the About box"
+
+# The Adapters submenu stands before About and lists the one adapter of the lab, checked: the
+# run above went through it. Unchecked, it is left out: a run for another address checks that
+# nothing answers there and then has no adapter to try.
+xdotool key alt+space
+sleep 0.5
+xdotool key Up Up Right Return
+sleep 0.5
+readonly second=192.0.2.51
+xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+xdotool type --delay 60 "${mac//-/}"
+xdotool type --delay 60 "${second//./ }"
+xdotool key Return
+probe wait quillon 30 || fail "no box after the run without an adapter"
+lines=$(probe lines "$caption" 1007)
+expected_end="Checking for an existing IP at: $second
+Seting Failed !"
+[[ $lines == *"
+$expected_end" ]] || fail "status list after unchecking the adapter:
+$lines
+expected to end with:
+$expected_end"
+xdotool key Return
+probe gone quillon 10 || fail "OK did not close the box"
 
 # Leaving: Esc asks, and Y answers yes.
 xdotool key Escape

@@ -229,11 +229,41 @@ QWidget* MainDialog::Control(int controlId) const {
 }
 
 bool MainDialog::AppendSystemMenuEntry(unsigned commandId, std::string_view text) {
-    m_systemMenu->addSeparator();
+    QAction* separator = m_systemMenu->addSeparator();
+    if (m_appendedEntries == nullptr) {
+        m_appendedEntries = separator;
+    }
     QAction* entry = m_systemMenu->addAction(FromUtf8(text));
     connect(entry, &QAction::triggered, this,
             [this, commandId] { m_dlg->OnSysCommand(commandId); });
     return true;
+}
+
+bool MainDialog::InsertSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) {
+    auto* submenu = new QMenu(FromUtf8(title), m_systemMenu);
+    for (const MenuEntry& entry : entries) {
+        // An interface's name is no mnemonic: "&" stands for itself.
+        QAction* action = submenu->addAction(
+            FromUtf8(entry.text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setCheckable(true);
+        action->setChecked(entry.checked);
+        const unsigned commandId = entry.commandId;
+        connect(action, &QAction::triggered, this, [this, action, commandId](bool checked) {
+            // Qt has already flipped the mark; the behaviour decides it instead.
+            action->setChecked(!checked);
+            m_dlg->OnSysCommand(commandId);
+        });
+        m_checkableEntries[commandId] = action;
+    }
+    m_systemMenu->insertSeparator(m_appendedEntries);
+    m_systemMenu->insertMenu(m_appendedEntries, submenu);
+    return true;
+}
+
+void MainDialog::CheckSystemMenuEntry(unsigned commandId, bool checked) {
+    if (const auto entry = m_checkableEntries.find(commandId); entry != m_checkableEntries.end()) {
+        entry->second->setChecked(checked);
+    }
 }
 
 void MainDialog::SetWindowIcons() {

@@ -5,10 +5,12 @@
 #include <QDialog>
 
 #include <array>
+#include <map>
 
 class CAssignDlg;
 class IpAddressEdit;
 class MessageBoxes;
+class QAction;
 class QCheckBox;
 class QLineEdit;
 class QMenu;
@@ -17,8 +19,9 @@ class StatusListBox;
 
 // The main dialog's window in Qt: the main dialog's controls laid out in dialog units, and
 // every event handed to the dialog's behaviour (CAssignDlg). Esc, the close box, Alt+F4 and
-// Close all end in CAssignDlg::ConfirmExit. The system menu's About entry lives in the
-// window's context menu (right click, or Alt+Space), since Qt cannot extend the system menu.
+// Close all end in CAssignDlg::ConfirmExit. The system menu's About entry and Adapters submenu
+// live in the window's context menu (right click, or Alt+Space), since Qt cannot extend the
+// system menu.
 class MainDialog final : public QDialog, public DialogWindow {
 public:
     explicit MainDialog(MessageBoxes& boxes, QWidget* parent = nullptr);
@@ -45,6 +48,8 @@ public:
 
     // DialogWindow
     bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
+    bool InsertSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) override;
+    void CheckSystemMenuEntry(unsigned commandId, bool checked) override;
     void SetWindowIcons() override;
     int InitStatusList() override;
     StatusListView& StatusList() override;
@@ -89,6 +94,9 @@ private:
     QPushButton* m_helpButton = nullptr;
     QPushButton* m_registerButton = nullptr;
     QMenu* m_systemMenu = nullptr;
+    // The separator in front of the first entry the program appended; submenus go before it.
+    QAction* m_appendedEntries = nullptr;
+    std::map<unsigned, QAction*> m_checkableEntries; // by command
     // Set had the focus when it was disabled.
     bool m_setLostFocus = false;
 };

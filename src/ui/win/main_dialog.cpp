@@ -1,6 +1,7 @@
 #include "ui/win/main_dialog.h"
 
 #include "base/wide_text_win.h"
+#include "ui/adapter_menu.h"
 #include "ui/assign_dlg.h"
 #include "ui/dialog_ids.h"
 #include "ui/win/about_box.h"
@@ -46,6 +47,7 @@ Win32MainDialog::~Win32MainDialog() {
 
 int Win32MainDialog::DoModal() {
     m_modal = {};
+    m_appendedAt = -1;
     HWND window =
         CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainDialogTemplate),
                            nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
@@ -75,11 +77,17 @@ INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         // True: the dialog manager puts the focus on the first tab stop, the first MAC field.
         return m_dlg->OnInitDialog() ? TRUE : FALSE;
     case WM_COMMAND:
+        // An entry of a submenu of the system menu may come as a plain menu command (Wine sends
+        // it so), which a control's notification never is: no control window, code 0.
+        if (lParam == 0 && HIWORD(wParam) == 0 && LOWORD(wParam) >= kAdapterCommandFirst &&
+            m_dlg->OnSysCommand(LOWORD(wParam))) {
+            return TRUE;
+        }
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     case WM_SYSCOMMAND:
-        // Anything but the About command takes the default way: Close there reaches the cancel
-        // command and so the exit question.
+        // Anything but the About command and the Adapters entries takes the default way: Close
+        // there reaches the cancel command and so the exit question.
         return m_dlg->OnSysCommand(static_cast<unsigned>(wParam)) ? TRUE : FALSE;
     case WM_PAINT:
         return PaintIconic() ? TRUE : FALSE;
@@ -178,8 +186,62 @@ bool Win32MainDialog::AppendSystemMenuEntry(unsigned commandId, std::string_view
         return false;
     }
     const std::wstring entry = WideFromUtf8(text);
-    return AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) != FALSE &&
-           AppendMenuW(menu, MF_STRING, commandId, entry.c_str()) != FALSE;
+    const int separatorAt = GetMenuItemCount(menu);
+    if (AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) == FALSE ||
+        AppendMenuW(menu, MF_STRING, commandId, entry.c_str()) == FALSE) {
+        return false;
+    }
+    if (m_appendedAt < 0) {
+        m_appendedAt = separatorAt;
+    }
+    return true;
+}
+
+bool Win32MainDialog::InsertSystemSubmenu(std::string_view title,
+                                          std::span<const MenuEntry> entries) {
+    HMENU menu = GetSystemMenu(m_window, FALSE);
+    if (menu == nullptr) {
+        return false;
+    }
+    HMENU submenu = CreatePopupMenu();
+    if (submenu == nullptr) {
+        return false;
+    }
+    for (const MenuEntry& entry : entries) {
+        // An adapter's name is no mnemonic: "&" stands for itself.
+        std::wstring text;
+        for (const wchar_t c : WideFromUtf8(entry.text)) {
+            text += c == L'&' ? std::wstring(L"&&") : std::wstring(1, c);
+        }
+        if (AppendMenuW(submenu,
+                        static_cast<UINT>(MF_STRING | (entry.checked ? MF_CHECKED : MF_UNCHECKED)),
+                        entry.commandId, text.c_str()) == FALSE) {
+            DestroyMenu(submenu);
+            return false;
+        }
+    }
+    // Ahead of the entries the program appended, so that About stays last; at the end when
+    // there are none. The system menu owns the submenu once it is in.
+    const UINT at = m_appendedAt >= 0 ? static_cast<UINT>(m_appendedAt)
+                                      : static_cast<UINT>(GetMenuItemCount(menu));
+    const std::wstring caption = WideFromUtf8(title);
+    if (InsertMenuW(menu, at, MF_BYPOSITION | MF_POPUP | MF_STRING,
+                    reinterpret_cast<UINT_PTR>(submenu), caption.c_str()) == FALSE) {
+        DestroyMenu(submenu);
+        return false;
+    }
+    InsertMenuW(menu, at, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    if (m_appendedAt >= 0) {
+        m_appendedAt += 2;
+    }
+    return true;
+}
+
+void Win32MainDialog::CheckSystemMenuEntry(unsigned commandId, bool checked) {
+    if (HMENU menu = GetSystemMenu(m_window, FALSE); menu != nullptr) {
+        CheckMenuItem(menu, commandId,
+                      static_cast<UINT>(MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED)));
+    }
 }
 
 void Win32MainDialog::SetWindowIcons() {

@@ -11,7 +11,8 @@ class Win32MessageBoxes;
 
 // The main dialog's window on Windows: the dialog template of the resources, run modally, with
 // every notification handed to the dialog's behaviour (CAssignDlg). Esc, the close box, Alt+F4
-// and Close all end in CAssignDlg::ConfirmExit; the system menu carries the About entry.
+// and Close all end in CAssignDlg::ConfirmExit; the system menu carries the Adapters submenu
+// and the About entry.
 class Win32MainDialog final : public DialogWindow, private StatusListView {
 public:
     explicit Win32MainDialog(Win32MessageBoxes& boxes);
@@ -27,6 +28,8 @@ public:
 
     // DialogWindow
     bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
+    bool InsertSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) override;
+    void CheckSystemMenuEntry(unsigned commandId, bool checked) override;
     void SetWindowIcons() override;
     int InitStatusList() override;
     StatusListView& StatusList() override { return *this; }
@@ -68,6 +71,9 @@ private:
     HICON m_icon = nullptr;
     HFONT m_listFont = nullptr;
     ModalState m_modal;
+    // Where the separator in front of the first entry the program appended to the system menu
+    // stands; submenus go before it. -1 while there is none.
+    int m_appendedAt = -1;
     // An assignment is changing the ARP table and the routes: the window must not end now.
     bool m_running = false;
 };

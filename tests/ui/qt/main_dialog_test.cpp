@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 // Takes the place of the web browser: records the addresses handed to it.
@@ -402,6 +403,52 @@ private slots:
         QCOMPARE(version, QStringLiteral("Quillon Version 2.2"));
         QCOMPARE(Octet(0)->text(), QStringLiteral("7"));
         QVERIFY(m_d.window->isVisible());
+    }
+
+    // The adapters a run tries towards 192.0.2.77, from the route commands it ran.
+    std::vector<std::string> AdaptersTriedBySet() {
+        m_d.services.calls.clear();
+        FillFields();
+        QTest::mouseClick(m_d.window->SetButton(), Qt::LeftButton);
+        std::vector<std::string> tried;
+        for (const std::string& call : m_d.services.calls) {
+            if (call.rfind("route add ", 0) == 0) {
+                tried.push_back(call.substr(call.rfind(' ') + 1));
+            }
+        }
+        return tried;
+    }
+
+    void theAdaptersSubmenuStandsBeforeAboutAndItsChoiceHolds() {
+        m_d.services.addresses = {"198.51.100.7", "192.0.2.10"};
+        QVERIFY(m_d.Start());
+        const QList<QAction*> actions = m_d.window->SystemMenu()->actions();
+        const auto submenu = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+            return action->menu() != nullptr;
+        });
+        QVERIFY(submenu != actions.end());
+        QCOMPARE((*submenu)->text(), QStringLiteral("Adapters"));
+        QVERIFY((*(submenu - 1))->isSeparator());
+        QVERIFY((*(submenu + 1))->isSeparator());
+        QCOMPARE(actions.last()->text(), QStringLiteral("&About Quillon..."));
+
+        const QList<QAction*> entries = (*submenu)->menu()->actions();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0)->text(), QStringLiteral("198.51.100.7 (eth0)"));
+        QCOMPARE(entries.at(1)->text(), QStringLiteral("192.0.2.10 (eth1)"));
+        QVERIFY(entries.at(0)->isCheckable() && entries.at(0)->isChecked());
+        QVERIFY(entries.at(1)->isCheckable() && entries.at(1)->isChecked());
+        QVERIFY((AdaptersTriedBySet() == std::vector<std::string>{"192.0.2.10", "198.51.100.7"}));
+
+        entries.at(1)->trigger();
+        QVERIFY(!entries.at(1)->isChecked());
+        QVERIFY(entries.at(0)->isChecked());
+        QVERIFY((AdaptersTriedBySet() == std::vector<std::string>{"198.51.100.7"}));
+        QVERIFY((AdaptersTriedBySet() == std::vector<std::string>{"198.51.100.7"}));
+
+        entries.at(1)->trigger();
+        QVERIFY(entries.at(1)->isChecked());
+        QVERIFY((AdaptersTriedBySet() == std::vector<std::string>{"192.0.2.10", "198.51.100.7"}));
     }
 
     void theNewestLineIsScrolledIntoViewAndPaintedAtOnce() {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "net/adapter_choice.h"
+#include "ui/dialog_window.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// The Adapters submenu's commands, one per adapter, 16 apart: the system keeps the low four
+// bits of a system command for itself (kSysCommandMask).
+inline constexpr unsigned kAdapterCommandFirst = 0x0100;
+inline constexpr unsigned kAdapterCommandStep = 0x0010;
+
+// The adapters the main dialog may try: those of the computer's interfaces that can carry the
+// method, read once at start-up, each chosen or not in the Adapters submenu. The choice lasts
+// while the window is open; the order is decided afresh for each wanted address.
+class AdapterMenu final {
+public:
+    // Keeps the usable entries of `found`, in the system's order, all chosen.
+    void Fill(std::span<const InterfaceDescription> found);
+    // Keeps exactly `named`, in this order, all chosen, and tries them in this order whatever
+    // the wanted address: the user's own list of adapters.
+    void FillNamed(std::span<const InterfaceDescription> named);
+
+    std::size_t Count() const { return m_adapters.size(); }
+    // One entry per adapter, "192.0.2.1 (eth0)", checked when chosen.
+    std::vector<MenuEntry> Entries() const;
+    // Flips the choice of the adapter of `commandId`: its new state; nothing when the command
+    // is not an adapter's.
+    std::optional<bool> Toggle(unsigned commandId);
+    // The addresses to try for `wanted`, as dotted-decimal text: the chosen adapters, the
+    // likeliest first, at most `limit`. Without a wanted address, in the order listed.
+    std::vector<std::string> ForRun(std::optional<Ipv4> wanted, std::size_t limit) const;
+
+private:
+    std::vector<InterfaceDescription> m_adapters;
+    std::vector<bool> m_chosen;
+    bool m_named = false;
+};
