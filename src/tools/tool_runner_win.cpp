@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,8 +25,20 @@ constexpr int kCloseThreadFailed = -6;
 constexpr int kCloseFirstWriteEndFailed = -7;
 constexpr int kCloseSecondWriteEndFailed = -8;
 constexpr int kReadFailed = -9;
+constexpr int kTimeLimitExceeded = -31;
 
 constexpr std::size_t kOutputLimit = 1023;
+
+// A process that has been ended is gone a moment later; one that is not by then is left.
+constexpr DWORD kEndGrace = 1000;
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until `deadline`, at least 0, as the waits want them.
+DWORD MillisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<DWORD>(std::clamp<decltype(left)>(left, 0, 60 * 60 * 1000));
+}
 
 // Owns one kernel handle; closes it, unless released, when it goes out of scope. Steps whose
 // closing is a step of its own (with its own result code) release and close it themselves.
@@ -134,6 +149,88 @@ bool ReadToEnd(HANDLE pipe, std::string& output) {
     }
 }
 
+// Why a run that hit the time limit failed, as the problem line under its step says it.
+std::string TimeLimitProblem(std::chrono::milliseconds limit) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(limit).count();
+    return "did not end within " + std::to_string(seconds) + " s and was stopped";
+}
+
+// The tool and every process it starts, so that they can be ended together: a job object. Where
+// the system refuses to put the tool into one (this process is in a job that allows no other),
+// only the tool itself can be ended.
+class ToolProcesses final {
+public:
+    ToolProcesses() : m_job(CreateJobObjectW(nullptr, nullptr)) {}
+
+    // Takes the tool in, still suspended.
+    void Adopt(HANDLE process) {
+        m_process = process;
+        if (m_job.Get() != nullptr && AssignProcessToJobObject(m_job.Get(), process) == FALSE) {
+            m_job.Close();
+        }
+    }
+    void EndAll() const {
+        if (m_job.Get() != nullptr) {
+            TerminateJobObject(m_job.Get(), ERROR_TIMEOUT);
+        } else {
+            TerminateProcess(m_process, ERROR_TIMEOUT);
+        }
+    }
+
+private:
+    Handle m_job;
+    HANDLE m_process = nullptr;
+};
+
+// Ends the tool's processes once `limit` has passed unless the run is over by then. The reading
+// thread's pipe then breaks, as every holder of a write end is gone; a holder outside the job
+// keeps it open, so the wait for the pipe is cancelled as well until the run is over.
+class Watchdog final {
+public:
+    Watchdog(const ToolProcesses& tool, Clock::time_point deadline)
+        : m_over(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        const HANDLE self = GetCurrentProcess();
+        DuplicateHandle(self, GetCurrentThread(), self, m_reader.Out(), 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        if (m_over.Get() == nullptr) {
+            return; // no watch: the run waits for the tool, as the system's own tools end
+        }
+        m_thread = std::thread([this, &tool, deadline] {
+            if (WaitForSingleObject(m_over.Get(), MillisecondsUntil(deadline)) != WAIT_TIMEOUT) {
+                return;
+            }
+            m_fired = true;
+            tool.EndAll();
+            while (WaitForSingleObject(m_over.Get(), 50) == WAIT_TIMEOUT) {
+                if (m_reader.Get() != nullptr) {
+                    CancelSynchronousIo(m_reader.Get());
+                }
+            }
+        });
+    }
+    ~Watchdog() { Stop(); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    // The run is over: no more ending or cancelling. True when the limit had passed.
+    bool Stop() {
+        if (m_thread.joinable()) {
+            SetEvent(m_over.Get());
+            m_thread.join();
+        }
+        return m_fired;
+    }
+    bool Fired() const { return m_fired; }
+    // The run found the limit passed itself.
+    void Expire() { m_fired = true; }
+
+private:
+    Handle m_over;
+    Handle m_reader;
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 int ToolRunner::Run() {
@@ -201,15 +298,26 @@ int ToolRunner::Run() {
     startup.lpAttributeList = inheritOnly.List();
 
     // The path is also the application name: the system then starts exactly that file and
-    // does not guess one from the first word of the command line.
+    // does not guess one from the first word of the command line. Suspended until it is in
+    // its job, so that whatever it starts is in the job too.
     PROCESS_INFORMATION child{};
     if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                       &startup.StartupInfo, &child) == FALSE) {
+                       CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                       nullptr, &startup.StartupInfo, &child) == FALSE) {
         return fail(kStartFailed);
     }
     Handle process(child.hProcess);
     Handle thread(child.hThread);
+    ToolProcesses tool;
+    tool.Adopt(process.Get());
+    if (ResumeThread(thread.Get()) == static_cast<DWORD>(-1)) {
+        const int code = fail(kStartFailed);
+        TerminateProcess(process.Get(), ERROR_PROCESS_ABORTED);
+        return code;
+    }
+    // From the tool's start on, the time limit runs.
+    const Clock::time_point deadline = Clock::now() + m_timeLimit;
+    Watchdog watchdog(tool, deadline);
     if (!thread.Close()) {
         return fail(kCloseThreadFailed);
     }
@@ -224,8 +332,19 @@ int ToolRunner::Run() {
     const bool readToEnd = ReadToEnd(reader.Get(), m_toolOutput);
     const DWORD readError = GetLastError();
     reader.Close();
-    // The child has closed its output; let it finish before the caller relies on its work.
-    WaitForSingleObject(process.Get(), INFINITE);
+    // The child has closed its output; let it finish before the caller relies on its work. A
+    // tool may close its output and go on running: the limit covers its end too.
+    if (!watchdog.Fired() &&
+        WaitForSingleObject(process.Get(), MillisecondsUntil(deadline)) != WAIT_OBJECT_0) {
+        tool.EndAll();
+        watchdog.Expire();
+    }
+    if (watchdog.Stop()) {
+        // Ended, not yet gone: a moment for the system to let go of it.
+        WaitForSingleObject(process.Get(), kEndGrace);
+        m_runProblem = TimeLimitProblem(m_timeLimit);
+        return kTimeLimitExceeded;
+    }
     DWORD exitCode = 0;
     if (GetExitCodeProcess(process.Get(), &exitCode) != FALSE) {
         m_exitStatus = static_cast<int>(exitCode);

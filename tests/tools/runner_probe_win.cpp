@@ -45,6 +45,27 @@ void WriteBytes(std::size_t count, std::size_t piece) {
     }
 }
 
+// "heir <ms>": starts a copy of this program that sleeps that long holding this one's output,
+// writes its process id and ends at once.
+void LeaveAnHeir(const wchar_t* milliseconds) {
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(self, length) + L"\" sleep " + milliseconds;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION heir{};
+    if (CreateProcessW(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &heir) == FALSE) {
+        ExitProcess(102);
+    }
+    CloseHandle(heir.hThread);
+    CloseHandle(heir.hProcess);
+    WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), std::to_string(heir.dwProcessId) + "\n");
+}
+
 } // namespace
 
 // True when this program runs under the name it was built with.
@@ -97,6 +118,18 @@ int wmain(int argc, wchar_t** argv) {
         DWORD written = 0;
         const bool wrote = WriteFile(handle, "leak", 4, &written, nullptr) != FALSE;
         WriteAll(out, wrote ? "wrote\n" : "refused\n");
+    } else if (mode == L"sleep" && argc == 3) {
+        // A tool that hangs with its output open.
+        WriteAll(out, "sleeping\n");
+        Sleep(static_cast<DWORD>(_wtoi(argv[2])));
+    } else if (mode == L"linger" && argc == 3) {
+        // A tool that closes its output and goes on running.
+        CloseHandle(out);
+        CloseHandle(GetStdHandle(STD_ERROR_HANDLE));
+        Sleep(static_cast<DWORD>(_wtoi(argv[2])));
+    } else if (mode == L"heir" && argc == 3) {
+        // A tool that ends at once, leaving a process it started that holds the output.
+        LeaveAnHeir(argv[2]);
     } else if (mode != L"silent") {
         return 64;
     }

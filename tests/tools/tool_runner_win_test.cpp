@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kNothingAtPath = -30;
 constexpr int kStartFailed = -5;
+constexpr int kTimeLimitExceeded = -31;
 
 std::wstring TestDirectory() {
     wchar_t path[MAX_PATH];
@@ -239,6 +242,57 @@ TEST(ToolRunnerWinTest, ManyRunsLeaveNoHandleBehind) {
     DWORD after = 0;
     ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
     EXPECT_EQ(after, before);
+}
+
+// True once process `id` has ended, waiting a few seconds for an ended process to go.
+bool ProcessEnds(DWORD id) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (process == nullptr) {
+        return true; // gone
+    }
+    const bool ended = WaitForSingleObject(process, 5000) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+struct HangCase {
+    const char* name;
+    const char* args;
+    const char* output; // what the tool wrote before the limit
+};
+
+void PrintTo(const HangCase& hangCase, std::ostream* out) {
+    *out << hangCase.args;
+}
+
+class ToolRunnerWinTimeLimitTest : public testing::TestWithParam<HangCase> {};
+
+TEST_P(ToolRunnerWinTimeLimitTest, EndsTheToolAndWhatItStartedAtTheLimitAndRunsAgain) {
+    ToolRunner runner;
+    runner.m_timeLimit = std::chrono::milliseconds(500);
+    ASSERT_EQ(RunProbe(runner, GetParam().args), kTimeLimitExceeded);
+    EXPECT_EQ(runner.m_toolOutput.rfind(GetParam().output, 0), 0u) << runner.m_toolOutput;
+    EXPECT_EQ(runner.m_runProblem, "did not end within 1 s and was stopped");
+    if (std::string(GetParam().name) == "LeavesAnHeir") {
+        // The process the tool started is ended with it.
+        EXPECT_TRUE(ProcessEnds(static_cast<DWORD>(std::stoul(runner.m_toolOutput))));
+    }
+
+    ASSERT_EQ(RunProbe(runner, "both"), 0);
+    EXPECT_EQ(runner.m_toolOutput, "out-1\nerr-2\nout-3\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(HangingTools, ToolRunnerWinTimeLimitTest,
+                         testing::Values(HangCase{"Sleeps", "sleep 60000", "sleeping\n"},
+                                         HangCase{"ClosesItsOutputAndSleeps", "linger 60000", ""},
+                                         HangCase{"LeavesAnHeir", "heir 60000", ""}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ToolRunnerWinTest, AToolEndingWithinTheLimitIsNotCutShort) {
+    ToolRunner runner;
+    runner.m_timeLimit = std::chrono::milliseconds(5000);
+    ASSERT_EQ(RunProbe(runner, "sleep 200"), 0);
+    EXPECT_EQ(runner.m_toolOutput, "sleeping\n");
 }
 
 } // namespace
