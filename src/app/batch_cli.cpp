@@ -51,7 +51,6 @@ std::optional<std::string> ReadList(const std::string& name, std::string& error)
     return failed ? std::nullopt : std::optional(std::move(text));
 }
 
-// The devices to run: the list's, or the one device of the command line.
 // Adds to `list` a mistake for each device whose address no device can hold, judged against
 // this computer's interfaces `found`, in line order among the others.
 void RefuseImpossibleTargets(BatchList& list, const std::vector<InterfaceDescription>& found) {
@@ -67,7 +66,8 @@ void RefuseImpossibleTargets(BatchList& list, const std::vector<InterfaceDescrip
         [](const BatchListError& a, const BatchListError& b) { return a.line < b.line; });
 }
 
-// For a list, `local` is set to this computer's interfaces, read once the list was.
+// The devices to run: the list's, or the one device of the command line. For a list, `local`
+// is set to this computer's interfaces, read once the list was.
 std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& arguments,
                                                      SystemServices& services,
                                                      LocalInterfaces& local, std::FILE* err) {
