@@ -11,6 +11,7 @@
 #include "assign/mac_address.h"
 #include "assign/system_services.h"
 #include "net/address_text.h"
+#include "net/target_address.h"
 #include "ui/assign_dlg.h"
 
 #include <algorithm>
@@ -20,6 +21,10 @@
 #include <string>
 
 namespace {
+
+// This computer's interfaces, for checking a list's lines; nothing when the host name cannot be
+// read.
+using LocalInterfaces = std::optional<std::vector<InterfaceDescription>>;
 
 // The whole of a file, or of standard input for "-"; nothing, with `error` set, when it
 // cannot be read.
@@ -46,9 +51,26 @@ std::optional<std::string> ReadList(const std::string& name, std::string& error)
     return failed ? std::nullopt : std::optional(std::move(text));
 }
 
-// The devices to run: the list's, or the one device of the command line.
+// Adds to `list` a mistake for each device whose address no device can hold, judged against
+// this computer's interfaces `found`, in line order among the others.
+void RefuseImpossibleTargets(BatchList& list, const std::vector<InterfaceDescription>& found) {
+    const std::vector<LocalSubnet> local = SubnetsOf(found);
+    for (const BatchDevice& device : list.devices) {
+        if (const std::string refusal = TargetRefusalText(FromOctets(device.ip), local);
+            !refusal.empty()) {
+            list.errors.push_back({device.line, kNoDeviceCanHold + refusal});
+        }
+    }
+    std::stable_sort(
+        list.errors.begin(), list.errors.end(),
+        [](const BatchListError& a, const BatchListError& b) { return a.line < b.line; });
+}
+
+// The devices to run: the list's, or the one device of the command line. For a list, `local`
+// is set to this computer's interfaces, read once the list was.
 std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& arguments,
-                                                     std::FILE* err) {
+                                                     SystemServices& services,
+                                                     LocalInterfaces& local, std::FILE* err) {
     if (!arguments.IsBatch()) {
         BatchDevice device;
         device.line = 1;
@@ -65,6 +87,10 @@ std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& argumen
         return std::nullopt;
     }
     BatchList list = ParseBatchList(*text);
+    if (std::vector<InterfaceDescription> found; services.DiscoverLocalAddresses(found)) {
+        local = std::move(found);
+    }
+    RefuseImpossibleTargets(list, local.value_or(std::vector<InterfaceDescription>{}));
     for (const BatchListError& mistake : list.errors) {
         if (mistake.line > 0) {
             std::fprintf(err, "quillon-cli: %s:%d: %s\n", shownName.c_str(), mistake.line,
@@ -81,19 +107,15 @@ std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& argumen
 
 // True when every adapter the list names is an address of this computer; otherwise says which
 // are not. A host name that cannot be read is start-up's to report.
-bool AdaptersAreLocal(const std::vector<BatchDevice>& devices, SystemServices& local,
+bool AdaptersAreLocal(const std::vector<BatchDevice>& devices, const LocalInterfaces& local,
                       std::FILE* err) {
-    std::vector<InterfaceDescription> found;
-    const bool named = std::any_of(devices.begin(), devices.end(), [](const BatchDevice& device) {
-        return !device.adapter.empty();
-    });
-    if (!named || !local.DiscoverLocalAddresses(found)) {
+    if (!local) {
         return true;
     }
     bool allLocal = true;
     for (const BatchDevice& device : devices) {
         if (!device.adapter.empty() &&
-            Holding(found, ParseIpv4(device.adapter).value_or(0)) == nullptr) {
+            Holding(*local, ParseIpv4(device.adapter).value_or(0)) == nullptr) {
             std::fprintf(err,
                          "quillon-cli: line %d: adapter %s is not an address of this computer\n",
                          device.line, device.adapter.c_str());
@@ -126,6 +148,7 @@ public:
         BatchSetting setting;
         setting.services = &m_services;
         setting.adapters = dialog.Adapters();
+        setting.ownSubnets = dialog.OwnSubnets();
 
         BatchOutput output = BatchOutput::Lines;
         if (m_arguments.json) {
@@ -158,8 +181,10 @@ private:
 
 int RunBatchCli(const CliArguments& arguments, SystemServices& services, std::FILE* out,
                 std::FILE* err) {
-    const std::optional<std::vector<BatchDevice>> devices = DevicesToRun(arguments, err);
-    if (!devices || !AdaptersAreLocal(*devices, services, err)) {
+    LocalInterfaces local;
+    const std::optional<std::vector<BatchDevice>> devices =
+        DevicesToRun(arguments, services, local, err);
+    if (!devices || !AdaptersAreLocal(*devices, local, err)) {
         return kCliBadArguments;
     }
     BatchEnvironment environment(arguments, *devices, services, out, err);

@@ -36,6 +36,7 @@ public:
     void ShowStringBox(int stringId, BoxStyle style) override {
         ::ShowStringBox(*this, stringId, style);
     }
+    void ShowTextBox(std::string_view text, BoxStyle style) override { Show(text, style); }
 
 private:
     // MessageBoxes
@@ -60,8 +61,12 @@ BatchOutcome OutcomeOf(AssignmentOutcome outcome) {
         return BatchOutcome::EchoesUnavailable;
     case AssignmentOutcome::ToolsUnavailable:
         return BatchOutcome::ToolsUnavailable;
+    case AssignmentOutcome::Stopped:
+        // Stopped in its check, before it changed anything: as good as never started.
+        return BatchOutcome::NotRun;
     case AssignmentOutcome::InvalidMac:
     case AssignmentOutcome::BlankAddress:
+    case AssignmentOutcome::InvalidAddress:
         break;
     }
     return BatchOutcome::NotStarted;
@@ -74,10 +79,13 @@ BatchOutcome RunBatchDevice(const BatchSetting& setting, const BatchDevice& devi
     BatchDeviceHost host(device, reporter);
     // The adapter the list names for the device, or those of the whole batch in the order
     // for the device's address. Both only read what is shared.
-    return OutcomeOf(RunAssignment(host, *setting.services, [&](const std::string& target) {
-        if (!device.adapter.empty()) {
-            return std::vector<std::string>{device.adapter};
-        }
-        return setting.adapters.ForRun(ParseIpv4(target), kMaxLocalAddresses);
-    }));
+    return OutcomeOf(RunAssignment(
+        host, *setting.services,
+        [&](const std::string& target) {
+            if (!device.adapter.empty()) {
+                return std::vector<std::string>{device.adapter};
+            }
+            return setting.adapters.ForRun(ParseIpv4(target), kMaxLocalAddresses);
+        },
+        setting.ownSubnets));
 }

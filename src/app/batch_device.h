@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/batch_runner.h"
+#include "net/target_address.h"
 #include "ui/adapter_menu.h"
 
 #include <string>
@@ -13,6 +14,7 @@ class SystemServices;
 struct BatchSetting {
     SystemServices* services = nullptr; // used by several devices at once
     AdapterMenu adapters; // tried for devices whose line names none, the likeliest first
+    std::vector<LocalSubnet> ownSubnets; // this computer's addresses, as start-up found them
 };
 
 // The single-device assignment, exactly as Set runs it, for one device of a batch, with its

@@ -1,11 +1,11 @@
 #include "app/batch_list.h"
 
 #include "app/cli_arguments.h"
+#include "app/shown_argument.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <map>
 
 namespace {
@@ -13,7 +13,6 @@ namespace {
 // Blanks around fields, and the carriage return of lines that end in CR LF.
 constexpr std::string_view kBlanks = " \t\r";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kShownLimit = 64;
 
 std::string_view Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(kBlanks);
@@ -23,21 +22,10 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// A field as the list gave it, made safe to print: bytes that are not printable ASCII as
-// \xNN, and cut short, so that a list of binary junk cannot drive the terminal.
+// A field as the list gave it, quoted and made safe to print (see ShownArgument), so that a
+// list of binary junk cannot drive the terminal.
 std::string Shown(std::string_view field) {
-    std::string shown = "'";
-    for (std::size_t i = 0; i < field.size() && i < kShownLimit; ++i) {
-        const auto byte = static_cast<unsigned char>(field[i]);
-        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
-            shown += static_cast<char>(byte);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        }
-    }
-    return shown + (field.size() > kShownLimit ? "'..." : "'");
+    return "'" + ShownArgument(field) + "'";
 }
 
 // The fields of one line: split at commas, trimmed, one pair of enclosing quotes removed.

@@ -15,7 +15,7 @@ enum class BatchOutcome {
     EchoesUnavailable, // the network stack could not send echoes
     ToolsUnavailable,  // the ARP or the route tool could not be run
     NotStarted,        // the run refused the device's MAC or address
-    NotRun,            // never started: the batch was interrupted first
+    NotRun,            // the batch was interrupted before the device's run or during its check
 };
 
 // Where a device's run stands, as its status lines tell it.

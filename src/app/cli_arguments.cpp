@@ -1,6 +1,7 @@
 #include "app/cli_arguments.h"
 
 #include "app/cli_privileges.h"
+#include "app/shown_argument.h"
 
 #include "net/address_text.h"
 #include "net/local_addresses.h"
@@ -31,7 +32,7 @@ bool IsOption(const std::string& arg, std::string_view name) {
 }
 
 std::string MacError(std::string_view text) {
-    return "'" + std::string(text) +
+    return "'" + ShownArgument(text) +
            "' is not a MAC address: six groups of two hex digits joined by '-' or ':' expected";
 }
 
@@ -85,7 +86,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                 return std::nullopt;
             }
             if (!ParseIpv4Text(value)) {
-                error = arg.substr(0, arg.find('=')) + ": '" + value +
+                error = arg.substr(0, arg.find('=')) + ": '" + ShownArgument(value) +
                         "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
                 return std::nullopt;
             }
@@ -118,7 +119,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         } else if (arg == "--json") {
             parsed.json = true;
         } else {
-            error = "unknown option '" + arg + "'";
+            error = "unknown option '" + ShownArgument(arg) + "'";
             return std::nullopt;
         }
     }
@@ -152,12 +153,12 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
     }
     const auto ip = ParseIpv4Text(words[1]);
     if (!ip) {
-        error =
-            "'" + words[1] + "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
+        error = "'" + ShownArgument(words[1]) +
+                "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
         return std::nullopt;
     }
     if (words.size() > 2) {
-        error = "unexpected argument '" + words[2] + "'";
+        error = "unexpected argument '" + ShownArgument(words[2]) + "'";
         return std::nullopt;
     }
     for (std::size_t i = 0; i < parsed.macOctets.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "app/socket_support.h"
 #include "assign/assignment_procedure.h"
 #include "assign/system_services.h"
+#include "net/target_address.h"
 #include "ui/assign_dlg.h"
 
 #include <algorithm>
@@ -26,6 +27,10 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     // assigned.
     case AssignmentOutcome::InvalidMac:
     case AssignmentOutcome::BlankAddress:
+    case AssignmentOutcome::InvalidAddress:
+    // The held-back request ends the program as the run returns; should it not, nothing was
+    // assigned.
+    case AssignmentOutcome::Stopped:
         break;
     }
     return kCliNotAssigned;
@@ -68,13 +73,10 @@ private:
     int m_exit = kCliNotReady;
 };
 
-// Empty when every named adapter is an address of this computer, of whatever interface;
-// otherwise the first that is not. A host name that cannot be read is start-up's to report.
-std::string FirstUnknownAdapter(SystemServices& services, const std::vector<std::string>& named) {
-    std::vector<InterfaceDescription> found;
-    if (named.empty() || !services.DiscoverLocalAddresses(found)) {
-        return {};
-    }
+// Empty when every named adapter is an address of this computer (of whatever interface) in
+// `found`; otherwise the first that is not.
+std::string FirstUnknownAdapter(const std::vector<InterfaceDescription>& found,
+                                const std::vector<std::string>& named) {
     for (const std::string& address : named) {
         if (Holding(found, ParseIpv4(address).value_or(0)) == nullptr) {
             return address;
@@ -103,13 +105,26 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     case CliArguments::Action::Assign:
         break;
     }
-    if (const std::string unknown = FirstUnknownAdapter(services, arguments->adapters);
-        !unknown.empty()) {
-        std::fprintf(err, "quillon-cli: --adapter %s is not an address of this computer\n",
-                     unknown.c_str());
-        return kCliBadArguments;
+    // The named adapters and the wanted address are judged by this computer's interfaces; a
+    // host name that cannot be read is start-up's to report. A list's lines are judged later.
+    std::vector<InterfaceDescription> found;
+    if ((!arguments->adapters.empty() || !arguments->IsBatch()) &&
+        services.DiscoverLocalAddresses(found)) {
+        if (const std::string unknown = FirstUnknownAdapter(found, arguments->adapters);
+            !unknown.empty()) {
+            std::fprintf(err, "quillon-cli: --adapter %s is not an address of this computer\n",
+                         unknown.c_str());
+            return kCliBadArguments;
+        }
     }
-
+    if (!arguments->IsBatch()) {
+        if (const std::string refusal =
+                TargetRefusalText(FromOctets(arguments->ip), SubnetsOf(found));
+            !refusal.empty()) {
+            std::fprintf(err, "quillon-cli: %s%s\n", kNoDeviceCanHold, refusal.c_str());
+            return kCliBadArguments;
+        }
+    }
     if (arguments->IsBatch() || arguments->json) {
         return RunBatchCli(*arguments, services, out, err);
     }

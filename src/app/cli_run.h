@@ -14,6 +14,9 @@ enum CliExit : int {
     kCliNotReady = 3,     // start-up found a tool or a local address missing, or no host name
 };
 
+// Before the reason for an address no device can hold, on the command line and in a list.
+inline constexpr const char* kNoDeviceCanHold = "no device can hold that address: ";
+
 // The whole of quillon-cli after the program name: checks the arguments, then runs the
 // dialog's start-up and, when it is ready, the assignment, through a console window.
 int RunCli(std::span<const std::string> args, SystemServices& services, std::FILE* out,

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 // What the fields of the dialog held when the assignment read them.
 struct DeviceFields {
@@ -36,4 +37,6 @@ public:
 
     // A modal box with string `stringId` of the string table.
     virtual void ShowStringBox(int stringId, BoxStyle style) = 0;
+    // A modal box with a composed text.
+    virtual void ShowTextBox(std::string_view text, BoxStyle style) = 0;
 };

@@ -6,9 +6,13 @@
 #include "assign/system_services.h"
 #include "base/string_table.h"
 #include "net/address_text.h"
+#include "net/echo_stop.h"
+#include "net/target_address.h"
 
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,18 +59,41 @@ void ReportToolProblem(AssignmentHost& host, std::string_view tool, const ToolRu
     }
 }
 
-// Removes what a try added: the route first, then the ARP entry.
-void RemoveTryConfiguration(AssignmentHost& host, SystemServices& system,
+// Removes what a try added: the route first, then the ARP entry. True when both tools ran and
+// reported no problem.
+bool RemoveTryConfiguration(AssignmentHost& host, SystemServices& system,
                             const std::string& target) {
-    ReportToolProblem(host, "route", RunRoute(host, system, target, {}, false));
-    ReportToolProblem(host, "arp", RunArp(host, system, {}, target, {}, false));
+    const ToolRun route = RunRoute(host, system, target, {}, false);
+    ReportToolProblem(host, "route", route);
+    const ToolRun arp = RunArp(host, system, {}, target, {}, false);
+    ReportToolProblem(host, "arp", arp);
+    return route.started && route.problem.empty() && arp.started && arp.problem.empty();
 }
+
+// Ends a try: its entries removed, and its note in the journal dropped once nothing of it can
+// be left. A note kept because a tool failed lets a later start try again.
+void EndTry(AssignmentHost& host, SystemServices& system, const std::string& target) {
+    if (RemoveTryConfiguration(host, system, target)) {
+        system.ForgetTry(target);
+    }
+}
+
+// A run stopped before it added anything.
+AssignmentOutcome Stopped(AssignmentHost& host) {
+    host.AddStatus("Stopped on request; no ARP entry or route was added", false);
+    return AssignmentOutcome::Stopped;
+}
+
+// One undoing at a time in this process: the runs of a batch each undo before their check, and
+// two of them must not delete the same leftovers, nor one delete what the other just undid.
+std::mutex g_undoing;
 
 // Tries the adapters in turn; true when the device answered through one of them.
 bool TryAdapters(AssignmentHost& host, SystemServices& system,
                  std::span<const std::string> adapters, const DeviceFields& fields,
                  const std::string& mac, const std::string& target) {
     for (const std::string& adapter : adapters) {
+        system.RecordTry(target, adapter);
         const ToolRun arp = RunArp(host, system, mac, target, adapter, true);
         const ToolRun route = RunRoute(host, system, target, adapter, true);
         host.AddStatus(Line("Using Ethernet adapter: ", adapter), false);
@@ -84,18 +111,18 @@ bool TryAdapters(AssignmentHost& host, SystemServices& system,
                 host.ClearDeviceFields();
                 host.ClearIpAddress();
             }
-            RemoveTryConfiguration(host, system, target);
+            EndTry(host, system, target);
             return true;
         }
         host.AddStatus("    - SETTING FAILED", false);
-        RemoveTryConfiguration(host, system, target);
+        EndTry(host, system, target);
     }
     return false;
 }
 
 // Everything between disabling and re-enabling Set; each early return ends the run.
 AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
-                         const AdapterOrder& adaptersFor) {
+                         const AdapterOrder& adaptersFor, std::span<const LocalSubnet> ownSubnets) {
     const DeviceFields fields = host.SaveDeviceFields();
     const std::string mac = ComposeMacText(fields.macOctet);
     if (!IsValidMac(mac)) {
@@ -106,8 +133,20 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
         host.FocusIpAddress();
         return AssignmentOutcome::BlankAddress;
     }
-    const std::string target = FormatIpv4(host.GetIpAddress());
+    const Ipv4Octets octets = host.GetIpAddress();
+    const std::string target = FormatIpv4(octets);
+    // Multicast, broadcast, loopback and this computer's own addresses would be probed for
+    // seconds or, worse, answered by the computer itself.
+    const Ipv4 address = FromOctets(octets);
+    const TargetCheck check = CheckTargetAddress(address, ownSubnets);
+    if (check.refusal != TargetRefusal::None) {
+        host.ShowTextBox("Invalid IP address! " + DescribeRefusal(address, check) + ".",
+                         kWarningBox);
+        host.FocusIpAddress();
+        return AssignmentOutcome::InvalidAddress;
+    }
 
+    UndoInterruptedRuns(host, system);
     host.AddStatus(Line("Checking for an existing IP at: ", target), false);
     // Nothing has been added yet: a tool that cannot be run now would fail every later step
     // the same way, each time with its box, so the run stops here.
@@ -116,7 +155,20 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
     if (!arpDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
     }
-    switch (system.PingHost(target, kProbeEchoCount)) {
+    // Nothing has been added yet either: a request to end the program ends the run here,
+    // cutting the echo series short, instead of letting it go on to re-address the device.
+    if (DeferredTermination::Requested()) {
+        return Stopped(host);
+    }
+    ProbeResult firstProbe = ProbeResult::NoAnswer;
+    {
+        const EchoStopScope stopOnRequest(&DeferredTermination::Requested);
+        firstProbe = system.PingHost(target, kProbeEchoCount);
+    }
+    if (DeferredTermination::Requested()) {
+        return Stopped(host);
+    }
+    switch (firstProbe) {
     case ProbeResult::NoAnswer:
         break;
     case ProbeResult::Answered:
@@ -151,12 +203,27 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
 
 } // namespace
 
+void UndoInterruptedRuns(AssignmentHost& host, SystemServices& system) {
+    const std::lock_guard lock(g_undoing);
+    for (const std::string& target : system.InterruptedRunTargets()) {
+        // The same order as a try's own clean-up: the route first, then the ARP entry.
+        if (!RemoveTryConfiguration(host, system, target)) {
+            continue; // the notes stay for the next start
+        }
+        host.AddStatus(
+            Line("Removed the ARP entry and route left for ", target, " by an interrupted run"),
+            false);
+        system.ForgetInterruptedRuns(target);
+    }
+}
+
 AssignmentOutcome RunAssignment(AssignmentHost& host, SystemServices& system,
-                                const AdapterOrder& adaptersFor) {
+                                const AdapterOrder& adaptersFor,
+                                std::span<const LocalSubnet> ownSubnets) {
     // A run stopped half-way would leave its ARP entry and host route on the computer.
     const DeferredTermination deferTermination;
     host.EnableSet(false);
-    const AssignmentOutcome outcome = Assign(host, system, adaptersFor);
+    const AssignmentOutcome outcome = Assign(host, system, adaptersFor, ownSubnets);
     host.EnableSet(true);
     return outcome;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "net/target_address.h"
+
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,20 +17,29 @@ enum class AssignmentOutcome {
     AddressInUse,      // something already answers at the wanted address; nothing was changed
     InvalidMac,        // not started: the hardware address is not valid
     BlankAddress,      // not started: the IP address control is blank
+    InvalidAddress,    // not started: no device can hold the wanted address
     EchoesUnavailable, // the first echo series could not be sent (sockets layer, permission)
     ToolsUnavailable,  // the ARP or the route tool could not be run before any try
+    Stopped,           // a request to end the program came during the existence check
 };
 
 // The computer's own addresses to try for the wanted address `target`, in the order to try
 // them; asked once per run, just before the first try.
 using AdapterOrder = std::function<std::vector<std::string>(const std::string& target)>;
 
-// What the Set button does: validates the hardware address, makes sure nothing answers at the
-// wanted address, then tries each of the adapters `adaptersFor` names for it in turn until the
-// device answers. Runs to its end synchronously; every step is reported through `host`, the
-// computer is reached through `system` only.
+// What the Set button does: validates the hardware address, refuses a wanted address that no
+// device can hold (judged against this computer's addresses `ownSubnets`, as start-up found
+// them), makes sure nothing answers at the wanted address, then tries each of the adapters
+// `adaptersFor` names for it in turn until the device answers. Runs to its end synchronously;
+// every step is reported through `host`, the computer is reached through `system` only.
 AssignmentOutcome RunAssignment(AssignmentHost& host, SystemServices& system,
-                                const AdapterOrder& adaptersFor);
+                                const AdapterOrder& adaptersFor,
+                                std::span<const LocalSubnet> ownSubnets);
+
+// Undoes what runs killed during a try left (see SystemServices::OpenJournal): for each target,
+// deletes the host route, then the ARP entry, and writes one status line. Start-up calls it, and
+// every run before it changes anything.
+void UndoInterruptedRuns(AssignmentHost& host, SystemServices& system);
 
 // Number of echoes in each probe series.
 inline constexpr int kProbeEchoCount = 3;

@@ -17,6 +17,11 @@ std::atomic<bool> g_interrupted{false};
 // Signalled while no instance lives; a closing console waits for it.
 HANDLE g_released = nullptr;
 
+void EndAsTheSystemWould() {
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+std::atomic<InterruptEnd> g_interruptEnd{&EndAsTheSystemWould};
+
 void HoldBack() {
     if (g_released == nullptr) {
         g_released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -39,7 +44,7 @@ void LetGo() {
     // Ctrl+C and Ctrl+Break end a console program; they do so now, as the system would have.
     // A process that ignores Ctrl+C never gets here: the system does not report it then.
     if (g_interrupted.exchange(false)) {
-        ExitProcess(STATUS_CONTROL_C_EXIT);
+        g_interruptEnd.load()();
     }
 }
 
@@ -67,6 +72,10 @@ BOOL WINAPI HoldBackConsoleEvent(DWORD event) {
     default:
         return FALSE;
     }
+}
+
+InterruptEnd SetInterruptEnd(InterruptEnd end) {
+    return g_interruptEnd.exchange(end);
 }
 
 DeferredTermination::DeferredTermination() {

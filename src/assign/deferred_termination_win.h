@@ -8,3 +8,9 @@
 // the next handler.
 // (Declared for the tests, which cannot raise console events under Wine.)
 BOOL WINAPI HoldBackConsoleEvent(DWORD event);
+
+// What ends the process once the last instance ends after Ctrl+C or Ctrl+Break came in:
+// ExitProcess with the Ctrl+C status, as the system would have. The tests, which must live on,
+// count instead. Returns the one it replaces.
+using InterruptEnd = void (*)();
+InterruptEnd SetInterruptEnd(InterruptEnd end);

@@ -49,4 +49,20 @@ public:
 
     // Absolute path of the help page shipped with the program.
     virtual std::string HelpPagePath() = 0;
+
+    // The journal of tries, which lets a later start undo what a run that was killed during a
+    // try left. OpenJournal opens it once, at start-up; false, with `problem` saying why (empty
+    // when the platform gives it no place), when it cannot be kept: runs go on without it. The
+    // other four may be called from several threads at once, each run for its own target.
+    virtual bool OpenJournal(std::string& problem) = 0;
+    // Before a try adds its ARP entry and host route: notes the target and the adapter for
+    // this process, replacing its last note for that target.
+    virtual void RecordTry(const std::string& target, const std::string& adapter) = 0;
+    // Once the try's route and ARP entry have been deleted: drops this process's note for it.
+    virtual void ForgetTry(const std::string& target) = 0;
+    // The targets that runs of processes no longer running left entries for, each once; none
+    // that a running process is trying right now.
+    virtual std::vector<std::string> InterruptedRunTargets() = 0;
+    // Once the route and ARP entry for `target` have been deleted: drops those runs' notes.
+    virtual void ForgetInterruptedRuns(const std::string& target) = 0;
 };

@@ -71,6 +71,11 @@ Ipv4Octets ToOctets(Ipv4 address) {
             static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
 }
 
+Ipv4 FromOctets(const Ipv4Octets& octets) {
+    return (Ipv4{octets[0]} << 24) | (Ipv4{octets[1]} << 16) | (Ipv4{octets[2]} << 8) |
+           Ipv4{octets[3]};
+}
+
 std::string FormatIpv4(const Ipv4Octets& octets) {
     char text[16];
     std::snprintf(text, sizeof text, "%d.%d.%d.%d", int{octets[0]}, int{octets[1]}, int{octets[2]},

@@ -15,6 +15,7 @@ using MacAddress = std::array<std::uint8_t, 6>;
 // leading zero (which other parsers read as octal).
 std::optional<Ipv4> ParseIpv4(std::string_view text);
 Ipv4Octets ToOctets(Ipv4 address);
+Ipv4 FromOctets(const Ipv4Octets& octets);
 // "%d.%d.%d.%d", every octet unsigned.
 std::string FormatIpv4(const Ipv4Octets& octets);
 std::string FormatIpv4(Ipv4 address);

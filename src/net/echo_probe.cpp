@@ -1,6 +1,7 @@
 #include "net/echo_probe.h"
 
 #include "net/echo_error.h"
+#include "net/echo_stop.h"
 #include "net/echo_target.h"
 #include "net/icmp_library.h"
 
@@ -110,8 +111,13 @@ ProbeResult PingHost(const std::string& host, int count, const SocketsLayer& soc
     // Silence means nobody is at the address only when the echoes went out: a series that
     // the system refused every time says nothing about the address.
     bool everyEchoRefused = request.m_count > 0;
-    // Every echo is sent; only the last one's outcome counts.
+    // Every echo is sent, unless the caller asked to stop; only the last one's outcome counts.
     for (std::int32_t echo = 0; echo < request.m_count; ++echo) {
+        if (EchoStopRequested()) {
+            lastAnswered = false;
+            everyEchoRefused = false; // cut short: unanswered, whatever was refused
+            break;
+        }
         SetLastEchoError(EchoError::None);
         lastAnswered = SendEcho(request.m_host, reply, request.m_ttl, request.m_timeout,
                                 request.m_dataSize, request.m_tos, request.m_dontFragment);

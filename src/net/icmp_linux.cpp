@@ -3,6 +3,7 @@
 #include "net/icmp_linux.h"
 
 #include "net/echo_error_posix.h"
+#include "net/echo_stop.h"
 
 #include <time.h> // before linux/errqueue.h, which needs struct timespec
 
@@ -37,6 +38,8 @@ struct LinuxIcmpSocket {
 
 constexpr std::size_t kIcmpHeaderSize = 8;
 constexpr std::size_t kMaxPacketSize = 65536;
+// How often a wait for a reply looks whether its caller was asked to stop.
+constexpr long long kStopLookMs = 50;
 
 // What came back for our request: a reply, or an ICMP error about it.
 struct EchoOutcome {
@@ -396,15 +399,18 @@ std::uint32_t SendIcmpEcho(IcmpHandle handle, std::uint32_t destination, const v
     const Clock::time_point deadline = sent + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
+        // A request to stop is seen here: at once when its signal interrupted the poll below,
+        // otherwise at the next look.
+        if (now >= deadline || EchoStopRequested()) {
             SetLastEchoError(EchoError::TimedOut);
             return 0;
         }
         // Rounded up, so that the wait never ends before the deadline.
         const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        const long long longest = EchoStopWatched() ? kStopLookMs : 1LL << 30;
         pollfd watch{socket.fd, POLLIN, 0};
         const int ready =
-            poll(&watch, 1, static_cast<int>(std::min<long long>(remaining, 1 << 30)));
+            poll(&watch, 1, static_cast<int>(std::min<long long>(remaining, longest)));
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -28,8 +32,21 @@ constexpr int kOutputRedirectFailed = -2;
 constexpr int kStartFailed = -5;
 constexpr int kCloseWriteEndFailed = -7;
 constexpr int kReadFailed = -9;
+constexpr int kTimeLimitExceeded = -31;
 
 constexpr std::size_t kOutputLimit = 1023;
+
+// After SIGKILL a process ends as soon as it leaves the kernel; one that does not within this
+// time is stuck there and is left unreaped rather than hanging the run.
+constexpr std::chrono::milliseconds kKillGrace{1000};
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until `deadline`, at least 0, as poll wants them.
+int MillisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, 60 * 60 * 1000));
+}
 
 // Closes `fd`, retrying nothing: on Linux the descriptor is released even when close is
 // interrupted, and closing it again could hit a descriptor another thread has just opened.
@@ -37,17 +54,57 @@ bool CloseDescriptor(int fd) {
     return close(fd) == 0 || errno == EINTR;
 }
 
-// Reaps `pid`, so no zombie outlives the run, and gives its exit status: -1 when it was
-// ended by a signal, 0 when someone else (SIGCHLD ignored) already reaped it (ECHILD).
-int ReapChild(pid_t pid) {
-    int status = 0;
-    pid_t reaped = -1;
-    while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+// Reaps `pid` once it has ended, waiting at most until `deadline`, and gives its exit status:
+// -1 when it was ended by a signal, 0 when someone else (SIGCHLD ignored) already reaped it
+// (ECHILD). Nothing when it has not ended by then.
+std::optional<int> ReapChildBy(pid_t pid, Clock::time_point deadline) {
+    // Tools end right after closing their output, so short pauses first, longer ones later.
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        int status = 0;
+        const pid_t reaped = waitpid(pid, &status, WNOHANG);
+        if (reaped == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (reaped < 0 && errno == ECHILD) {
+            return 0;
+        }
+        if (reaped < 0 && errno != EINTR) {
+            return std::nullopt;
+        }
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) {
+            return std::nullopt;
+        }
+        const auto nap = std::min<Clock::duration>(pause, left);
+        const timespec wait{
+            0,
+            static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(nap).count())};
+        nanosleep(&wait, nullptr); // an interruption only shortens the pause
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(50));
     }
-    if (reaped != pid) {
-        return 0;
+}
+
+// Ends the tool's process group (the tool and whatever it started there) and reaps the tool.
+void EndToolGroup(pid_t pid) {
+    kill(-pid, SIGKILL);
+    ReapChildBy(pid, Clock::now() + kKillGrace);
+}
+
+// Reaps `pid`, ending its group when it has not ended by `deadline`. Its exit status when it
+// ended by itself in time.
+std::optional<int> ReapChild(pid_t pid, Clock::time_point deadline) {
+    std::optional<int> status = ReapChildBy(pid, deadline);
+    if (!status) {
+        EndToolGroup(pid);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
+}
+
+// Why a run that hit the time limit failed, as the problem line under its step says it.
+std::string TimeLimitProblem(std::chrono::milliseconds limit) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(limit).count();
+    return "did not end within " + std::to_string(seconds) + " s and was stopped";
 }
 
 // The argument vector: the path itself, then the words of the argument text. The tool is
@@ -129,19 +186,32 @@ private:
     bool m_attrOk = false;
 };
 
-// Reads `fd` to its end, keeping what fits in `output`. False when a read fails.
-bool ReadToEnd(int fd, std::string& output) {
+enum class ReadEnd { Done, Failed, TimedOut };
+
+// Reads `fd` to its end, keeping what fits in `output`, until `deadline` at the latest.
+ReadEnd ReadToEnd(int fd, std::string& output, Clock::time_point deadline) {
     char buffer[4096];
     for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = poll(&ready, 1, MillisecondsUntil(deadline));
+        if (polled < 0) {
+            if (errno == EINTR) {
+                continue; // a signal held back for the run; the deadline still stands
+            }
+            return ReadEnd::Failed;
+        }
+        if (polled == 0) {
+            return ReadEnd::TimedOut;
+        }
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            return ReadEnd::Failed;
         }
         if (n == 0) {
-            return true; // every write end is closed: the tool and its heirs are done
+            return ReadEnd::Done; // every write end is closed: the tool and its heirs are done
         }
         const std::size_t room = kOutputLimit - output.size();
         output.append(buffer, std::min(static_cast<std::size_t>(n), room));
@@ -189,20 +259,33 @@ int ToolRunner::Run() {
         return kStartFailed;
     }
 
+    const Clock::time_point deadline = Clock::now() + m_timeLimit;
+
     // From here only the child holds a write end, so reading ends when it is done.
     if (!CloseDescriptor(writeEnd)) {
         m_runProblem = std::strerror(errno);
         CloseDescriptor(readEnd);
-        ReapChild(pid);
+        ReapChild(pid, deadline);
         return kCloseWriteEndFailed;
     }
 
-    const bool readToEnd = ReadToEnd(readEnd, m_toolOutput);
+    const ReadEnd reading = ReadToEnd(readEnd, m_toolOutput, deadline);
     const int readError = errno;
     // Closing the read end first lets a child still writing end on a broken pipe.
     CloseDescriptor(readEnd);
-    m_exitStatus = ReapChild(pid);
-    if (!readToEnd) {
+    if (reading == ReadEnd::TimedOut) {
+        EndToolGroup(pid);
+        m_runProblem = TimeLimitProblem(m_timeLimit);
+        return kTimeLimitExceeded;
+    }
+    // A tool may close its output and go on running: the limit covers its end too.
+    const std::optional<int> status = ReapChild(pid, deadline);
+    if (!status) {
+        m_runProblem = TimeLimitProblem(m_timeLimit);
+        return kTimeLimitExceeded;
+    }
+    m_exitStatus = *status;
+    if (reading == ReadEnd::Failed) {
         m_runProblem = std::strerror(readError);
         return kReadFailed;
     }

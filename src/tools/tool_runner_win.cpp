@@ -1,5 +1,6 @@
 #include "tools/tool_runner.h"
 
+#include "base/system_message_win.h"
 #include "base/wide_text_win.h"
 
 #include <windows.h>
@@ -118,21 +119,6 @@ private:
     std::vector<unsigned char> m_storage;
     LPPROC_THREAD_ATTRIBUTE_LIST m_list = nullptr;
 };
-
-// The system's words for `error`, without the line end it puts behind them.
-std::string SystemMessage(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::wstring message = length > 0 && text != nullptr ? std::wstring(text, length) : L"";
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L' ' || message.back() == L'.')) {
-        message.pop_back();
-    }
-    return message.empty() ? "error " + std::to_string(error) : Utf8FromWide(message);
-}
 
 // Reads `pipe` until every write end is closed, keeping what fits in `output`. A read that
 // succeeds with no bytes (a child's empty write) is not the end. False when a read fails for

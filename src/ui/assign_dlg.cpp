@@ -45,6 +45,11 @@ bool CAssignDlg::OnInitDialog() {
 
     const bool toolsFound = m_services.LocateTools(*this, m_toolDir);
     if (toolsFound && m_localAddrCount > 0) {
+        // Before anything else, what a run killed during a try left is removed.
+        if (std::string problem; !m_services.OpenJournal(problem) && !problem.empty()) {
+            AddStatus("No record of runs can be kept: " + problem, false);
+        }
+        UndoInterruptedRuns(*this, m_services);
         AddStatus("Ready!", false);
         EnableSet(true);
         // Set stays enabled: these say what a run will meet and how to mend it beforehand.
@@ -67,6 +72,7 @@ bool CAssignDlg::DiscoverLocalAddresses(std::vector<InterfaceDescription>& found
     if (!m_services.DiscoverLocalAddresses(found)) {
         return false;
     }
+    m_ownSubnets = SubnetsOf(found);
     if (m_namedAdapters.empty()) {
         m_adapters.Fill(found);
     } else {
@@ -120,8 +126,9 @@ bool CAssignDlg::UpdateData(bool save) {
 }
 
 AssignmentOutcome CAssignDlg::OnSet() {
-    return RunAssignment(*this, m_services,
-                         [this](const std::string& target) { return AdaptersFor(target); });
+    return RunAssignment(
+        *this, m_services, [this](const std::string& target) { return AdaptersFor(target); },
+        m_ownSubnets);
 }
 
 void CAssignDlg::AdvanceOnFull(int field) {
@@ -204,6 +211,10 @@ void CAssignDlg::ClearDeviceFields() {
 
 void CAssignDlg::ShowStringBox(int stringId, BoxStyle style) {
     ::ShowStringBox(m_window.Boxes(), stringId, style);
+}
+
+void CAssignDlg::ShowTextBox(std::string_view text, BoxStyle style) {
+    m_window.Boxes().Show(text, style);
 }
 
 std::span<const std::string> CAssignDlg::LocalAddresses() const {

@@ -65,6 +65,7 @@ public:
     void FocusIpAddress() override;
     void ClearDeviceFields() override;
     void ShowStringBox(int stringId, BoxStyle style) override;
+    void ShowTextBox(std::string_view text, BoxStyle style) override;
 
     // Read-only views of the working state.
     // The table of local addresses: after start-up the first five adapters in the system's
@@ -72,6 +73,9 @@ public:
     std::span<const std::string> LocalAddresses() const;
     // The adapters start-up found, with the user's choice of them.
     const AdapterMenu& Adapters() const { return m_adapters; }
+    // Every address of this computer start-up found, with its prefix, usable or not: a wanted
+    // address is checked against them.
+    const std::vector<LocalSubnet>& OwnSubnets() const { return m_ownSubnets; }
     const std::string& ToolDir() const { return m_toolDir; }
     // What start-up found will not work for this user, as written under "Ready!".
     const std::vector<std::string>& StartUpWarnings() const { return m_startUpWarnings; }
@@ -92,6 +96,7 @@ private:
 
     std::vector<std::string> m_namedAdapters;
     AdapterMenu m_adapters; // the choice lasts while the window is open
+    std::vector<LocalSubnet> m_ownSubnets;
     std::array<std::string, kMaxLocalAddresses> m_localAddr;
     int m_localAddrCount = 0;
     std::string m_toolDir; // as located at start-up; the services run the tools found there

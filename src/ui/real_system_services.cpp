@@ -47,3 +47,40 @@ ToolRun RealSystemServices::RunRoute(std::string_view ip, std::string_view adapt
 std::string RealSystemServices::HelpPagePath() {
     return ::HelpPagePath();
 }
+
+bool RealSystemServices::OpenJournal(std::string& problem) {
+    if (!m_journal) {
+        const std::string directory = DefaultJournalDirectory();
+        if (directory.empty()) {
+            problem.clear();
+            return false;
+        }
+        m_journal = RunJournal::Open(directory, problem);
+    }
+    return m_journal.has_value();
+}
+
+void RealSystemServices::RecordTry(const std::string& target, const std::string& adapter) {
+    if (m_journal) {
+        // A note that cannot be written costs only the undoing after a kill; the try goes on.
+        std::string ignored;
+        m_journal->Write({target, adapter, CurrentProcess(), CurrentNetworkStack()}, ignored);
+    }
+}
+
+void RealSystemServices::ForgetTry(const std::string& target) {
+    if (m_journal) {
+        std::string ignored;
+        m_journal->Remove(CurrentProcess(), target, ignored);
+    }
+}
+
+std::vector<std::string> RealSystemServices::InterruptedRunTargets() {
+    return m_journal ? m_journal->TargetsLeftByEndedRuns() : std::vector<std::string>{};
+}
+
+void RealSystemServices::ForgetInterruptedRuns(const std::string& target) {
+    if (m_journal) {
+        m_journal->ForgetEndedRunsFor(target);
+    }
+}

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "assign/run_journal.h"
 #include "assign/system_services.h"
 
+#include <optional>
 #include <string>
 
 // The real computer: discovery over the system's interface list, the tools found beside the
@@ -19,7 +21,13 @@ public:
                    bool add) override;
     ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
     std::string HelpPagePath() override;
+    bool OpenJournal(std::string& problem) override;
+    void RecordTry(const std::string& target, const std::string& adapter) override;
+    void ForgetTry(const std::string& target) override;
+    std::vector<std::string> InterruptedRunTargets() override;
+    void ForgetInterruptedRuns(const std::string& target) override;
 
 private:
     std::string m_toolDir;
+    std::optional<RunJournal> m_journal; // in the platform's place for it, once opened
 };

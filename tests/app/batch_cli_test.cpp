@@ -85,10 +85,12 @@ TEST_F(BatchCliTest, EveryDeviceRunsTheWholeSingleDeviceProcedure) {
     for (const std::string& n : {std::string("1"), std::string("2")}) {
         const std::string ip = "192.0.2.5" + std::to_string(std::stoi(n) - 1);
         const std::string mac = "02-51-00-00-00-0" + n;
-        expected.insert(expected.end(), {"arp -d " + ip, "ping " + ip + " x3", "route delete " + ip,
-                                         "arp -s " + ip + " " + mac + " 192.0.2.10",
-                                         "route add " + ip + " 192.0.2.10", "ping " + ip + " x3",
-                                         "route delete " + ip, "arp -d " + ip});
+        expected.insert(expected.end(),
+                        {"arp -d " + ip, "ping " + ip + " x3", "route delete " + ip,
+                         "journal try " + ip + " 192.0.2.10",
+                         "arp -s " + ip + " " + mac + " 192.0.2.10",
+                         "route add " + ip + " 192.0.2.10", "ping " + ip + " x3",
+                         "route delete " + ip, "arp -d " + ip, "journal done " + ip});
     }
     EXPECT_EQ(m_services.calls, expected);
 }
@@ -165,7 +167,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "02-51-00-00-00-02,192.0.2.51,203.0.113.1\n"
                     "02-51-00-00-00-03,192.0.2.52,203.0.113.2\n",
                     {"line 2: adapter 203.0.113.1 is not an address of this computer",
-                     "line 3: adapter 203.0.113.2 is not an address of this computer"}}),
+                     "line 3: adapter 203.0.113.2 is not an address of this computer"}},
+        // Addresses no device can hold, with the words of the single device's refusal, in line
+        // order among the other mistakes.
+        BadListCase{"AddressesNoDeviceCanHold",
+                    "02-51-00-00-00-01,224.0.0.1\nx,192.0.2.51\n02-51-00-00-00-03,192.0.2.255\n"
+                    "02-51-00-00-00-04,198.51.100.1\n02-51-00-00-00-05,192.0.2.52\n",
+                    {"1: no device can hold that address: 224.0.0.1 is a multicast address",
+                     "2: 'x' is not a MAC address: six groups of two hex digits joined by '-' or "
+                     "':' expected",
+                     "3: no device can hold that address: 192.0.2.255 is the broadcast address "
+                     "of 192.0.2.0/24",
+                     "4: no device can hold that address: 198.51.100.1 is an address of this "
+                     "computer"}}),
     [](const testing::TestParamInfo<BadListCase>& p) { return std::string(p.param.name); });
 
 TEST_F(BatchCliTest, AListThatCannotBeReadIsABadArgument) {
@@ -182,7 +196,8 @@ TEST_F(BatchCliTest, NotReadyRunsNoDeviceAndSaysSoInJsonToo) {
     EXPECT_EQ(m_out.Lines(), (std::vector<std::string>{
                                  "{\"type\":\"summary\",\"devices\":3,\"set\":0,\"failed\":0,"
                                  "\"not_run\":3,\"seconds\":0.000,\"exit_status\":3}"}));
-    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "locate"}));
+    // The list's lines are checked against the interfaces before start-up reads them again.
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "discover", "locate"}));
 }
 
 } // namespace

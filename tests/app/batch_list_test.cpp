@@ -135,6 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"JunkIsEscapedAndCut",
                  "\x1b[2J" + std::string(100, 'A') + ",192.0.2.50\n",
                  {},
-                 {{1, "'\\x1B[2J" + std::string(60, 'A') + "'..."}}}));
+                 {{1, "'\\x1b[2J" + std::string(57, 'A') + "...'"}}}));
 
 } // namespace

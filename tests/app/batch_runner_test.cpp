@@ -1,15 +1,28 @@
 #include "app/batch_runner.h"
-#include "batch_devices.h"
+#include "counted_interrupts.h"
 #include "support/captured_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
-#include <latch>
+#include <mutex>
 #include <thread>
 
 namespace {
+
+std::vector<BatchDevice> Devices(int count) {
+    std::vector<BatchDevice> devices;
+    for (int n = 1; n <= count; ++n) {
+        BatchDevice device;
+        device.line = n;
+        device.mac = "02-51-00-00-00-" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+        device.ipText = "192.0.2." + std::to_string(49 + n);
+        devices.push_back(device);
+    }
+    return devices;
+}
 
 // Runs that count how many are under way at once. Until `awaited` have been under way together
 // (or a good while has passed, on a slow machine), each waits for the others to come.
@@ -56,7 +69,7 @@ TEST_P(BatchJobsTest, RunsEachDeviceOnceAndNeverMoreThanTheJobsAtOnce) {
     CapturedStream out;
     CapturedStream err;
     const auto states = RunBatch(
-        BatchDevices(12), GetParam().jobs,
+        Devices(12), GetParam().jobs,
         [&](const BatchDevice& device, DeviceReporter& reporter) { return runs(device, reporter); },
         BatchOutput::Lines, out.File(), err.File());
 
@@ -84,7 +97,7 @@ TEST(BatchRunnerTest, JsonGivesOneObjectPerDeviceAndASummary) {
     CapturedStream out;
     CapturedStream err;
     RunBatch(
-        BatchDevices(4), 2,
+        Devices(4), 2,
         [&](const BatchDevice& device, DeviceReporter& reporter) { return runs(device, reporter); },
         BatchOutput::Json, out.File(), err.File());
     const std::vector<std::string> lines = out.Lines();
@@ -98,6 +111,76 @@ TEST(BatchRunnerTest, JsonGivesOneObjectPerDeviceAndASummary) {
               0u)
         << lines[4];
     EXPECT_NE(lines[4].find("\"exit_status\":1}"), std::string::npos) << lines[4];
+}
+
+// Counts arrivals down to zero and lets waiters through then, like std::latch, which loses
+// wake-ups in the MinGW-w64 build of the standard library.
+class Countdown final {
+public:
+    explicit Countdown(int count) : m_count(count) {}
+    void Arrive() {
+        const std::lock_guard lock(m_mutex);
+        if (--m_count <= 0) {
+            m_zero.notify_all();
+        }
+    }
+    void Wait() {
+        std::unique_lock lock(m_mutex);
+        m_zero.wait(lock, [this] { return m_count <= 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_zero;
+    int m_count;
+};
+
+// Ctrl+C while two devices run: both finish, no other starts, and the request takes effect
+// once the summary is out.
+TEST(BatchRunnerTest, AnInterruptLetsTheRunningDevicesFinishAndStartsNoMore) {
+    const CountedInterrupts interrupts;
+    Countdown bothRunning(2);
+    Countdown raised(1);
+    CapturedStream out;
+    CapturedStream err;
+    const auto states = RunBatch(
+        Devices(6), 2,
+        [&](const BatchDevice& device, DeviceReporter& reporter) {
+            if (device.line > 2) {
+                ADD_FAILURE() << "device " << device.line << " started after the request";
+                return BatchOutcome::Complete;
+            }
+            reporter.StatusLine("Checking for an existing IP at: " + device.ipText);
+            bothRunning.Arrive();
+            bothRunning.Wait();
+            // The second device finishes only once the request is in, whoever gets there first.
+            if (device.line == 1) {
+                interrupts.Raise();
+                raised.Arrive();
+            } else {
+                raised.Wait();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(interrupts.Delivered(), 0) << "the request must wait for the running devices";
+            reporter.StatusLine("Using Ethernet adapter: 192.0.2.1");
+            return BatchOutcome::Complete;
+        },
+        BatchOutput::Lines, out.File(), err.File());
+    EXPECT_EQ(interrupts.Delivered(), 1);
+
+    ASSERT_EQ(states.size(), 6u);
+    EXPECT_EQ(states[0].outcome, BatchOutcome::Complete);
+    EXPECT_EQ(states[1].outcome, BatchOutcome::Complete);
+    for (std::size_t i = 2; i < states.size(); ++i) {
+        EXPECT_EQ(states[i].outcome, BatchOutcome::NotRun) << i;
+        EXPECT_TRUE(states[i].lines.empty()) << i;
+    }
+    const std::vector<std::string> lines = out.Lines();
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[6], "2 of 6 set, 0 failed, 4 not run");
+    EXPECT_EQ(err.Lines(), (std::vector<std::string>{
+                               "quillon-cli: stopping: the running devices finish and clean up; "
+                               "no other starts"}));
 }
 
 } // namespace

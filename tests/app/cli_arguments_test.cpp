@@ -1,5 +1,6 @@
 #include "app/cli_arguments.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +88,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "192.0.2.5", "-a", "192.0.2.6", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
                  "at most 5 adapters can be named"}),
     [](const testing::TestParamInfo<ArgsCase>& p) { return std::string(p.param.name); });
+
+// A terminal's title escape and 100 KB behind it, in each place an error repeats an argument.
+TEST(CliArguments, RepeatsBadArgumentsEscapedAndCut) {
+    const std::string bad = "\x1b]0;owned\x07" + std::string(100000, 'A');
+    const std::string mac = "0A-1B-2C-3D-4E-5F";
+    const std::vector<std::vector<std::string>> cases = {{bad, "192.0.2.50"},
+                                                         {mac, bad},
+                                                         {mac, "192.0.2.50", bad},
+                                                         {"--" + bad, mac, "192.0.2.50"},
+                                                         {"-a", bad, mac, "192.0.2.50"}};
+    for (const std::vector<std::string>& args : cases) {
+        std::string error;
+        ASSERT_FALSE(ParseCliArguments(args, error).has_value());
+        EXPECT_TRUE(std::all_of(error.begin(), error.end(), [](char c) {
+            return c >= 0x20 && c < 0x7F;
+        })) << error;
+        EXPECT_LT(error.size(), 200u) << error;
+        EXPECT_NE(error.find("\\x1b]0;owned\\x07AAAA"), std::string::npos) << error;
+        EXPECT_NE(error.find("A...'"), std::string::npos) << error;
+    }
+}
 
 TEST(CliArguments, NormalisesTheMacToUpperCaseHyphenGroups) {
     std::string error;

@@ -1,6 +1,7 @@
 #include "app/cli_run.h"
 #include "app/console_window.h"
 #include "fake_dialog.h"
+#include "net/address_text.h"
 #include "support/text_lines.h"
 
 #include <atomic>
@@ -154,7 +155,8 @@ TEST_F(CliRunTest, NoLocalAddressIsNotReadyAndRunsNothing) {
                                         "IP address or command lines needed are not available",
                                         "Error !"}));
     EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"warning: Error !"}));
-    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "locate"}));
+    // The wanted address is checked against the interfaces before start-up reads them again.
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "discover", "locate"}));
 }
 
 TEST_F(CliRunTest, MissingToolIsNotReady) {
@@ -210,6 +212,33 @@ TEST_F(CliRunTest, AnAdapterThatIsNotLocalIsABadArgument) {
     EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{
                                  "quillon-cli: --adapter 198.51.100.9 is not an address of this "
                                  "computer"}));
+}
+
+// An address no device can hold is refused in one line before anything runs.
+TEST_F(CliRunTest, AnAddressNoDeviceCanHoldIsABadArgument) {
+    const struct {
+        const char* ip;
+        const char* line;
+    } cases[] = {
+        {"224.0.0.1", "quillon-cli: no device can hold that address: 224.0.0.1 is a multicast "
+                      "address"},
+        {"192.0.2.255", "quillon-cli: no device can hold that address: 192.0.2.255 is the "
+                        "broadcast address of 192.0.2.0/24"},
+        {"192.0.2.10", "quillon-cli: no device can hold that address: 192.0.2.10 is an address "
+                       "of this computer"},
+    };
+    for (const auto& c : cases) {
+        CapturedStream out;
+        CapturedStream err;
+        m_services.calls.clear();
+        EXPECT_EQ(RunCli(std::vector<std::string>{"0A-1B-2C-3D-4E-5F", c.ip}, m_services,
+                         out.File(), err.File()),
+                  kCliBadArguments)
+            << c.ip;
+        EXPECT_EQ(err.Lines(), (std::vector<std::string>{c.line}));
+        EXPECT_TRUE(out.Lines().empty());
+        EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover"})) << c.ip;
+    }
 }
 
 TEST_F(CliRunTest, HelpAndVersionRunNothing) {

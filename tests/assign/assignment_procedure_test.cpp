@@ -1,7 +1,9 @@
 #include "assign/assignment_host.h"
 #include "assign/assignment_procedure.h"
 #include "base/string_table.h"
+#include "counted_interrupts.h"
 #include "fake_system_services.h"
+#include "net/address_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,6 +30,8 @@ public:
     std::array<std::uint8_t, 4> ip{192, 168, 0, 50};
     std::deque<ProbeResult>& probes = system.probes;
     std::vector<std::string> adapters{"192.168.0.10"};
+    // This computer's addresses as start-up found them, for the check of the wanted address.
+    std::vector<LocalSubnet> ownSubnets{{0xC0A8000A, 24}}; // 192.168.0.10/24
     bool& arpToolRuns = system.arpToolRuns;
     bool& routeToolRuns = system.routeToolRuns;
 
@@ -51,7 +55,10 @@ public:
     void FocusIpAddress() override { calls.push_back("focus ip"); }
     void ClearDeviceFields() override { calls.push_back("clear fields"); }
     void ShowStringBox(int stringId, BoxStyle style) override {
-        calls.push_back("box " + std::string(LoadStringText(stringId)) +
+        ShowTextBox(LoadStringText(stringId), style);
+    }
+    void ShowTextBox(std::string_view text, BoxStyle style) override {
+        calls.push_back("box " + std::string(text) +
                         (style.icon == BoxIcon::Warning ? " [warning]" : " [plain]"));
     }
     void AddStatus(std::string_view text, bool alert) override {
@@ -66,10 +73,13 @@ public:
 };
 
 AssignmentOutcome RunAssignment(ScriptedHost& host) {
-    return RunAssignment(host, host.system, [&host](const std::string& target) {
-        host.adaptersAskedFor.push_back(target);
-        return host.adapters;
-    });
+    return RunAssignment(
+        host, host.system,
+        [&host](const std::string& target) {
+            host.adaptersAskedFor.push_back(target);
+            return host.adapters;
+        },
+        host.ownSubnets);
 }
 
 TEST(Assignment, InvalidMacShowsOnlyTheBox) {
@@ -99,11 +109,11 @@ TEST(Assignment, TargetAddressIsFormattedAsUnsignedDecimal) {
     EXPECT_EQ(host.lines.front(), "Checking for an existing IP at: 10.0.0.5");
 
     ScriptedHost high;
-    high.ip = {255, 255, 255, 255};
+    high.ip = {223, 255, 255, 254};
     high.probes = {ProbeResult::Answered};
     RunAssignment(high);
-    EXPECT_EQ(high.lines.front(), "Checking for an existing IP at: 255.255.255.255");
-    EXPECT_EQ(high.lines.back(), "[255.255.255.255] is already in used");
+    EXPECT_EQ(high.lines.front(), "Checking for an existing IP at: 223.255.255.254");
+    EXPECT_EQ(high.lines.back(), "[223.255.255.254] is already in used");
 }
 
 TEST(Assignment, AddressAlreadyInUse) {
@@ -149,12 +159,13 @@ TEST(Assignment, SuccessThroughTheOnlyAdapterWritesSevenLines) {
         ElementsAre(
             "disable Set", "save fields", "line Checking for an existing IP at: 192.168.0.50",
             "arp -d 192.168.0.50", "ping 192.168.0.50 x3", "route delete 192.168.0.50",
+            "journal try 192.168.0.50 192.168.0.10",
             "arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.10",
             "route add 192.168.0.50 192.168.0.10", "line Using Ethernet adapter: 192.168.0.10",
             "line     - Assigning target IP address", "line     - Verifying target IP address",
             "ping 192.168.0.50 x3", "line     - COMPLETE", "line         MAC: 00-11-22-33-44-55",
             "line         IP: 192.168.0.50", "route delete 192.168.0.50", "arp -d 192.168.0.50",
-            "enable Set"));
+            "journal done 192.168.0.50", "enable Set"));
     EXPECT_EQ(host.lines.size(), 7u);
     // The order of the adapters depends on the wanted address: asked once, for it.
     EXPECT_THAT(host.adaptersAskedFor, ElementsAre("192.168.0.50"));
@@ -167,7 +178,8 @@ TEST(Assignment, SecondAdapterAnswers) {
     RunAssignment(host);
     EXPECT_THAT(
         std::vector(host.calls.begin() + 6, host.calls.end()),
-        ElementsAreArray(std::vector<std::string>{"arp -s 192.168.0.50 00-11-22-33-44-55 10.1.0.1",
+        ElementsAreArray(std::vector<std::string>{"journal try 192.168.0.50 10.1.0.1",
+                                                  "arp -s 192.168.0.50 00-11-22-33-44-55 10.1.0.1",
                                                   "route add 192.168.0.50 10.1.0.1",
                                                   "line Using Ethernet adapter: 10.1.0.1",
                                                   "line     - Assigning target IP address",
@@ -176,6 +188,8 @@ TEST(Assignment, SecondAdapterAnswers) {
                                                   "line     - SETTING FAILED",
                                                   "route delete 192.168.0.50",
                                                   "arp -d 192.168.0.50",
+                                                  "journal done 192.168.0.50",
+                                                  "journal try 192.168.0.50 10.2.0.1",
                                                   "arp -s 192.168.0.50 00-11-22-33-44-55 10.2.0.1",
                                                   "route add 192.168.0.50 10.2.0.1",
                                                   "line Using Ethernet adapter: 10.2.0.1",
@@ -187,6 +201,7 @@ TEST(Assignment, SecondAdapterAnswers) {
                                                   "line         IP: 192.168.0.50",
                                                   "route delete 192.168.0.50",
                                                   "arp -d 192.168.0.50",
+                                                  "journal done 192.168.0.50",
                                                   "enable Set"}));
     EXPECT_EQ(host.CountCalls("alert"), 0);
 }
@@ -391,12 +406,132 @@ TEST(Assignment, EveryEndHasItsOutcome) {
          AssignmentOutcome::InvalidMac},
         {"blank IP address", [](ScriptedHost& h) { h.ipBlank = true; },
          AssignmentOutcome::BlankAddress},
+        {"multicast address",
+         [](ScriptedHost& h) {
+             h.ip = {224, 0, 0, 1};
+         },
+         AssignmentOutcome::InvalidAddress},
     };
     for (const auto& c : cases) {
         ScriptedHost host;
         c.script(host);
         EXPECT_EQ(RunAssignment(host), c.expected) << c.name;
     }
+}
+
+// Addresses no device can hold: a box in the manner of "Invalid MAC address!", the focus on the
+// IP address control, and nothing run.
+TEST(Assignment, RefusesAnAddressNoDeviceCanHold) {
+    const struct {
+        std::array<std::uint8_t, 4> ip;
+        const char* box;
+    } cases[] = {
+        {{224, 0, 0, 1}, "box Invalid IP address! 224.0.0.1 is a multicast address. [warning]"},
+        {{255, 255, 255, 255},
+         "box Invalid IP address! 255.255.255.255 is the broadcast address. [warning]"},
+        {{192, 168, 0, 0},
+         "box Invalid IP address! 192.168.0.0 is the network address of 192.168.0.0/24. "
+         "[warning]"},
+        {{192, 168, 0, 10},
+         "box Invalid IP address! 192.168.0.10 is an address of this computer. [warning]"},
+    };
+    for (const auto& c : cases) {
+        ScriptedHost host;
+        host.ip = c.ip;
+        EXPECT_EQ(RunAssignment(host), AssignmentOutcome::InvalidAddress);
+        EXPECT_THAT(host.calls,
+                    ElementsAre("disable Set", "save fields", c.box, "focus ip", "enable Set"));
+    }
+}
+
+TEST(Assignment, UndoesWhatInterruptedRunsLeftBeforeTheCheck) {
+    ScriptedHost host;
+    host.system.interruptedRuns = {"192.0.2.60", "192.168.0.50"};
+    host.probes = {ProbeResult::Answered};
+    RunAssignment(host);
+    EXPECT_THAT(
+        host.calls,
+        ElementsAre(
+            "disable Set", "save fields", "route delete 192.0.2.60", "arp -d 192.0.2.60",
+            "line Removed the ARP entry and route left for 192.0.2.60 by an interrupted run",
+            "journal forget 192.0.2.60", "route delete 192.168.0.50", "arp -d 192.168.0.50",
+            "line Removed the ARP entry and route left for 192.168.0.50 by an "
+            "interrupted run",
+            "journal forget 192.168.0.50", "line Checking for an existing IP at: 192.168.0.50",
+            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+            "alert [192.168.0.50] is already in used", "focus ip", "enable Set"));
+}
+
+// A deletion that failed may have left its entry: the note stays, for the next start to try
+// again, and no line claims the removal.
+TEST(Assignment, KeepsTheNotesWhenADeletionFails) {
+    for (const std::string failing : {"route delete 192.0.2.60", "arp -d 192.0.2.60"}) {
+        ScriptedHost host;
+        host.system.interruptedRuns = {"192.0.2.60"};
+        host.system.toolRun = [&](const std::string& call) {
+            return call == failing ? ToolRun{true, "Operation not permitted"} : ToolRun{true, {}};
+        };
+        host.probes = {ProbeResult::Answered};
+        RunAssignment(host);
+        EXPECT_EQ(host.CountCalls("line Removed"), 0) << failing;
+        EXPECT_EQ(host.CountCalls("journal forget"), 0) << failing;
+        EXPECT_THAT(host.system.interruptedRuns, ElementsAre("192.0.2.60"));
+    }
+}
+
+// A tool that hangs in a try's clean-up is ended and counts as not run: its box, then the rest
+// of the clean-up. The run's own note stays for a later start, since the route may be left.
+TEST(Assignment, ACleanUpToolThatFailsKeepsTheRunsNote) {
+    ScriptedHost host;
+    int routeDeletes = 0;
+    host.system.toolRun = [&](const std::string& call) {
+        // The first route deletion comes before the try, the second is the try's clean-up.
+        if (call == "route delete 192.168.0.50" && ++routeDeletes == 2) {
+            return ToolRun{false, "did not end within 10 s and was stopped"};
+        }
+        return ToolRun{true, {}};
+    };
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Complete);
+    EXPECT_THAT(std::vector(host.calls.end() - 6, host.calls.end()),
+                ElementsAre("line         IP: 192.168.0.50", "route delete 192.168.0.50",
+                            "box Can't run ROUTE.EXE [plain]",
+                            "line     - route: did not end within 10 s and was stopped",
+                            "arp -d 192.168.0.50", "enable Set"));
+    EXPECT_EQ(host.CountCalls("journal try"), 1);
+    EXPECT_EQ(host.CountCalls("journal done"), 0);
+}
+
+// Ctrl+C while nothing has been added yet ends the run at once; the request then takes effect.
+TEST(Assignment, InterruptDuringTheExistenceCheckStopsBeforeAnyChange) {
+    const CountedInterrupts interrupts;
+    ScriptedHost host;
+    host.system.onPing = [&] { interrupts.Raise(); };
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Stopped);
+    EXPECT_THAT(host.calls, ElementsAre("disable Set", "save fields",
+                                        "line Checking for an existing IP at: 192.168.0.50",
+                                        "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                                        "line Stopped on request; no ARP entry or route was added",
+                                        "enable Set"));
+    EXPECT_EQ(interrupts.Delivered(), 1);
+}
+
+// Once a try has added its entries the run finishes and removes them, and only then ends.
+TEST(Assignment, InterruptDuringATryLetsTheRunFinish) {
+    const CountedInterrupts interrupts;
+    ScriptedHost host;
+    int pings = 0;
+    host.system.onPing = [&] {
+        if (++pings == 2) {
+            interrupts.Raise();
+            EXPECT_EQ(interrupts.Delivered(), 0);
+        }
+    };
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Complete);
+    EXPECT_EQ(host.calls.rbegin()[1], "journal done 192.168.0.50");
+    EXPECT_EQ(host.CountCalls("line Stopped"), 0);
+    EXPECT_EQ(interrupts.Delivered(), 1);
 }
 
 } // namespace

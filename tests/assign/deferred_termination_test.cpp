@@ -1,4 +1,5 @@
 #include "assign/deferred_termination.h"
+#include "support/signal_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +14,6 @@ volatile std::sig_atomic_t g_delivered = 0;
 extern "C" void CountDelivery(int /*signal*/) {
     g_delivered = g_delivered + 1;
 }
-
-// Installs `handler` for `signal` for the test's lifetime.
-class SignalHandler final {
-public:
-    SignalHandler(int signal, void (*handler)(int)) : m_signal(signal) {
-        struct sigaction action {};
-        action.sa_handler = handler;
-        sigemptyset(&action.sa_mask);
-        sigaction(m_signal, &action, &m_previous);
-    }
-    ~SignalHandler() { sigaction(m_signal, &m_previous, nullptr); }
-    SignalHandler(const SignalHandler&) = delete;
-    SignalHandler& operator=(const SignalHandler&) = delete;
-
-private:
-    int m_signal;
-    struct sigaction m_previous {};
-};
 
 TEST(DeferredTermination, HoldsTheRequestBackUntilTheEnd) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {

@@ -2,6 +2,8 @@
 
 #include "base/status_sink.h"
 
+#include <algorithm>
+
 namespace {
 
 // The delete forms must not be handed a hardware address or an adapter.
@@ -95,4 +97,22 @@ ToolRun FakeSystemServices::RunRoute(std::string_view ip, std::string_view adapt
     calls.push_back(add ? "route add " + std::string(ip) + " " + std::string(adapter)
                         : "route delete " + std::string(ip) + Absent(adapter));
     return Result(routeToolRuns);
+}
+
+bool FakeSystemServices::OpenJournal(std::string& problem) {
+    problem = journalProblem;
+    return journalProblem.empty();
+}
+
+void FakeSystemServices::RecordTry(const std::string& target, const std::string& adapter) {
+    calls.push_back("journal try " + target + " " + adapter);
+}
+
+void FakeSystemServices::ForgetTry(const std::string& target) {
+    calls.push_back("journal done " + target);
+}
+
+void FakeSystemServices::ForgetInterruptedRuns(const std::string& target) {
+    calls.push_back("journal forget " + target);
+    std::erase(interruptedRuns, target);
 }

@@ -18,7 +18,9 @@ InterfaceDescription Unaddressed(const std::string& name);
 
 // The one fake of the computer: its answers are scripted and every call is recorded, in order,
 // as one line ("discover", "locate", "not working", "ping <host> x<count>",
-// "arp -s <ip> <mac> <adapter>", "arp -d <ip>", "route add <ip> <adapter>", "route delete <ip>").
+// "arp -s <ip> <mac> <adapter>", "arp -d <ip>", "route add <ip> <adapter>", "route delete <ip>");
+// of the journal, the changes ("journal try <ip> <adapter>", "journal done <ip>",
+// "journal forget <ip>").
 class FakeSystemServices final : public SystemServices {
 public:
     // Script.
@@ -35,7 +37,9 @@ public:
     bool routeToolRuns = true;      // false: no route command can be started
     // When set, what each started tool run came to, by its recorded call line.
     std::function<ToolRun(const std::string& call)> toolRun;
-    std::vector<std::string> notWorking; // what WhatWillNotWork says
+    std::vector<std::string> notWorking;      // what WhatWillNotWork says
+    std::string journalProblem;               // non-empty: OpenJournal fails with it
+    std::vector<std::string> interruptedRuns; // InterruptedRunTargets; forgotten ones go
 
     // Record.
     std::vector<std::string> calls;
@@ -48,6 +52,11 @@ public:
                    bool add) override;
     ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
     std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
+    bool OpenJournal(std::string& problem) override;
+    void RecordTry(const std::string& target, const std::string& adapter) override;
+    void ForgetTry(const std::string& target) override;
+    std::vector<std::string> InterruptedRunTargets() override { return interruptedRuns; }
+    void ForgetInterruptedRuns(const std::string& target) override;
 
 private:
     ToolRun Result(bool starts) const;

@@ -141,7 +141,9 @@ TEST(BatchEndToEnd, ABadListRunsNothing) {
 TEST(BatchEndToEnd, CtrlCLetsTheRunningDevicesFinishAndStartsNoMore) {
     QUILLON_REQUIRE_NETNS();
     // The silent device first: its check lasts until 3 s and its try until 6 s, while the
-    // first simulated device is done at 3 s and the second starts then.
+    // first simulated device is done at 3 s and the second starts then. Ctrl+C at 4.5 s finds
+    // the silent device in its try, which finishes and cleans up, and the second simulated
+    // one in its check, which stops there before it changes anything.
     const std::vector<ListedDevice> devices{kDevices[3], kDevices[0], kDevices[1], kDevices[2]};
     // Job control, so that the batch gets SIGINT as from the terminal instead of ignoring it
     // as a background job.
@@ -160,11 +162,14 @@ TEST(BatchEndToEnd, CtrlCLetsTheRunningDevicesFinishAndStartsNoMore) {
         << Transcript(run);
     EXPECT_TRUE(lineStarting("02-51-00-00-00-01  192.0.2.50       complete through 192.0.2.1"))
         << Transcript(run);
+    EXPECT_TRUE(lineStarting("02-51-00-00-00-02  192.0.2.51       not run: interrupted"))
+        << Transcript(run);
     EXPECT_TRUE(lineStarting("02-51-00-00-00-03  192.0.2.52       not run: interrupted"))
         << Transcript(run);
     EXPECT_TRUE(std::any_of(run.out.begin(), run.out.end(), [](const std::string& line) {
-        return line.rfind(" of 4 set, ", 1) == 1 && line.ends_with(", 1 not run");
+        return line.rfind(" of 4 set, ", 1) == 1 && line.ends_with(", 2 not run");
     })) << Transcript(run);
+    EXPECT_FALSE(Contains(run.deviceLog, "took 192.0.2.51")) << run.deviceLog;
     EXPECT_FALSE(Contains(run.deviceLog, "took 192.0.2.52")) << run.deviceLog;
     ExpectNothingLeft(run);
 }

@@ -1,10 +1,12 @@
 #include "net/address_text.h"
 #include "net/echo_error.h"
 #include "net/echo_probe.h"
+#include "net/echo_stop.h"
 #include "net/icmp_library.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <cstring>
 #include <deque>
@@ -254,6 +256,46 @@ TEST_P(EchoSeries, LastEchoDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EchoSeries, testing::ValuesIn(kSeriesCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+const FakeIcmpService* g_service = nullptr;
+
+bool StopAfterTheFirstEcho() {
+    return g_service != nullptr && !g_service->requests.empty();
+}
+
+// The caller's stop check ends the series before its next echo; a series cut short counts as
+// unanswered whatever its echoes got.
+TEST(EchoSeriesStop, EndsTheSeriesBeforeTheNextEcho) {
+    FakeIcmpService service({kAnswer, kAnswer, kAnswer});
+    g_service = &service;
+    {
+        const EchoStopScope stop(&StopAfterTheFirstEcho);
+        EXPECT_EQ(PingHost("192.168.0.2", 3, CountingSocketsLayer::Layer(true)),
+                  ProbeResult::NoAnswer);
+    }
+    EXPECT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(CountingSocketsLayer::cleanUps, 1);
+    // Outside the scope the check no longer counts.
+    EXPECT_EQ(PingHost("192.168.0.2", 2, CountingSocketsLayer::Layer(true)), ProbeResult::Answered);
+    EXPECT_EQ(service.requests.size(), 3u);
+    g_service = nullptr;
+}
+
+// The scope is the thread's own: a series of another thread, such as another device's try in a
+// batch, is sent whole while it is alive.
+TEST(EchoSeriesStop, LeavesOtherThreadsAlone) {
+    FakeIcmpService service({kAnswer, kAnswer, kAnswer, kAnswer});
+    g_service = &service;
+    const EchoStopScope stop(&StopAfterTheFirstEcho);
+    EXPECT_EQ(PingHost("192.168.0.2", 1, CountingSocketsLayer::Layer(true)), ProbeResult::Answered);
+    ProbeResult other = ProbeResult::StackFailed;
+    std::thread([&] {
+        other = PingHost("192.168.0.2", 3, CountingSocketsLayer::Layer(true));
+    }).join();
+    EXPECT_EQ(other, ProbeResult::Answered);
+    EXPECT_EQ(service.requests.size(), 4u);
+    g_service = nullptr;
+}
 
 TEST(EchoLibrary, LackingAnEntryLeavesItUnbound) {
     FakeIcmpService service({kAnswer}, /*complete=*/false);

@@ -1,6 +1,8 @@
 #include "net/echo_error.h"
 #include "net/echo_probe.h"
+#include "net/echo_stop.h"
 #include "net/icmp_linux.h"
+#include "support/signal_handler.h"
 #include "veth_link.h"
 
 #include <gmock/gmock.h>
@@ -16,8 +18,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <ostream>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +100,42 @@ TEST_P(RealEcho, SilentAddressFailsAfterTheTimeout) {
         EXPECT_GE(elapsed, std::chrono::milliseconds(900));
         EXPECT_LT(elapsed, std::chrono::seconds(5));
     });
+}
+
+volatile std::sig_atomic_t g_stopAsked = 0;
+
+extern "C" void AskToStop(int /*signal*/) {
+    g_stopAsked = 1;
+}
+
+bool StopAsked() {
+    return g_stopAsked != 0;
+}
+
+// A signal that makes the caller's stop check true ends the wait for a reply, not the echo's
+// time-out (20 s here; the window is generous): at once when it reaches the waiting thread, at
+// the wait's next look when it reaches another (as in a batch, where any thread may get it).
+TEST_P(RealEcho, StopRequestEndsTheWaitForAReply) {
+    for (const bool signalTheWaitingThread : {true, false}) {
+        SCOPED_TRACE(signalTheWaitingThread ? "signal to the waiting thread" : "to another one");
+        Local([&] {
+            g_stopAsked = 0;
+            const SignalHandler handler(SIGUSR1, AskToStop);
+            const EchoStopScope stop(&StopAsked);
+            const pthread_t waiting = pthread_self();
+            std::thread interrupter([waiting, signalTheWaitingThread] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                pthread_kill(signalTheWaitingThread ? waiting : pthread_self(), SIGUSR1);
+            });
+            const auto start = std::chrono::steady_clock::now();
+            EchoReply reply;
+            EXPECT_FALSE(SendEcho(VethLink::kSilentAddress, reply, 30, 20000, 32, 0, 0));
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            interrupter.join();
+            EXPECT_TRUE(StopAsked());
+            EXPECT_LT(elapsed, std::chrono::seconds(10));
+        });
+    }
 }
 
 // A raw socket sees every echo reply of the namespace; only the one to its own request counts.

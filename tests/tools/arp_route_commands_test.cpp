@@ -3,6 +3,7 @@
 #include "temp_dir.h"
 #include "tools/tool_runner.h"
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -145,6 +146,18 @@ TEST_F(ArpRouteCommandsTest, RouteThatCannotStartSaysWhy) {
     const ToolRun run = RunRoute(m_runner, ToolDir(), "192.168.0.50", "192.168.0.10", true);
     EXPECT_FALSE(run.started);
     EXPECT_EQ(run.problem, "Permission denied");
+}
+
+TEST_F(ArpRouteCommandsTest, HangingToolsCountAsToolsThatCannotBeRun) {
+    // The tool's shell and its sleep share the process group the runner ends.
+    m_dir.AddFile("tools-in-a-long-directory-name/arp", "#!/bin/sh\nsleep 60\n", true);
+    m_dir.AddFile("tools-in-a-long-directory-name/route", "#!/bin/sh\nsleep 60\n", true);
+    m_runner.m_timeLimit = std::chrono::milliseconds(200);
+    const ToolRun arp =
+        RunArp(m_runner, ToolDir(), "00-11-22-33-44-55", "192.168.0.50", "192.168.0.10", true);
+    EXPECT_FALSE(arp.started);
+    EXPECT_EQ(arp.problem, "did not end within 1 s and was stopped");
+    EXPECT_FALSE(RunRoute(m_runner, ToolDir(), "192.168.0.50", {}, false).started);
 }
 
 } // namespace

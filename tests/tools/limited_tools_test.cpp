@@ -129,8 +129,9 @@ TEST_F(LimitedToolsTest, AMemberIsRefusedEverythingElseAndNothingChanges) {
         {true, "-s 255.255.255.255" + mac, "255.255.255.255 is the broadcast address"},
         {false, "add 10.200.2.0" + host, "10.200.2.0 is the network address of 10.200.2.0/24"},
         {true, "-s 127.0.0.5" + mac, "127.0.0.5 is a loopback address"},
-        {false, "add 0.0.0.0" + host, "0.0.0.0 is in 0.0.0.0/8, which names no host"},
-        {true, "-s 240.0.0.1" + mac, "240.0.0.1 is a reserved address"},
+        {false, "add 0.0.0.0" + host,
+         "0.0.0.0 is in 0.0.0.0/8, which names this network, not a host"},
+        {true, "-s 240.0.0.1" + mac, "240.0.0.1 is in the reserved block 240.0.0.0/4"},
     };
     const std::string before = AllTables();
     for (const Case& c : cases) {
@@ -174,7 +175,7 @@ TEST(TargetRefusalTest, SubnetsWithoutBroadcastAndOrdinaryHosts) {
         {"192.168.0.254", "192.168.0.254 is the gateway of a route"},
     };
     for (const auto& [target, refusal] : cases) {
-        EXPECT_EQ(TargetRefusal(*ParseIpv4(target), facts), refusal) << target;
+        EXPECT_EQ(ScopeRefusal(*ParseIpv4(target), facts), refusal) << target;
     }
 }
 

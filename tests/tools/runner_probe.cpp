@@ -1,10 +1,12 @@
 // A child for the runner's tests: does what its first argument asks and nothing else.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +59,10 @@ void DescribeDescriptors() {
     WriteAll(STDOUT_FILENO, text + "\n");
 }
 
+void SleepMilliseconds(const char* text) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(text, nullptr, 10)));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +87,26 @@ int main(int argc, char** argv) {
         std::abort();
     } else if (mode == "fds") {
         DescribeDescriptors();
+    } else if (mode == "sleep" && argc == 3) {
+        // A tool that hangs with its output open.
+        WriteAll(STDOUT_FILENO, "sleeping\n");
+        SleepMilliseconds(argv[2]);
+    } else if (mode == "linger" && argc == 3) {
+        // A tool that closes its output and goes on running.
+        close(STDOUT_FILENO);
+        close(STDERR_FILENO);
+        SleepMilliseconds(argv[2]);
+    } else if (mode == "heir" && argc == 3) {
+        // A tool that ends at once, leaving a process of its group that holds the output.
+        const pid_t heir = fork();
+        if (heir < 0) {
+            return 102;
+        }
+        if (heir == 0) {
+            SleepMilliseconds(argv[2]);
+            std::_Exit(0);
+        }
+        WriteAll(STDOUT_FILENO, std::to_string(heir) + "\n");
     } else if (mode != "silent") {
         return 64;
     }

@@ -3,16 +3,21 @@
 #include "temp_dir.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kNothingAtPath = -30;
 constexpr int kStartFailed = -5;
+constexpr int kTimeLimitExceeded = -31;
 
 int RunProbe(ToolRunner& runner, const std::string& args) {
     runner.m_toolPath = QUILLON_TEST_RUNNER_PROBE;
@@ -133,6 +138,65 @@ TEST(ToolRunnerTest, ManyRunsLeaveNoZombieAndNoDescriptor) {
     }
     EXPECT_EQ(OpenDescriptorCount(), before);
     EXPECT_TRUE(HasNoChildren());
+}
+
+// True once process `pid` has ended (gone, or a zombie nobody reaped yet); waits a few
+// seconds for a killed process to leave the kernel.
+bool ProcessEnds(pid_t pid) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        if (!std::getline(stat, text)) {
+            return true;
+        }
+        // The state follows the parenthesised command name.
+        const std::size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z') {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+struct HangCase {
+    const char* name;
+    const char* args;
+    const char* output; // what the tool wrote before the limit
+};
+
+void PrintTo(const HangCase& c, std::ostream* os) {
+    *os << c.args;
+}
+
+class ToolRunnerTimeLimitTest : public ::testing::TestWithParam<HangCase> {};
+
+TEST_P(ToolRunnerTimeLimitTest, EndsTheToolsGroupAtTheLimitAndRunsAgain) {
+    ToolRunner runner;
+    runner.m_timeLimit = std::chrono::milliseconds(300);
+    ASSERT_EQ(RunProbe(runner, GetParam().args), kTimeLimitExceeded);
+    EXPECT_EQ(runner.m_toolOutput.rfind(GetParam().output, 0), 0u) << runner.m_toolOutput;
+    EXPECT_TRUE(HasNoChildren());
+    if (std::string(GetParam().name) == "LeavesAnHeir") {
+        // The process the tool left behind in its group is ended with it.
+        EXPECT_TRUE(ProcessEnds(std::stoi(runner.m_toolOutput)));
+    }
+
+    ASSERT_EQ(RunProbe(runner, "both"), 0);
+    EXPECT_EQ(runner.m_toolOutput, "out-1\nerr-2\nout-3\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(HangingTools, ToolRunnerTimeLimitTest,
+                         ::testing::Values(HangCase{"Sleeps", "sleep 60000", "sleeping\n"},
+                                           HangCase{"ClosesItsOutputAndSleeps", "linger 60000", ""},
+                                           HangCase{"LeavesAnHeir", "heir 60000", ""}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ToolRunnerTest, ToolEndingWithinTheLimitIsNotCutShort) {
+    ToolRunner runner;
+    runner.m_timeLimit = std::chrono::milliseconds(5000);
+    ASSERT_EQ(RunProbe(runner, "sleep 200"), 0);
+    EXPECT_EQ(runner.m_toolOutput, "sleeping\n");
 }
 
 } // namespace

@@ -58,6 +58,26 @@ TEST(AssignDlgStartUp, WhatWillNotWorkFollowsReadyAndSetStaysEnabled) {
     EXPECT_TRUE(d.window.setEnabled);
 }
 
+// What runs killed during a try left is removed before "Ready!"; a journal that cannot be kept
+// is said once.
+TEST(AssignDlgStartUp, UndoesInterruptedRunsBeforeReady) {
+    Dialog d;
+    d.services.journalProblem = "/run/quillon may be written by other users";
+    d.services.interruptedRuns = {"192.0.2.50"};
+    d.dlg.OnInitDialog();
+
+    EXPECT_THAT(d.window.lines,
+                ElementsAre("No record of runs can be kept: /run/quillon may be written by other "
+                            "users",
+                            "Removed the ARP entry and route left for 192.0.2.50 by an "
+                            "interrupted run",
+                            "Ready!"));
+    EXPECT_THAT(d.services.calls,
+                ElementsAre("discover", "locate", "route delete 192.0.2.50", "arp -d 192.0.2.50",
+                            "journal forget 192.0.2.50", "not working"));
+    EXPECT_TRUE(d.window.setEnabled);
+}
+
 TEST(AssignDlgStartUp, UnreadableHostNameStopsBeforeTheTools) {
     Dialog d;
     d.services.hostNameKnown = false;
@@ -381,9 +401,39 @@ TEST(AssignDlgSet, SuccessWithClearAfterSetClearsEverythingWithoutAFocusMove) {
     // located them.
     EXPECT_THAT(d.services.calls,
                 ElementsAre("arp -d 192.0.2.77", "ping 192.0.2.77 x3", "route delete 192.0.2.77",
+                            "journal try 192.0.2.77 192.0.2.10",
                             "arp -s 192.0.2.77 00-1A-2B-3C-4D-5E 192.0.2.10",
                             "route add 192.0.2.77 192.0.2.10", "ping 192.0.2.77 x3",
-                            "route delete 192.0.2.77", "arp -d 192.0.2.77"));
+                            "route delete 192.0.2.77", "arp -d 192.0.2.77",
+                            "journal done 192.0.2.77"));
+}
+
+// The wanted address is judged by every address start-up found, also those of interfaces no
+// try goes through: a box, the focus on the address, and nothing run.
+TEST(AssignDlgSet, RefusesAnAddressOfThisComputerOrOfOneOfItsSubnets) {
+    const struct {
+        std::array<std::uint8_t, 4> ip;
+        const char* box;
+    } cases[] = {
+        {{192, 0, 2, 10}, "Invalid IP address! 192.0.2.10 is an address of this computer."},
+        {{10, 8, 0, 255},
+         "Invalid IP address! 10.8.0.255 is the broadcast address of 10.8.0.0/24."},
+    };
+    for (const auto& c : cases) {
+        Dialog d;
+        d.services.otherInterfaces = {IdleTunnel("tun0", "10.8.0.2")};
+        d.dlg.OnInitDialog();
+        d.window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
+        d.window.ipBlank = false;
+        d.window.ip = c.ip;
+        d.services.calls.clear();
+
+        EXPECT_EQ(d.dlg.OnSet(), AssignmentOutcome::InvalidAddress);
+        EXPECT_THAT(d.window.boxes.texts, ElementsAre(c.box));
+        EXPECT_EQ(d.window.focus, IDC_IPADDRESS);
+        EXPECT_TRUE(d.window.setEnabled);
+        EXPECT_THAT(d.services.calls, IsEmpty());
+    }
 }
 
 TEST(AssignDlgSet, UncheckedBoxKeepsTheFields) {

@@ -129,7 +129,8 @@ int SetEntry(NetlinkSocket& socket, const ArpCommand& command) {
     if (ifindex < 0) {
         return kExitRefused;
     }
-    if (const int error = SetPermanentNeighbour(socket, ifindex, command.address, command.mac);
+    if (const int error =
+            SetPermanentNeighbourAfresh(socket, ifindex, command.address, command.mac);
         error != 0) {
         return ReportFailure(kAddition, error);
     }
@@ -177,8 +178,9 @@ int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command, bool limited
         return DeleteNeighbour(socket, ifindex, command.address);
     });
     if (error == ENOENT) {
-        return ReportNothingToDelete(kDeletion, (limited ? "no static entry for " : "no entry for ") +
-                                            FormatIpv4(command.address));
+        return ReportNothingToDelete(kDeletion,
+                                     (limited ? "no static entry for " : "no entry for ") +
+                                         FormatIpv4(command.address));
     }
     return error == 0 ? kExitDone : ReportFailure(kDeletion, error);
 }

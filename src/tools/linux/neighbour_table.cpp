@@ -33,6 +33,26 @@ int SetPermanentNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address, cons
     return socket.Change(request);
 }
 
+int SetPermanentNeighbourAfresh(NetlinkSocket& socket, int ifindex, Ipv4 address,
+                                const MacAddress& mac) {
+    std::vector<Neighbour> neighbours;
+    if (const int error = ListNeighbours(socket, neighbours); error != 0) {
+        return error;
+    }
+    for (const Neighbour& neighbour : neighbours) {
+        if (neighbour.ifindex != ifindex || neighbour.address != address ||
+            (neighbour.state & NUD_PERMANENT) != 0) {
+            continue;
+        }
+        // Gone since the listing is as good as deleted.
+        if (const int error = DeleteNeighbour(socket, ifindex, address);
+            error != 0 && error != ENOENT) {
+            return error;
+        }
+    }
+    return SetPermanentNeighbour(socket, ifindex, address, mac);
+}
+
 int DeleteNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address) {
     RequestBuffer buffer;
     return socket.Change(PutNeighbourRequest(buffer, RTM_DELNEIGH, 0, ifindex, address));

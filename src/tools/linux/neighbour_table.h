@@ -20,6 +20,13 @@ struct Neighbour {
 // Adds or replaces the permanent entry address -> mac on interface `ifindex`. 0 or errno.
 int SetPermanentNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address, const MacAddress& mac);
 
+// Makes address -> mac the permanent entry on interface `ifindex`. An entry there that is not
+// permanent is deleted first: replaced in place, a still-resolving entry would send the packets
+// queued on it (echoes an earlier probe sent to the address) to the new hardware address, while
+// deleting it drops them. 0 or errno.
+int SetPermanentNeighbourAfresh(NetlinkSocket& socket, int ifindex, Ipv4 address,
+                                const MacAddress& mac);
+
 // Deletes the entry for `address` on interface `ifindex`. 0 or errno.
 int DeleteNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address);
 

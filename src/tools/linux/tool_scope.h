@@ -29,7 +29,7 @@ int ReadScopeFacts(NetlinkSocket& socket, ScopeFacts& facts);
 // Empty when `target` is a unicast host address of another computer that is nobody's gateway;
 // otherwise why not, as a phrase starting with the address ("224.0.0.1 is a multicast
 // address").
-std::string TargetRefusal(Ipv4 target, const ScopeFacts& facts);
+std::string ScopeRefusal(Ipv4 target, const ScopeFacts& facts);
 
 // Reads the facts and checks `target` for the change `what` ("The route addition"): kExitDone,
 // or the exit status after reporting the kernel's error or the refusal on standard error.

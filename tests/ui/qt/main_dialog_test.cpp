@@ -223,6 +223,23 @@ private slots:
         QVERIFY(m_d.boxes.texts.empty());
     }
 
+    void addressNoDeviceCanHoldIsRefusedWithABoxAndTheFocusOnTheAddress() {
+        QVERIFY(m_d.Start());
+        Octet(0)->setFocus();
+        TypeIntoFocus(QStringLiteral("001a2b3c4d5e224.0.0.1"));
+        PressInFocus(Qt::Key_Enter);
+        ProcessQueuedEvents();
+
+        QCOMPARE(m_d.boxes.texts,
+                 std::vector<std::string>{"Invalid IP address! 224.0.0.1 is a multicast address."});
+        QCOMPARE(m_d.boxes.styles.at(0).icon, BoxIcon::Warning);
+        QCOMPARE(m_d.Lines(), QStringList{QStringLiteral("Ready!")});
+        QVERIFY(m_d.services.calls ==
+                (std::vector<std::string>{"discover", "locate", "not working"}));
+        QVERIFY(m_d.window->IpAddressControl()->isAncestorOf(Focus()));
+        QVERIFY(m_d.window->SetButton()->isEnabled());
+    }
+
     void clickedSetKeepsTheFocusAfterAFailure() {
         QVERIFY(m_d.Start());
         FillFields();

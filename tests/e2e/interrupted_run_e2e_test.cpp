@@ -1,0 +1,167 @@
+// quillon-cli killed or stopped in the middle of a run, in labs of their own: what a killed run
+// left is removed by the next start, what a running one holds is left alone, and Ctrl+C during
+// the existence check ends the run before it changes anything.
+#include "e2e/lab_run.h"
+#include "support/netns.h"
+#include "tools/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string kDeviceMac = "02-51-00-00-00-01";
+const std::string kTarget = "192.0.2.50";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs the shell `script` inside a lab, with $1 a directory for its notes, $2 quillon-cli, $3
+// the device's MAC address and $4 the target.
+LabRun RunScriptInLab(const std::vector<std::string>& labOptions, const std::string& script,
+                      const TempDir& notes) {
+    return RunInLab(
+        labOptions,
+        {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), kDeviceMac, kTarget}, kTarget);
+}
+
+// The start after a killed run: one line for each of `targets`, in order, before "Ready!", and
+// neither an ARP entry nor a route left for any of them after the run.
+void ExpectStartRemovedWhatWasLeft(const LabRun& run, const std::vector<std::string>& targets) {
+    std::vector<std::string> expected;
+    for (const std::string& target : targets) {
+        expected.push_back("Removed the ARP entry and route left for " + target +
+                           " by an interrupted run");
+        EXPECT_FALSE(HasEntryFor(run.permanentAfter, target)) << run.permanentAfter;
+        EXPECT_FALSE(HasEntryFor(run.routeAfter, target)) << run.routeAfter;
+    }
+    expected.emplace_back("Ready!");
+    const std::size_t shown = std::min(run.out.size(), expected.size());
+    EXPECT_EQ(std::vector(run.out.begin(), run.out.begin() + static_cast<long>(shown)), expected)
+        << Transcript(run);
+}
+
+// Waits up to 10 s for a line starting with $2 in the file $1.
+constexpr const char* kWaitForLine =
+    "wait_for_line() { i=0; until grep -q \"^$2\" \"$1\" 2>/dev/null; do i=$((i + 1)); "
+    "[ $i -gt 200 ] && return 1; sleep 0.05; done; }\n";
+
+TEST(InterruptedRunEndToEnd, NextStartRemovesWhatAKilledRunLeft) {
+    QUILLON_REQUIRE_NETNS();
+    TempDir notes;
+    // The device takes the address but never answers, so the try's probe lasts 3 s: time to
+    // look at what the try added, then kill the run without warning.
+    const std::string script =
+        std::string(kWaitForLine) +
+        "\"$2\" \"$3\" \"$4\" >\"$1/killed.out\" 2>&1 & run=$!\n"
+        "wait_for_line \"$1/killed.out\" 'Using Ethernet adapter'\n"
+        "ip -4 neigh show \"$4\" nud permanent >\"$1/neigh-killed\"\n"
+        "ip -4 route show \"$4\" >\"$1/route-killed\"\n"
+        "cat /run/quillon/run-$run-$4.record >\"$1/record-killed\"\n"
+        "kill -KILL $run; wait $run\n"
+        "\"$2\" \"$3\" \"$4\"; status=$?\n"
+        "[ -e /run/quillon/run-$run-$4.record ] && echo kept >\"$1/record-after\"\n"
+        "exit $status";
+    const LabRun run = RunScriptInLab({"--device-opt", "--silent"}, script, notes);
+    ASSERT_EQ(run.problem, "");
+    ASSERT_NE(ReadFile(notes.Path() / "neigh-killed"), "") << "the try had added no ARP entry";
+    ASSERT_NE(ReadFile(notes.Path() / "route-killed"), "") << "the try had added no route";
+    EXPECT_NE(ReadFile(notes.Path() / "record-killed").find("target " + kTarget + "\n"),
+              std::string::npos);
+
+    ExpectStartRemovedWhatWasLeft(run, {kTarget});
+    EXPECT_EQ(ReadFile(notes.Path() / "record-after"), "");
+}
+
+// A batch has a try in flight for each device it runs at once; killed, it leaves an entry and a
+// route for each, and the next start removes them all.
+TEST(InterruptedRunEndToEnd, NextStartRemovesWhatAKilledBatchLeft) {
+    QUILLON_REQUIRE_NETNS();
+    TempDir notes;
+    const std::string second = "192.0.2.51";
+    // Nothing answers: each device's check lasts 3 s and its try 3 s more.
+    const std::string script =
+        "printf '%s,%s\n02-51-00-00-00-02,192.0.2.51\n' \"$3\" \"$4\" >\"$1/list\"\n"
+        "\"$2\" --batch \"$1/list\" --jobs 2 >\"$1/batch.out\" 2>&1 & run=$!\n"
+        "i=0; until [ -e /run/quillon/run-$run-$4.record ] && "
+        "[ -e /run/quillon/run-$run-192.0.2.51.record ]; do i=$((i + 1)); "
+        "[ $i -gt 200 ] && break; sleep 0.05; done\n"
+        "ip -4 neigh show nud permanent >\"$1/neigh-killed\"\n"
+        "kill -KILL $run; wait $run\n"
+        "\"$2\" \"$3\" \"$4\"; status=$?\n"
+        "ls /run/quillon | grep \"^run-$run-\" >\"$1/records-after\"\n"
+        "exit $status";
+    const LabRun run = RunScriptInLab({"--device-opt", "--silent"}, script, notes);
+    ASSERT_EQ(run.problem, "");
+    const std::string killed = ReadFile(notes.Path() / "neigh-killed");
+    ASSERT_TRUE(HasEntryFor(killed, kTarget) && HasEntryFor(killed, second))
+        << "the tries had not both added their ARP entries: " << killed;
+
+    ExpectStartRemovedWhatWasLeft(run, {kTarget, second});
+    EXPECT_EQ(ReadFile(notes.Path() / "records-after"), "");
+}
+
+TEST(InterruptedRunEndToEnd, RecordOfARunningProcessIsLeftAlone) {
+    QUILLON_REQUIRE_NETNS();
+    TempDir notes;
+    // A process that is still running holds an entry and a route for another address, as a
+    // second quillon in the middle of its try would.
+    const std::string script =
+        "other=192.0.2.60\n"
+        "sleep 60 & holder=$!\n"
+        "started=$(cut -d ' ' -f 22 /proc/$holder/stat)\n"
+        "mkdir -p -m 0700 /run/quillon\n"
+        "printf 'quillon run record 1\\npid %s\\nstarted %s\\nnetwork %s\\ntarget %s\\n"
+        "adapter 192.0.2.1\\n' $holder $started \"$(readlink /proc/self/ns/net)\" $other "
+        ">/run/quillon/run-$holder-$other.record\n"
+        "ip neigh replace $other lladdr 02:51:00:00:00:09 dev lan0 nud permanent\n"
+        "ip route replace $other/32 dev lan0 src 192.0.2.1\n"
+        "\"$2\" \"$3\" \"$4\"; status=$?\n"
+        "ip -4 neigh show $other nud permanent >\"$1/neigh-other\"\n"
+        "ip -4 route show $other >\"$1/route-other\"\n"
+        "[ -e /run/quillon/run-$holder-$other.record ] && echo kept >\"$1/record-other\"\n"
+        "kill $holder; rm -f /run/quillon/run-$holder-$other.record\n"
+        "exit $status";
+    const LabRun run = RunScriptInLab({}, script, notes);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    EXPECT_EQ(run.out.front(), "Ready!") << Transcript(run);
+    EXPECT_NE(ReadFile(notes.Path() / "neigh-other"), "");
+    EXPECT_NE(ReadFile(notes.Path() / "route-other"), "");
+    EXPECT_EQ(ReadFile(notes.Path() / "record-other"), "kept\n");
+}
+
+TEST(InterruptedRunEndToEnd, CtrlCDuringTheExistenceCheckStopsBeforeAnyChange) {
+    QUILLON_REQUIRE_NETNS();
+    TempDir notes;
+    // Nothing answers during the existence check, which takes 3 s; the interrupt comes early in
+    // it. The device would take the address at the first echo of a try. A shell without job
+    // control starts its background jobs with SIGINT ignored, as a terminal's Ctrl+C would not
+    // find them: env gives the run the default handling back.
+    const std::string script =
+        std::string(kWaitForLine) +
+        "env --default-signal=INT \"$2\" \"$3\" \"$4\" >\"$1/out\" 2>&1 & run=$!\n"
+        "wait_for_line \"$1/out\" 'Checking for an existing IP at'\n"
+        "sleep 0.5; kill -INT $run; wait $run; status=$?\n"
+        "cat \"$1/out\"; exit $status";
+    const LabRun run = RunScriptInLab({}, script, notes);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 128 + SIGINT) << Transcript(run);
+    EXPECT_EQ(run.out,
+              (std::vector<std::string>{"Ready!", "Checking for an existing IP at: " + kTarget,
+                                        "Stopped on request; no ARP entry or route was added"}))
+        << Transcript(run);
+    EXPECT_EQ(run.deviceLog.find("took"), std::string::npos) << run.deviceLog;
+    EXPECT_FALSE(HasEntryFor(run.permanentAfter, kTarget)) << run.permanentAfter;
+    EXPECT_FALSE(HasEntryFor(run.routeAfter, kTarget)) << run.routeAfter;
+}
+
+} // namespace
