@@ -4,8 +4,10 @@
 #   cli_in_lab.sh <case> <Windows build> <Linux build>
 #
 # Cases: assigns (the device takes the address), in-use (a second host already holds it),
-# no-answer (the device never answers). Each checks the exit status, every line of standard
-# output and standard error, and that neither a static ARP entry nor a host route is left.
+# no-answer (the device never answers), killed (a run killed without warning once its try has
+# added the ARP entry and the route, then a run again: its start removes what the killed one
+# left). Each checks the exit status, every line of standard output and standard error of the
+# (last) run, and that neither a static ARP entry nor a host route is left.
 # The Linux build gives quillon-devsim and the arp and route tools that the relay standing in
 # for ARP.EXE and ROUTE.EXE runs. Exit 77: skipped (not root).
 set -euo pipefail
@@ -54,6 +56,19 @@ Using Ethernet adapter: 192.0.2.1
 Seting Failed !"
     warnings="warning: Seting Failed !"
     ;;
+killed)
+    lab_options=(--device-opt --silent)
+    status=1
+    expected="Removed the ARP entry and route left for $target by an interrupted run
+Ready!
+Checking for an existing IP at: $target
+Using Ethernet adapter: 192.0.2.1
+    - Assigning target IP address
+    - Verifying target IP address
+    - SETTING FAILED
+Seting Failed !"
+    warnings="warning: Seting Failed !"
+    ;;
 *)
     echo "cli_in_lab: unknown case $case_name" >&2
     exit 2
@@ -63,7 +78,23 @@ esac
 work=$(mktemp -d /tmp/quillon-cli-lab.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# Inside the lab: the run, then the tables as it left them.
+# The runs, in the lab's computer with the private prefix: with "killed", a first run is
+# killed once the kernel shows its try's ARP entry and route (the probe then lasts 3 s).
+runs='
+    work=$1; target=$2; shift 2
+    if [[ $case_name == killed ]]; then
+        "$@" >"$work/killed.out" 2>&1 & run=$!
+        for _ in $(seq 200); do
+            [[ -n $(ip -4 neigh show "$target" nud permanent) && -n $(ip -4 route show "$target") ]] && break
+            sleep 0.05
+        done
+        ip -4 neigh show "$target" nud permanent >"$work/neigh-killed"
+        ip -4 route show "$target" >"$work/route-killed"
+        kill -KILL "$run"
+        { wait "$run"; } 2>/dev/null || true # no word of the kill on standard error
+    fi
+    "$@"'
+# Inside the lab: the runs, then the tables as they left them.
 "$repo/scripts/lab.sh" --quiet --devsim "$linux/bin/quillon-devsim" --device-log "$work/device.log" \
     "${lab_options[@]}" -- bash -c '
         work=$1; target=$2; shift 2
@@ -73,6 +104,7 @@ trap 'rm -rf "$work"' EXIT
         ip -4 route show table all >"$work/route-after"' \
     bash "$work" "$target" \
     "$here/private_prefix.sh" "$build" --relay "$linux/libexec/quillon" -- \
+    env case_name="$case_name" bash -c "$runs" bash "$work" "$target" \
     wine "$build/bin/quillon-cli.exe" "$mac" "$target"
 
 fail() {
@@ -82,6 +114,10 @@ fail() {
     echo "--- device"; cat "$work/device.log" 2>/dev/null || true
     exit 1
 }
+if [[ $case_name == killed ]]; then
+    [[ -s $work/neigh-killed && -s $work/route-killed ]] ||
+        fail "the killed run's try had not added its ARP entry and route"
+fi
 # Windows programs end their lines with CR LF.
 out=$(tr -d '\r' <"$work/stdout")
 err=$(tr -d '\r' <"$work/stderr")
