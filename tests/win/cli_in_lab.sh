@@ -6,7 +6,8 @@
 # Cases: assigns (the device takes the address), in-use (a second host already holds it),
 # no-answer (the device never answers), killed (a run killed without warning once its try has
 # added the ARP entry and the route, then a run again: its start removes what the killed one
-# left). Each checks the exit status, every line of standard output and standard error of the
+# left), refused (the broadcast address of the computer's adapter, which the adapter list's
+# prefix gives away, is refused before anything runs). Each checks the exit status, every line of standard output and standard error of the
 # (last) run, and that neither a static ARP entry nor a host route is left.
 # The Linux build gives quillon-devsim and the arp and route tools that the relay standing in
 # for ARP.EXE and ROUTE.EXE runs. Exit 77: skipped (not root).
@@ -55,6 +56,12 @@ Using Ethernet adapter: 192.0.2.1
     - SETTING FAILED
 Seting Failed !"
     warnings="warning: Seting Failed !"
+    ;;
+refused)
+    target=192.0.2.255
+    status=2
+    expected=
+    warnings="quillon-cli: no device can hold that address: $target is the broadcast address of 192.0.2.0/24"
     ;;
 killed)
     lab_options=(--device-opt --silent)
