@@ -40,4 +40,15 @@ for link in a0 b0 a2 b2 t0; do # a1 stays down
     ip -n "$ns" link set "$link" up
 done
 
+# The kernel marks a veth end operational a moment after it came up (its link watch runs at
+# most once a second): wait for the ends that are up.
+for _ in $(seq 100); do
+    up=0
+    for link in a0 b0 a2 b2; do
+        ip -n "$ns" link show dev "$link" | grep -q "state UP" && up=$((up + 1))
+    done
+    ((up == 4)) && break
+    sleep 0.05
+done
+
 QUILLON_ADDRESS_LAB=1 ip netns exec "$ns" "$here/private_prefix.sh" "$build" -- wine "$program"

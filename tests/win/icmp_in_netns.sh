@@ -59,6 +59,14 @@ ip -n "$pc" route add 203.0.113.0/24 via 198.51.100.2
 ip netns exec "$peer" sysctl -qw net.ipv4.ip_forward=1
 ip -n "$peer" route add unreachable 203.0.113.0/24
 
+# The kernel marks a veth end operational a moment after it came up (its link watch runs at
+# most once a second); until then echoes fail at once. Wait for both ends.
+for _ in $(seq 100); do
+    ip -n "$pc" link show dev q0 | grep -q "state UP" &&
+        ip -n "$peer" link show dev q1 | grep -q "state UP" && break
+    sleep 0.05
+done
+
 ip netns exec "$peer" tcpdump -i q1 -n -U -w "$work/wire.pcap" icmp 2>"$work/tcpdump.log" &
 capture_pid=$!
 for _ in $(seq 50); do
