@@ -1,22 +1,65 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project builds, runs and tests with; only what is missing.
+# Installs the Debian 12 packages one purpose needs; only what is missing.
+#
+#   scripts/install-deps.sh [run|test]    install (default: test)
+#   scripts/install-deps.sh --list [run|test]
+#                                         print the packages, one a line, and install nothing
+#
+# run:  what building and running the Linux programs needs, nothing for tests or Windows.
+# test: everything scripts/test.sh needs: run's packages, the test libraries, the tools the labs
+#       and the package test use, MinGW-w64 and Wine for the Windows builds and their tests.
 set -euo pipefail
 
-packages=(
+usage() {
+    echo "usage: install-deps.sh [--list] [run|test]" >&2
+    exit 2
+}
+
+list=false
+purpose=test
+for argument in "$@"; do
+    case $argument in
+    --list) list=true ;;
+    run | test) purpose=$argument ;;
+    *) usage ;;
+    esac
+done
+
+# dpkg-dev and file: for the Debian package scripts/package.sh makes.
+run_packages=(
     cmake ninja-build g++ pkg-config
-    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-    qt6-base-dev libgl-dev
+    qt6-base-dev qt6-qpa-plugins libgl-dev
     libmnl-dev
+    libcap2-bin
+    dpkg-dev file
+)
+test_packages=(
+    "${run_packages[@]}"
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    iproute2 iputils-ping time libcap2-bin procps
+    iproute2 iputils-ping time procps
     xvfb xauth x11-apps
-    dpkg-dev file desktop-file-utils appstream man-db
+    desktop-file-utils appstream man-db
     fonts-dejavu-core
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64 fonts-wine xdotool zip tcpdump
 )
 # 32-bit Windows programs run under Wine's 32-bit half, an i386 package: the i686 build's tests
-# need it. A machine that cannot get it still builds i686 and says that its tests were skipped.
-optional_i386=(wine32:i386 libxrender1:i386)
+# need it. A machine that cannot get it, or whose kernel runs no 32-bit programs, still builds
+# i686 and says that its tests were skipped.
+test_optional_i386=(wine32:i386 libxrender1:i386)
+
+if [[ $purpose == run ]]; then
+    packages=("${run_packages[@]}")
+    optional_i386=()
+else
+    packages=("${test_packages[@]}")
+    optional_i386=("${test_optional_i386[@]}")
+fi
+
+if $list; then
+    printf '%s\n' "${packages[@]}" "${optional_i386[@]}"
+    exit 0
+fi
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
@@ -42,19 +85,23 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+# Another apt or dpkg run (an unattended upgrade, say) holds the lock for a while: wait for it.
+apt_get() {
+    apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
 if ((${#missing_i386[@]})) && ! dpkg --print-foreign-architectures | grep -qx i386; then
     echo "install-deps: adding the i386 architecture for ${missing_i386[*]}" >&2
     dpkg --add-architecture i386
 fi
-apt-get update -qq
+apt_get update -qq
 if ((${#missing[@]})); then
     echo "install-deps: installing ${missing[*]}" >&2
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # Installing wine32 upgrades some amd64 libraries to the versions of their i386 twins.
 if ((${#missing_i386[@]})); then
     echo "install-deps: installing ${missing_i386[*]}" >&2
-    if ! apt-get install -y -qq --no-install-recommends "${missing_i386[@]}"; then
+    if ! apt_get install -y -qq --no-install-recommends "${missing_i386[@]}"; then
         echo "install-deps: could not install ${missing_i386[*]}; 32-bit Windows tests will be skipped" >&2
     fi
 fi
