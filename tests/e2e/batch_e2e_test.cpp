@@ -141,14 +141,20 @@ TEST(BatchEndToEnd, ABadListRunsNothing) {
 TEST(BatchEndToEnd, CtrlCLetsTheRunningDevicesFinishAndStartsNoMore) {
     QUILLON_REQUIRE_NETNS();
     // The silent device first: its check lasts until 3 s and its try until 6 s, while the
-    // first simulated device is done at 3 s and the second starts then. Ctrl+C at 4.5 s finds
-    // the silent device in its try, which finishes and cleans up, and the second simulated
-    // one in its check, which stops there before it changes anything.
+    // first simulated device is done at 3 s and the second starts then. Ctrl+C once the first
+    // simulated device's line is written and the silent device's entry and route are in place
+    // finds the silent device in its try, which finishes and cleans up, and the second
+    // simulated one in its check, which stops there before it changes anything.
     const std::vector<ListedDevice> devices{kDevices[3], kDevices[0], kDevices[1], kDevices[2]};
     // Job control, so that the batch gets SIGINT as from the terminal instead of ignoring it
-    // as a background job.
-    const std::string script = "set -m; printf '%s' \"$1\" | \"$0\" --batch - --jobs 2 & "
-                               "sleep 4.5; kill -INT %1; wait %1";
+    // as a background job. Its lines go to a file the script waits on, then to the output.
+    const std::string script =
+        "set -m; out=$(mktemp); printf '%s' \"$1\" | \"$0\" --batch - --jobs 2 >\"$out\" & "
+        "i=0; until grep -q '^02-51-00-00-00-01 .* complete' \"$out\" && "
+        "[ -n \"$(ip -4 neigh show 192.0.2.53 nud permanent)\" ] && "
+        "[ -n \"$(ip -4 route show 192.0.2.53)\" ]; do "
+        "i=$((i + 1)); [ $i -gt 1200 ] && break; sleep 0.05; done; "
+        "kill -INT %1; wait %1; status=$?; cat \"$out\"; rm -f \"$out\"; exit $status";
     const LabRun run =
         RunInLab({"--devices", "3"}, {"bash", "-c", script, CliPath(), ListText(devices)},
                  kDevices.front().ip);

@@ -228,9 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
 // and only then ends by the signal.
 TEST(CliEndToEnd, TerminationDuringATryWaitsForTheCleanUp) {
     QUILLON_REQUIRE_NETNS();
-    // The first probe takes 3 s against a silent device; at 4.5 s the try's probe is under way.
+    // The first probe takes 3 s against a silent device; the signal comes once the try's entry
+    // and route are in place, while its probe (3 s more) is under way.
     const std::string script =
-        "\"$0\" \"$1\" \"$2\" & run=$!; sleep 4.5; kill -TERM $run; wait $run";
+        "\"$0\" \"$1\" \"$2\" & run=$!; i=0; "
+        "until [ -n \"$(ip -4 neigh show \"$2\" nud permanent)\" ] && "
+        "[ -n \"$(ip -4 route show \"$2\")\" ]; do "
+        "i=$((i + 1)); [ $i -gt 1200 ] && break; sleep 0.05; done; "
+        "kill -TERM $run; wait $run";
     const LabRun run = RunInLab(DeviceOptions({"--silent"}),
                                 {"sh", "-c", script, CliPath(), kDeviceMac, kTarget}, kTarget);
     ASSERT_EQ(run.problem, "");

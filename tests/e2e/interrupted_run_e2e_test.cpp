@@ -49,20 +49,30 @@ void ExpectStartRemovedWhatWasLeft(const LabRun& run, const std::vector<std::str
         << Transcript(run);
 }
 
-// Waits up to 10 s for a line starting with $2 in the file $1.
-constexpr const char* kWaitForLine =
-    "wait_for_line() { i=0; until grep -q \"^$2\" \"$1\" 2>/dev/null; do i=$((i + 1)); "
-    "[ $i -gt 200 ] && return 1; sleep 0.05; done; }\n";
+// Shell functions for the scripts: wait_until runs its command until it succeeds (for at most
+// 60 s, a bound for a broken run, never the test's timing); wait_for_line waits for a line
+// starting with $2 in the file $1; has_entries succeeds when every address given has a
+// permanent ARP entry and a host route.
+constexpr const char* kWaitFunctions =
+    "wait_until() { i=0; until \"$@\"; do i=$((i + 1)); "
+    "[ $i -gt 1200 ] && return 1; sleep 0.05; done; }\n"
+    "line_in() { grep -q \"^$2\" \"$1\" 2>/dev/null; }\n"
+    "wait_for_line() { wait_until line_in \"$1\" \"$2\"; }\n"
+    "has_entries() { for a in \"$@\"; do "
+    "[ -n \"$(ip -4 neigh show \"$a\" nud permanent)\" ] && "
+    "[ -n \"$(ip -4 route show \"$a\")\" ] || return 1; done; }\n";
 
 TEST(InterruptedRunEndToEnd, NextStartRemovesWhatAKilledRunLeft) {
     QUILLON_REQUIRE_NETNS();
     TempDir notes;
     // The device takes the address but never answers, so the try's probe lasts 3 s: time to
-    // look at what the try added, then kill the run without warning.
+    // look at what the try added, then kill the run without warning. The adapter's line comes
+    // before the try's entry and route, so the script waits for those themselves.
     const std::string script =
-        std::string(kWaitForLine) +
+        std::string(kWaitFunctions) +
         "\"$2\" \"$3\" \"$4\" >\"$1/killed.out\" 2>&1 & run=$!\n"
         "wait_for_line \"$1/killed.out\" 'Using Ethernet adapter'\n"
+        "wait_until has_entries \"$4\"\n"
         "ip -4 neigh show \"$4\" nud permanent >\"$1/neigh-killed\"\n"
         "ip -4 route show \"$4\" >\"$1/route-killed\"\n"
         "cat /run/quillon/run-$run-$4.record >\"$1/record-killed\"\n"
@@ -88,12 +98,15 @@ TEST(InterruptedRunEndToEnd, NextStartRemovesWhatAKilledBatchLeft) {
     TempDir notes;
     const std::string second = "192.0.2.51";
     // Nothing answers: each device's check lasts 3 s and its try 3 s more.
+    // A try's journal record is written before its entry and route are added: the script
+    // waits for the records and for the entries and routes themselves.
     const std::string script =
+        std::string(kWaitFunctions) +
         "printf '%s,%s\n02-51-00-00-00-02,192.0.2.51\n' \"$3\" \"$4\" >\"$1/list\"\n"
         "\"$2\" --batch \"$1/list\" --jobs 2 >\"$1/batch.out\" 2>&1 & run=$!\n"
-        "i=0; until [ -e /run/quillon/run-$run-$4.record ] && "
-        "[ -e /run/quillon/run-$run-192.0.2.51.record ]; do i=$((i + 1)); "
-        "[ $i -gt 200 ] && break; sleep 0.05; done\n"
+        "wait_until test -e /run/quillon/run-$run-$4.record\n"
+        "wait_until test -e /run/quillon/run-$run-192.0.2.51.record\n"
+        "wait_until has_entries \"$4\" 192.0.2.51\n"
         "ip -4 neigh show nud permanent >\"$1/neigh-killed\"\n"
         "kill -KILL $run; wait $run\n"
         "\"$2\" \"$3\" \"$4\"; status=$?\n"
@@ -142,15 +155,15 @@ TEST(InterruptedRunEndToEnd, RecordOfARunningProcessIsLeftAlone) {
 TEST(InterruptedRunEndToEnd, CtrlCDuringTheExistenceCheckStopsBeforeAnyChange) {
     QUILLON_REQUIRE_NETNS();
     TempDir notes;
-    // Nothing answers during the existence check, which takes 3 s; the interrupt comes early in
-    // it. The device would take the address at the first echo of a try. A shell without job
+    // Nothing answers during the existence check, which takes 3 s; the interrupt comes as soon
+    // as its line is written. The device would take the address at the first echo of a try. A shell without job
     // control starts its background jobs with SIGINT ignored, as a terminal's Ctrl+C would not
     // find them: env gives the run the default handling back.
     const std::string script =
-        std::string(kWaitForLine) +
+        std::string(kWaitFunctions) +
         "env --default-signal=INT \"$2\" \"$3\" \"$4\" >\"$1/out\" 2>&1 & run=$!\n"
         "wait_for_line \"$1/out\" 'Checking for an existing IP at'\n"
-        "sleep 0.5; kill -INT $run; wait $run; status=$?\n"
+        "kill -INT $run; wait $run; status=$?\n"
         "cat \"$1/out\"; exit $status";
     const LabRun run = RunScriptInLab({}, script, notes);
     ASSERT_EQ(run.problem, "");
