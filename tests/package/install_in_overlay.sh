@@ -2,10 +2,10 @@
 # Run by package_test.sh inside a mount namespace of its own (unshare --mount):
 #   install_in_overlay.sh <package.deb> <GrantToolPrivileges.cmake>
 # Makes a throw-away copy of the root file system (an overlay whose changes stay in memory),
-# installs the package there with apt as a user would, checks what its maintainer scripts set
-# up, purges it and checks that all of it is undone. Then gives a tree installed elsewhere
-# the same set-up the way `cmake --install` does with QUILLON_INSTALL_PRIVILEGES. Prints
-# "SKIP: <why>" when no copy can be made. Nothing outside the namespace changes.
+# installs the package there (apt judges what it would bring, dpkg installs it), checks what
+# its maintainer scripts set up, purges it and checks that all of it is undone. Then gives a
+# tree installed elsewhere the same set-up the way `cmake --install` does with
+# QUILLON_INSTALL_PRIVILEGES. Prints "SKIP: <why>" when no copy can be made. Nothing outside the namespace changes.
 set -euo pipefail
 
 deb=$1
@@ -54,15 +54,35 @@ if in_root getent group "$group" >/dev/null; then
     in_root groupdel "$group"
 fi
 
-# Offline: every dependency must already be there, as it is after scripts/install-deps.sh, so
-# that apt has nothing to download.
-to_install=$(in_root apt-get install -s "$deb_inside" | awk '$1 == "Inst" {print $2}')
-if [[ "$to_install" != quillon ]]; then
-    echo "FAIL: installing would also bring:" $(grep -vx quillon <<<"$to_install")
+# A real machine is rarely in order: here another, unrelated package is left half configured
+# (its postinst fails), as an interrupted upgrade leaves one. What apt would do about it is
+# not the package's doing, and the checks below judge the package alone.
+other=quillon-test-unrelated
+mkdir -p "$work/other/DEBIAN"
+printf 'Package: %s\nVersion: 1\nArchitecture: all\nMaintainer: tests <tests@localhost>\nDescription: unrelated package left half configured\n' \
+    "$other" >"$work/other/DEBIAN/control"
+printf '#!/bin/sh\nexit 1\n' >"$work/other/DEBIAN/postinst"
+chmod 0755 "$work/other/DEBIAN/postinst"
+dpkg-deb --root-owner-group --build "$work/other" "$root/tmp/$other.deb" >/dev/null
+if in_root dpkg -i "/tmp/$other.deb" >/dev/null 2>&1; then
+    echo "FAIL: the unrelated package's failing postinst succeeded"
     exit 1
 fi
-in_root apt-get install -y -q "$deb_inside"
-in_root apt-get install -y -q --reinstall "$deb_inside"
+
+# Offline: every dependency must already be there, as it is after scripts/install-deps.sh, so
+# that apt has nothing to download. Counted are the packages that installing quillon brings
+# beyond what apt would do on this machine anyway.
+simulated() { # <package files...>: the packages apt would install
+    in_root apt-get install -s -q "$@" 2>/dev/null | awk '$1 == "Inst" {print $2}' | sort -u
+}
+brought=$(comm -13 <(simulated) <(simulated "$deb_inside"))
+if [[ "$brought" != quillon ]]; then
+    echo "FAIL: installing would also bring:" $(grep -vx quillon <<<"$brought")
+    exit 1
+fi
+# dpkg installs and reinstalls the package alone; apt would also retry the unrelated one.
+in_root dpkg -i "$deb_inside"
+in_root dpkg -i "$deb_inside"
 
 failed=0
 check "group" "$group" sh -c "getent group $group | cut -d: -f1" || failed=1
@@ -80,7 +100,7 @@ check "the menu entry's program" "/usr/bin/quillon" sh -c 'command -v quillon' |
 check "quillon-cli as a user" "quillon-cli $(in_root dpkg-query -W -f='${Version}' quillon)" \
     setpriv --reuid=64021 --regid=64021 --clear-groups -- env quillon-cli --version || failed=1
 
-in_root apt-get purge -y -q quillon
+in_root dpkg --purge quillon
 check "package after purge" "" sh -c "dpkg-query -W -f='\${Status}' quillon 2>/dev/null | grep ' installed'" ||
     failed=1
 check "group after purge" "" getent group "$group" || failed=1
