@@ -5,7 +5,7 @@
 #                                          (wineserver -p) and boot it (wineboot)
 #   scripts/wine-prefix.sh stop <build>    stop its server and every Wine process of it
 #   scripts/wine-prefix.sh runnable <build>  exit 0 when this machine can run the build's
-#                                          programs (32-bit ones need the wine32 package)
+#                                          programs; otherwise say why and exit 1
 #
 # Started once before ctest, the tests start in a fraction of a second each, and no Wine
 # background process is started by a test (where it would hold ctest's output pipe open).
@@ -23,10 +23,28 @@ build=$(cd "${2:?usage: wine-prefix.sh start|stop|runnable <build dir>}" && pwd)
 . "$build/wine-env.sh"
 netns_file=$WINEPREFIX.netns
 
+# Whether this machine can run the build's programs, found by running the build's Wine loader
+# (wine-bin/wine) rather than by looking for files: a kernel built without 32-bit support has
+# the 32-bit loader installed and still refuses to start it. Prints the reason when it cannot.
 runnable() {
-    command -v wine >/dev/null || return 1
-    # Debian's 32-bit Wine loader comes with wine32:i386.
-    [[ $WINEARCH != win32 ]] || [[ -x /usr/lib/wine/wine ]]
+    local loader error
+    loader=$(sed -n "s/^WINELOADER='\(.*\)'$/\1/p" "$build/wine-bin/wine" 2>/dev/null)
+    if [[ -z $loader || ! -e $loader ]]; then
+        if [[ $WINEARCH == win32 ]]; then
+            echo "Wine's 32-bit half (wine32:i386) is not installed"
+        else
+            echo "Wine (wine64) is not installed"
+        fi
+        return 1
+    fi
+    if ! error=$("$build/wine-bin/wine" --version 2>&1 >/dev/null </dev/null); then
+        if [[ $WINEARCH == win32 ]]; then
+            echo "this kernel does not run 32-bit programs (${error##*: })"
+        else
+            echo "Wine's loader does not start here (${error##*: })"
+        fi
+        return 1
+    fi
 }
 
 inside() { # runs "$@" in the prefix's namespace, when it has one
@@ -42,7 +60,10 @@ runnable)
     runnable
     ;;
 start)
-    runnable || { echo "wine-prefix: this machine cannot run $WINEARCH programs" >&2; exit 1; }
+    if ! why=$(runnable); then
+        echo "wine-prefix: this machine cannot run $WINEARCH programs: $why" >&2
+        exit 1
+    fi
     mkdir -p "$WINEPREFIX"
     # A namespace named by an earlier run that did not stop is gone by now.
     if [[ -s $netns_file ]] && ! ip netns list 2>/dev/null | grep -qw "$(cat "$netns_file")"; then
