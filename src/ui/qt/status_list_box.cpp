@@ -1,5 +1,8 @@
 #include "ui/qt/status_list_box.h"
 
+#include "ui/qt/status_list_accessible.h"
+
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -32,6 +35,9 @@ QString ClipboardText(const QStringList& lines) {
 } // namespace
 
 StatusListBox::StatusListBox(QWidget* parent) : QAbstractScrollArea(parent) {
+    // Screen readers see the lines as the items of a list.
+    static const bool accessibilityInstalled = (InstallStatusListAccessibility(), true);
+    (void)accessibilityInstalled;
     setFocusPolicy(Qt::ClickFocus);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -79,6 +85,11 @@ int StatusListBox::TopIndex() const {
 void StatusListBox::AppendLine(std::string_view text) {
     m_lines.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     UpdateScrollRange();
+    if (QAccessible::isActive()) { // assistive technology listens
+        QAccessibleEvent added(this, QAccessible::ObjectCreated);
+        added.setChild(LineCount() - 1);
+        QAccessible::updateAccessibility(&added);
+    }
 }
 
 int StatusListBox::LineCount() const {
@@ -102,7 +113,7 @@ void StatusListBox::paintEvent(QPaintEvent* /*event*/) {
     const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
     int y = 0;
     for (int index = TopIndex(); index < LineCount() && y < viewport()->height(); ++index) {
-        if (IsSelected(index)) {
+        if (IsLineSelected(index)) {
             const QRect line(0, y, viewport()->width(), m_lineHeight);
             painter.fillRect(line, palette().brush(group, QPalette::Highlight));
             painter.setPen(palette().color(group, QPalette::HighlightedText));
@@ -179,7 +190,7 @@ int StatusListBox::LineAt(const QPoint& position) const {
     return std::min(index, LineCount() - 1);
 }
 
-bool StatusListBox::IsSelected(int index) const {
+bool StatusListBox::IsLineSelected(int index) const {
     return m_anchor >= 0 && index >= std::min(m_anchor, m_current) &&
            index <= std::max(m_anchor, m_current);
 }
@@ -200,7 +211,7 @@ void StatusListBox::mousePressEvent(QMouseEvent* event) {
     const int index = LineAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
         MoveCurrentTo(index, event->modifiers().testFlag(Qt::ShiftModifier));
-    } else if (event->button() == Qt::RightButton && index >= 0 && !IsSelected(index)) {
+    } else if (event->button() == Qt::RightButton && index >= 0 && !IsLineSelected(index)) {
         // The context menu acts on the line under the pointer, as in other lists.
         MoveCurrentTo(index, false);
     }

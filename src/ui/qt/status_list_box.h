@@ -33,6 +33,7 @@ public:
     void SelectLines(int anchor, int current);
     // The selected lines, first to last; empty when none is selected.
     QStringList SelectedLines() const;
+    bool IsLineSelected(int index) const;
     // Puts the selected lines, or every line, on the clipboard, each ended by a newline.
     void CopySelection() const;
     void CopyAll() const;
@@ -58,7 +59,6 @@ private:
     void UpdateScrollRange();
     // The line under a point of the viewport, clamped to the lines there are; -1 when none.
     int LineAt(const QPoint& position) const;
-    bool IsSelected(int index) const;
     // Makes `index` the current line, extending the selection from its anchor or starting a
     // new one, and scrolls it into view.
     void MoveCurrentTo(int index, bool extend);

@@ -586,6 +586,24 @@ private slots:
         entries.at(1)->trigger();
         QCOMPARE(clipboard->text(), QStringLiteral("Ready!\nfirst\nsecond\nthird\n"));
 
+        // Assistive technology reads the lines as the items of a list, the selection too.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(accessible->role(), QAccessible::List);
+        QCOMPARE(accessible->childCount(), 4);
+        QCOMPARE(accessible->child(4), nullptr);
+        for (int index = 0; index < 4; ++index) {
+            QAccessibleInterface* item = accessible->child(index);
+            QVERIFY(item != nullptr);
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QCOMPARE(item->text(QAccessible::Name), m_d.Lines().at(index));
+            QCOMPARE(item->state().selected, index == 2);
+            QCOMPARE(accessible->indexOfChild(item), index);
+            QCOMPARE(item->parent(), accessible);
+        }
+        const QRect second = accessible->child(2)->rect();
+        QCOMPARE(accessible->childAt(second.center().x(), second.center().y()),
+                 accessible->child(2));
+
         // Enter in the list still belongs to the dialog: it presses Set.
         QSignalSpy clicks(m_d.window->SetButton(), &QPushButton::clicked);
         QTest::keyClick(list, Qt::Key_Return);
