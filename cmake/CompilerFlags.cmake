@@ -36,21 +36,19 @@ if(WIN32)
     target_compile_definitions(quillon_warnings INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
 endif()
 
-# quillon_link_runtime_statically(<target>): the program carries the C++ runtime inside, so
-# that it starts without loading and relocating a shared one (or, on Windows, without the
-# runtime's DLLs beside it). Not under the sanitizers, whose runtimes must be shared.
+# quillon_link_runtime_statically(<target>): on Windows the program carries the C++ runtime
+# inside, so that it starts without the runtime's DLLs beside it. On Linux programs link the
+# system's shared libstdc++ and libgcc, so that the distribution's updates of them reach the
+# programs too. Not under the sanitizers, whose runtimes must be shared.
 function(quillon_link_runtime_statically target)
-    if(QUILLON_SANITIZE)
+    if(QUILLON_SANITIZE OR NOT WIN32)
         return()
     endif()
     if(MSVC)
         set_target_properties(${target} PROPERTIES
             MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
-    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        # GCC on Linux and MinGW-w64 alike.
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        # MinGW-w64's GCC, or Clang with its runtime.
         target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
-    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT APPLE)
-        # Clang with GNU's runtime; with libc++ the option does nothing harmful.
-        target_link_options(${target} PRIVATE -static-libstdc++)
     endif()
 endfunction()

@@ -4,10 +4,11 @@
 #   scripts/build-windows.sh [i686] [x86_64]      (default: both)
 #
 # For each architecture, dist/windows/<arch>/ gets quillon.exe (the window), quillon-cli.exe
-# (the command line) and quillon.html (the help page F1 opens), and
-# dist/windows/quillon-<version>-windows-<arch>.zip the same three files. The programs carry
-# their C and C++ runtimes inside: they need nothing but Windows' own DLLs. i686 is the
-# 32-bit build that runs on every Windows; x86_64 is the 64-bit one.
+# (the command line), quillon.html (the help page F1 opens), README.txt and LICENSE.txt;
+# dist/windows/quillon-<version>-windows-<arch>.zip the same files, and
+# dist/windows/quillon-<version>-windows-<arch>.msi the installer (scripts/make-msi.sh). The
+# programs carry their C and C++ runtimes inside: they need nothing but Windows' own DLLs.
+# i686 is the 32-bit build that runs on every Windows; x86_64 is the 64-bit one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -30,10 +31,12 @@ for arch in "${architectures[@]}"; do
 
     out=dist/windows/$arch
     zip=dist/windows/quillon-$version-windows-$arch.zip
-    rm -rf "$out" "$zip"
+    msi=dist/windows/quillon-$version-windows-$arch.msi
+    rm -rf "$out" "$zip" "$msi"
     mkdir -p "$out"
     cp "$build/bin/quillon.exe" "$build/bin/quillon-cli.exe" "$build/bin/quillon.html" "$out/"
     "$arch-w64-mingw32-strip" "$out/quillon.exe" "$out/quillon-cli.exe"
+    scripts/make-msi.sh "$arch" "$out" "$msi" # also adds README.txt and LICENSE.txt
     zip -q -j "$zip" "$out"/*
-    echo "build-windows: $out/ and $zip"
+    echo "build-windows: $out/, $zip and $msi"
 done

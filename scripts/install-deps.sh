@@ -42,6 +42,7 @@ test_packages=(
     fonts-dejavu-core
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64 fonts-wine xdotool zip tcpdump
+    lintian wixl msitools
 )
 # 32-bit Windows programs run under Wine's 32-bit half, an i386 package: the i686 build's tests
 # need it. A machine that cannot get it, or whose kernel runs no 32-bit programs, still builds

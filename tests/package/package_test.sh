@@ -45,7 +45,7 @@ expect_eq Version "$version" "$(dpkg-deb -f "$deb" Version)"
 expect_eq Architecture "$arch" "$(dpkg-deb -f "$deb" Architecture)"
 depends=$(dpkg-deb -f "$deb" Depends)
 # The libraries come from the programs themselves (dpkg-shlibdeps), the rest from the scripts.
-for needed in adduser libcap2-bin libc6 libmnl0 libqt6widgets6 libqt6gui6; do
+for needed in adduser libcap2-bin libc6 libgcc-s1 libmnl0 libqt6widgets6 libqt6gui6 libstdc++6; do
     if ! tr ',' '\n' <<<"$depends" | sed 's/^ *//' | grep -q "^$needed\( \|$\)"; then
         fail "Depends lacks $needed: $depends"
     fi
@@ -60,6 +60,8 @@ expected_files=(
     ./usr/libexec/quillon/route
     "./usr/share/applications/$app.desktop"
     "./usr/share/metainfo/$app.metainfo.xml"
+    ./usr/share/doc/quillon/changelog.gz
+    ./usr/share/doc/quillon/copyright
     ./usr/share/man/man1/quillon-cli.1.gz
     ./usr/share/man/man1/quillon.1.gz
     ./usr/share/quillon/quillon.html
@@ -79,6 +81,15 @@ for program in usr/bin/quillon usr/bin/quillon-cli usr/libexec/quillon/{arp,rout
         file -b "$tmp/tree/$program" | grep -q 'not stripped'; then
         fail "$program is not a stripped executable: $(file -b "$tmp/tree/$program")"
     fi
+done
+# The programs link the system's C++ runtime, so that Debian's updates of it reach them.
+for program in usr/bin/quillon usr/bin/quillon-cli usr/libexec/quillon/{arp,route,ping}; do
+    needed=$(readelf --dynamic --wide "$tmp/tree/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    for library in libstdc++.so.6 libgcc_s.so.1; do
+        if ! grep -qx "$library" <<<"$needed"; then
+            fail "$program does not link $library: $(echo $needed)"
+        fi
+    done
 done
 # What the tools carrying a capability run must not depend on the environment: the kernel's
 # secure-exec drops LD_* for them, and they load nothing and read no variable themselves.

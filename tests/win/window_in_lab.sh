@@ -6,8 +6,9 @@
 #
 #   scripts/lab.sh --devsim <quillon-devsim> -- window_in_lab.sh <Windows build> <Linux tools> [screenshot.xwd]
 #
-# Checks the status lines, the cleared MAC fields, that the device now answers at its new
-# address, that no ARP entry and no route are left, and that unchecking the adapter in the
+# Checks the status lines, the cleared MAC fields, that Ctrl+C in the status list copies its
+# lines, that the device now answers at its new address, that no ARP entry and no route are
+# left, and that unchecking the adapter in the
 # system menu's Adapters submenu leaves it out of the next run. With a third argument, the screen is
 # saved there (xwd) once the run is complete, and the window's rectangle in <that>.rect.
 set -euo pipefail
@@ -79,6 +80,19 @@ $expected"
 for field in 1016 1018 1019 1020 1021 1022; do
     [[ -z $(probe text "$caption" "$field") ]] || fail "MAC field $field not cleared"
 done
+
+# Ctrl+C in the clicked status list copies every line of it, for a ticket.
+read -r list_left list_top list_right list_bottom < <(probe rect "$caption" 1007)
+xdotool mousemove $(((list_left + list_right) / 2)) $(((list_top + list_bottom) / 2)) click 1
+xdotool key ctrl+c
+for _ in $(seq 100); do
+    [[ $(probe clipboard - 0) == "$expected" ]] && break
+    sleep 0.1
+done
+[[ $(probe clipboard - 0) == "$expected" ]] || fail "Ctrl+C in the status list copied:
+$(probe clipboard - 0)
+expected:
+$expected"
 if [[ -n $screenshot ]]; then
     xwd -root -silent >"$screenshot"
     probe rect "$caption" 0 >"$screenshot.rect"

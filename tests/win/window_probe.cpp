@@ -9,6 +9,7 @@
 //                                           window (0: the window itself): "left top right bottom"
 //   window_probe lines <caption> <id>       prints the lines of list box <id>, one a line
 //   window_probe text <caption> <id>        prints the text of control <id>
+//   window_probe clipboard - 0               prints the clipboard's text
 #include <windows.h>
 
 #include <cstdio>
@@ -34,13 +35,17 @@ HWND FindCaption(const wchar_t* caption) {
     return window != nullptr && IsWindowVisible(window) != FALSE ? window : nullptr;
 }
 
-void PrintUtf8(const std::wstring& text) {
+std::string Utf8(const std::wstring& text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(),
                         size, nullptr, nullptr);
-    std::printf("%s\n", narrow.c_str());
+    return narrow;
+}
+
+void PrintUtf8(const std::wstring& text) {
+    std::printf("%s\n", Utf8(text).c_str());
 }
 
 } // namespace
@@ -73,6 +78,25 @@ int wmain(int argc, wchar_t** argv) {
             Sleep(100);
         }
         return 1;
+    }
+
+    if (action == L"clipboard") {
+        if (OpenClipboard(nullptr) == FALSE) {
+            std::fputs("window_probe: the clipboard cannot be opened\n", stderr);
+            return 1;
+        }
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        const auto* text =
+            data == nullptr ? nullptr : static_cast<const wchar_t*>(GlobalLock(data));
+        std::wstring copy;
+        if (text != nullptr) {
+            copy = text;
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+        // The text's own line ends only.
+        std::printf("%s", Utf8(copy).c_str());
+        return text != nullptr ? 0 : 1;
     }
 
     if (!AttachToDesktop()) {

@@ -31,6 +31,9 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
         field->setMaxLength(kMaxDigits);
         field->setValidator(digits);
         field->setContextMenuPolicy(Qt::NoContextMenu);
+        field->setAccessibleName(
+            QStringLiteral("IP address, part %1 of %2").arg(index + 1).arg(kFieldCount));
+        field->setAccessibleDescription(QStringLiteral("A number from 0 to 255"));
         // Only the first field is a tab stop; the others are reached from inside the control.
         field->setFocusPolicy(index == 0 ? Qt::StrongFocus : Qt::ClickFocus);
         field->installEventFilter(this);

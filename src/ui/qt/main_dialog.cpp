@@ -74,6 +74,12 @@ QLabel* CentredText(const QString& text, const QRect& geometry, QWidget* parent)
     return label;
 }
 
+// Names a control for assistive technology by its caption and says what it does.
+void Describe(QAbstractButton* control, const QString& description) {
+    control->setAccessibleName(QString(control->text()).remove(QLatin1Char('&')));
+    control->setAccessibleDescription(description);
+}
+
 QPushButton* PushButton(const QString& text, const QRect& geometry, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setGeometry(geometry);
@@ -117,15 +123,25 @@ void MainDialog::CreateControls() {
         edit->setObjectName(QStringLiteral("octet%1").arg(field + 1));
         edit->setGeometry(du.Rect(kOctetX[field], 37, 18, 14));
         edit->setValidator(validator);
+        // A screen reader meets six fields with no caption of their own.
+        edit->setAccessibleName(
+            QStringLiteral("MAC address, part %1 of %2").arg(field + 1).arg(kOctetFieldCount));
+        edit->setAccessibleDescription(
+            QStringLiteral("Two hexadecimal digits of the device's MAC address"));
         m_octets[field] = edit;
     }
     m_ipAddress = new IpAddressEdit(this);
     m_ipAddress->setObjectName(QStringLiteral("ipAddress"));
+    m_ipAddress->setAccessibleName(QStringLiteral("IP address"));
+    m_ipAddress->setAccessibleDescription(
+        QStringLiteral("The IPv4 address the device should take, in four parts"));
     m_ipAddress->setGeometry(du.Rect(23, 72, 91, 15));
 
     m_setButton = PushButton(QStringLiteral("Set"), du.Rect(148, 64, 45, 28), this);
     m_setButton->setDefault(true);
+    Describe(m_setButton, QStringLiteral("Gives the device the IP address, then lists each step"));
     m_closeButton = PushButton(QStringLiteral("Close"), du.Rect(192, 238, 50, 14), this);
+    Describe(m_closeButton, QStringLiteral("Ends the program, after asking"));
 
     m_statusList = new StatusListBox(this);
     m_statusList->setObjectName(QStringLiteral("statusList"));
@@ -143,11 +159,16 @@ void MainDialog::CreateControls() {
         new QCheckBox(QStringLiteral("Clear MAC and IP address when setting complete"), this);
     m_clearAfterSet->setObjectName(QStringLiteral("clearAfterSet"));
     m_clearAfterSet->setGeometry(du.Rect(17, 97, 171, 10));
+    Describe(m_clearAfterSet,
+             QStringLiteral("Empties the fields after a device has taken its address"));
     groups.push_back(GroupBox({}, du.Rect(7, 221, 257, 43), this));
     m_helpButton =
         PushButton(QStringLiteral("Click Here for online help !"), du.Rect(29, 228, 137, 14), this);
     m_registerButton = PushButton(QStringLiteral("Click Here to register  your Vantrix !"),
                                   du.Rect(29, 246, 138, 14), this);
+    Describe(m_helpButton, QStringLiteral("Opens the online help in the web browser"));
+    Describe(m_registerButton,
+             QStringLiteral("Opens the product registration page in the web browser"));
     CentredText(QStringLiteral("Input MAC address and IP address then press 'Set'"),
                 du.Rect(12, 7, 252, 8), this);
 

@@ -1,7 +1,17 @@
 #include "ui/qt/status_list_box.h"
 
+#include "ui/qt/status_list_accessible.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -12,10 +22,23 @@ namespace {
 // Space between the list's left edge and its text.
 constexpr int kTextIndent = 2;
 
+// Lines as text for the clipboard: each ended by a newline, as a ticket or a mail wants them.
+QString ClipboardText(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
 } // namespace
 
 StatusListBox::StatusListBox(QWidget* parent) : QAbstractScrollArea(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    // Screen readers see the lines as the items of a list.
+    static const bool accessibilityInstalled = (InstallStatusListAccessibility(), true);
+    (void)accessibilityInstalled;
+    setFocusPolicy(Qt::ClickFocus);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -23,10 +46,21 @@ StatusListBox::StatusListBox(QWidget* parent) : QAbstractScrollArea(parent) {
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
             [this] { viewport()->update(); });
+
+    setAccessibleName(QStringLiteral("Status"));
+    setAccessibleDescription(QStringLiteral(
+        "What each step did, one line each; select lines and press Ctrl+C to copy them"));
+    m_contextMenu = new QMenu(this);
+    m_copyAction = m_contextMenu->addAction(QStringLiteral("&Copy"));
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    connect(m_copyAction, &QAction::triggered, this, [this] { CopySelection(); });
+    m_copyAllAction = m_contextMenu->addAction(QStringLiteral("Copy &all"));
+    connect(m_copyAllAction, &QAction::triggered, this, [this] { CopyAll(); });
 }
 
 void StatusListBox::ResetContent() {
     m_lines.clear();
+    m_anchor = m_current = -1;
     UpdateScrollRange();
     viewport()->update();
 }
@@ -51,6 +85,11 @@ int StatusListBox::TopIndex() const {
 void StatusListBox::AppendLine(std::string_view text) {
     m_lines.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     UpdateScrollRange();
+    if (QAccessible::isActive()) { // assistive technology listens
+        QAccessibleEvent added(this, QAccessible::ObjectCreated);
+        added.setChild(LineCount() - 1);
+        QAccessible::updateAccessibility(&added);
+    }
 }
 
 int StatusListBox::LineCount() const {
@@ -71,8 +110,16 @@ void StatusListBox::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(palette().color(QPalette::Text));
     const QFontMetrics metrics(font());
     const int baseline = (m_lineHeight - metrics.height()) / 2 + metrics.ascent();
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
     int y = 0;
     for (int index = TopIndex(); index < LineCount() && y < viewport()->height(); ++index) {
+        if (IsLineSelected(index)) {
+            const QRect line(0, y, viewport()->width(), m_lineHeight);
+            painter.fillRect(line, palette().brush(group, QPalette::Highlight));
+            painter.setPen(palette().color(group, QPalette::HighlightedText));
+        } else {
+            painter.setPen(palette().color(QPalette::Text));
+        }
         painter.drawText(kTextIndent, y + baseline, m_lines[index]);
         y += m_lineHeight;
     }
@@ -101,4 +148,106 @@ void StatusListBox::UpdateScrollRange() {
         QEvent layoutRequest(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(this, &layoutRequest);
     }
+}
+
+void StatusListBox::SelectLines(int anchor, int current) {
+    if (anchor < 0 || current < 0 || LineCount() == 0) {
+        m_anchor = m_current = -1;
+    } else {
+        m_anchor = std::min(anchor, LineCount() - 1);
+        m_current = std::min(current, LineCount() - 1);
+    }
+    viewport()->update();
+}
+
+QStringList StatusListBox::SelectedLines() const {
+    if (m_anchor < 0) {
+        return {};
+    }
+    const int first = std::min(m_anchor, m_current);
+    const int last = std::max(m_anchor, m_current);
+    return m_lines.mid(first, last - first + 1);
+}
+
+void StatusListBox::CopySelection() const {
+    const QStringList selected = SelectedLines();
+    if (!selected.isEmpty()) {
+        QGuiApplication::clipboard()->setText(ClipboardText(selected));
+    }
+}
+
+void StatusListBox::CopyAll() const {
+    if (!m_lines.isEmpty()) {
+        QGuiApplication::clipboard()->setText(ClipboardText(m_lines));
+    }
+}
+
+int StatusListBox::LineAt(const QPoint& position) const {
+    if (LineCount() == 0) {
+        return -1;
+    }
+    const int index = TopIndex() + std::max(0, position.y()) / m_lineHeight;
+    return std::min(index, LineCount() - 1);
+}
+
+bool StatusListBox::IsLineSelected(int index) const {
+    return m_anchor >= 0 && index >= std::min(m_anchor, m_current) &&
+           index <= std::max(m_anchor, m_current);
+}
+
+void StatusListBox::MoveCurrentTo(int index, bool extend) {
+    if (index < 0) {
+        return;
+    }
+    SelectLines(extend && m_anchor >= 0 ? m_anchor : index, index);
+    if (m_current < TopIndex()) {
+        SetTopIndex(m_current);
+    } else if (m_current >= TopIndex() + WholeLinesShown()) {
+        SetTopIndex(m_current - WholeLinesShown() + 1);
+    }
+}
+
+void StatusListBox::mousePressEvent(QMouseEvent* event) {
+    const int index = LineAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        MoveCurrentTo(index, event->modifiers().testFlag(Qt::ShiftModifier));
+    } else if (event->button() == Qt::RightButton && index >= 0 && !IsLineSelected(index)) {
+        // The context menu acts on the line under the pointer, as in other lists.
+        MoveCurrentTo(index, false);
+    }
+    event->accept();
+}
+
+void StatusListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons().testFlag(Qt::LeftButton)) {
+        MoveCurrentTo(LineAt(event->position().toPoint()), true);
+    }
+    event->accept();
+}
+
+void StatusListBox::keyPressEvent(QKeyEvent* event) {
+    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
+    const int last = LineCount() - 1;
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        SelectLines(0, last);
+    } else if (last >= 0 && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        const int step = event->key() == Qt::Key_Up ? -1 : 1;
+        MoveCurrentTo(m_current < 0 ? last : std::clamp(m_current + step, 0, last), extend);
+    } else if (last >= 0 && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        MoveCurrentTo(event->key() == Qt::Key_Home ? 0 : last, extend);
+    } else {
+        // Enter, Esc and the rest belong to the dialog.
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void StatusListBox::contextMenuEvent(QContextMenuEvent* event) {
+    m_copyAction->setEnabled(m_anchor >= 0);
+    m_copyAllAction->setEnabled(!m_lines.isEmpty());
+    m_contextMenu->exec(event->globalPos());
+    event->accept();
 }

@@ -5,9 +5,14 @@
 #include <QAbstractScrollArea>
 #include <QStringList>
 
-// The status list: plain lines in the order they were added, none selectable, a vertical
-// scroll bar, a fixed line height, and a top line that can be set like a list box's.
-// It never takes the focus.
+class QAction;
+class QMenu;
+
+// The status list: plain lines in the order they were added, a vertical scroll bar, a fixed
+// line height, and a top line that can be set like a list box's. A run of lines can be
+// selected with the mouse (Shift+click or a drag extends it) or the arrow keys and copied with
+// Ctrl+C or the context menu's "Copy"; "Copy all" copies every line. It takes the focus only
+// when clicked, so the tab order stays that of the dialog's template.
 class StatusListBox final : public QAbstractScrollArea, public StatusListView {
 public:
     explicit StatusListBox(QWidget* parent = nullptr);
@@ -23,6 +28,18 @@ public:
     QString Line(int index) const { return m_lines.value(index); }
     const QStringList& Lines() const { return m_lines; }
 
+    // Selects the lines from `anchor` to `current`, both included, in either order; -1 for
+    // none.
+    void SelectLines(int anchor, int current);
+    // The selected lines, first to last; empty when none is selected.
+    QStringList SelectedLines() const;
+    bool IsLineSelected(int index) const;
+    // Puts the selected lines, or every line, on the clipboard, each ended by a newline.
+    void CopySelection() const;
+    void CopyAll() const;
+    // The context menu's entries: "Copy" and "Copy all".
+    QMenu* ContextMenu() const { return m_contextMenu; }
+
     // StatusListView
     void AppendLine(std::string_view text) override;
     int LineCount() const override;
@@ -32,11 +49,25 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     int WholeLinesShown() const;
     void UpdateScrollRange();
+    // The line under a point of the viewport, clamped to the lines there are; -1 when none.
+    int LineAt(const QPoint& position) const;
+    // Makes `index` the current line, extending the selection from its anchor or starting a
+    // new one, and scrolls it into view.
+    void MoveCurrentTo(int index, bool extend);
 
     QStringList m_lines;
     int m_lineHeight = 14;
+    int m_anchor = -1;  // where the selection started
+    int m_current = -1; // where it ends, the line the keys move
+    QMenu* m_contextMenu = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_copyAllAction = nullptr;
 };

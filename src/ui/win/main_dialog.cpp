@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -74,6 +75,9 @@ INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_INITDIALOG:
         m_boxes.SetOwner(m_window);
+        // Without it the list still works; only Ctrl+C in it does nothing.
+        (void)SetWindowSubclass(Control(IDC_STATUS_LIST), StatusListProc, 0,
+                                reinterpret_cast<DWORD_PTR>(this));
         // True: the dialog manager puts the focus on the first tab stop, the first MAC field.
         return m_dlg->OnInitDialog() ? TRUE : FALSE;
     case WM_COMMAND:
@@ -101,6 +105,73 @@ INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         (void)lParam;
         return FALSE;
     }
+}
+
+LRESULT CALLBACK Win32MainDialog::StatusListProc(HWND list, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR id, DWORD_PTR self) {
+    const bool ctrlHeld = GetKeyState(VK_CONTROL) < 0;
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == 'C' && ctrlHeld) {
+            (void)reinterpret_cast<const Win32MainDialog*>(self)->CopyStatusList();
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        // Ctrl+C's character: the list box would take it for a search by first letter.
+        if (wParam == 0x03) {
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(list, StatusListProc, id);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+bool Win32MainDialog::CopyStatusList() const {
+    HWND list = Control(IDC_STATUS_LIST);
+    std::wstring text;
+    const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT index = 0; index < count; ++index) {
+        const auto length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+        if (length == LB_ERR) {
+            continue;
+        }
+        std::wstring line(static_cast<std::size_t>(length) + 1, L'\0');
+        const auto copied = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index),
+                                         reinterpret_cast<LPARAM>(line.data()));
+        line.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
+        text += line;
+        text += L"\r\n";
+    }
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr) {
+        return false;
+    }
+    void* locked = GlobalLock(memory);
+    if (locked == nullptr) {
+        GlobalFree(memory);
+        return false;
+    }
+    std::memcpy(locked, text.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (OpenClipboard(m_window) == FALSE) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    // Once set, the clipboard owns the memory.
+    const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!set) {
+        GlobalFree(memory);
+    }
+    CloseClipboard();
+    return set;
 }
 
 void Win32MainDialog::OnCommand(int controlId, int code) {

@@ -58,6 +58,12 @@ private:
     void RepaintNow() override;
 
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The status list's own window procedure in front of the list box's: Ctrl+C copies it.
+    static LRESULT CALLBACK StatusListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR id, DWORD_PTR self);
+    // Puts every status line on the clipboard, each ended by CR LF; false when the clipboard
+    // could not be had.
+    bool CopyStatusList() const;
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCommand(int controlId, int code);
     void OnSet();

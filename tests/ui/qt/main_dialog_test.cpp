@@ -5,9 +5,12 @@
 #include "ui/qt/status_list_box.h"
 #include "ui/web_pages.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -148,10 +151,10 @@ private slots:
         PressInFocus(Qt::Key_Tab);
         QCOMPARE(Focus(), IpField(0));
 
-        // The status list never takes the focus.
-        QCOMPARE(m_d.window->StatusListControl()->focusPolicy(), Qt::NoFocus);
+        // The status list is no tab stop; a click gives it the focus, for copying.
+        QCOMPARE(m_d.window->StatusListControl()->focusPolicy(), Qt::ClickFocus);
         QTest::mouseClick(m_d.window->StatusListControl()->viewport(), Qt::LeftButton);
-        QCOMPARE(Focus(), IpField(0));
+        QCOMPARE(Focus(), m_d.window->StatusListControl());
     }
 
     void typingUpperCasesAndMovesOnOnceTheKeystrokeIsDone() {
@@ -502,6 +505,109 @@ private slots:
         list->SetTopIndex(0);
         m_d.dlg->AddStatus("and another", false);
         QCOMPARE(list->TopIndex(), 2);
+    }
+
+    void everyControlHasAnAccessibleNameAndDescription() {
+        QVERIFY(m_d.Start());
+        std::vector<std::pair<QWidget*, QString>> expected;
+        for (int field = 0; field < 6; ++field) {
+            expected.emplace_back(Octet(field),
+                                  QStringLiteral("MAC address, part %1 of 6").arg(field + 1));
+        }
+        expected.emplace_back(m_d.window->IpAddressControl(), QStringLiteral("IP address"));
+        for (int field = 0; field < 4; ++field) {
+            expected.emplace_back(IpField(field),
+                                  QStringLiteral("IP address, part %1 of 4").arg(field + 1));
+        }
+        expected.emplace_back(m_d.window->StatusListControl(), QStringLiteral("Status"));
+        expected.emplace_back(m_d.window->SetButton(), QStringLiteral("Set"));
+        expected.emplace_back(m_d.window->CloseButton(), QStringLiteral("Close"));
+        expected.emplace_back(m_d.window->ClearAfterSetBox(),
+                              QStringLiteral("Clear MAC and IP address when setting complete"));
+        expected.emplace_back(m_d.window->Control(IDC_HELP_PAGE),
+                              QStringLiteral("Click Here for online help !"));
+        expected.emplace_back(m_d.window->Control(IDC_REGISTER_PAGE),
+                              QStringLiteral("Click Here to register  your Vantrix !"));
+        for (const auto& [control, name] : expected) {
+            // Read back as assistive technology reads them, through the accessibility bridge.
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(accessible != nullptr, qPrintable(name));
+            QCOMPARE(accessible->text(QAccessible::Name), name);
+            QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), qPrintable(name));
+        }
+        // Every control that can take the focus is among them.
+        for (QWidget* widget : m_d.window->findChildren<QWidget*>()) {
+            if (widget->focusPolicy() != Qt::NoFocus && widget->isVisible()) {
+                QVERIFY2(std::any_of(expected.begin(), expected.end(),
+                                     [widget](const auto& entry) { return entry.first == widget; }),
+                         qPrintable(widget->metaObject()->className()));
+            }
+        }
+    }
+
+    // Status lines selected with the mouse or the keys, copied with Ctrl+C or the context menu.
+    void statusLinesCanBeSelectedAndCopied() {
+        QVERIFY(m_d.Start());
+        for (const char* line : {"first", "second", "third"}) {
+            m_d.dlg->AddStatus(line, false);
+        }
+        StatusListBox* list = m_d.window->StatusListControl();
+        const auto lineCentre = [list](int index) {
+            return QPoint(20, index * list->LineHeight() + list->LineHeight() / 2);
+        };
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("untouched"));
+
+        // Nothing selected: Ctrl+C leaves the clipboard alone.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("untouched"));
+
+        // A click, then Shift+click: the lines between, both included.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, lineCentre(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, lineCentre(2));
+        QCOMPARE(list->SelectedLines(), (QStringList{"first", "second"}));
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("first\nsecond\n"));
+
+        // Shift+Down extends from the same start; Up alone selects one line.
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(list->SelectedLines(), (QStringList{"first", "second", "third"}));
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->SelectedLines(), QStringList{"second"});
+
+        // The context menu: "Copy" the selection, "Copy all" the whole run.
+        const QList<QAction*> entries = list->ContextMenu()->actions();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0)->text(), QStringLiteral("&Copy"));
+        QCOMPARE(entries.at(1)->text(), QStringLiteral("Copy &all"));
+        entries.at(0)->trigger();
+        QCOMPARE(clipboard->text(), QStringLiteral("second\n"));
+        entries.at(1)->trigger();
+        QCOMPARE(clipboard->text(), QStringLiteral("Ready!\nfirst\nsecond\nthird\n"));
+
+        // Assistive technology reads the lines as the items of a list, the selection too.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(accessible->role(), QAccessible::List);
+        QCOMPARE(accessible->childCount(), 4);
+        QCOMPARE(accessible->child(4), nullptr);
+        for (int index = 0; index < 4; ++index) {
+            QAccessibleInterface* item = accessible->child(index);
+            QVERIFY(item != nullptr);
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QCOMPARE(item->text(QAccessible::Name), m_d.Lines().at(index));
+            QCOMPARE(item->state().selected, index == 2);
+            QCOMPARE(accessible->indexOfChild(item), index);
+            QCOMPARE(item->parent(), accessible);
+        }
+        const QRect second = accessible->child(2)->rect();
+        QCOMPARE(accessible->childAt(second.center().x(), second.center().y()),
+                 accessible->child(2));
+
+        // Enter in the list still belongs to the dialog: it presses Set.
+        QSignalSpy clicks(m_d.window->SetButton(), &QPushButton::clicked);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(clicks.count(), 1);
     }
 
     void anAlertShowsItsLineBeforeTheBox() {
