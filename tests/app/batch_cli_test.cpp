@@ -204,6 +204,13 @@ TEST_F(BatchCliTest, AListThatCannotBeReadIsABadArgument) {
     EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{
                                  "quillon-cli: cannot read /nonexistent/quillon/list.csv: No such "
                                  "file or directory"}));
+    // The name is outside text: escaped and cut like any other.
+    CapturedStream err;
+    const std::vector<std::string> args{"--batch", "/nonexistent/\x1b[2J" + std::string(100, 'A')};
+    EXPECT_EQ(RunCli(args, m_services, m_out.File(), err.File()), kCliBadArguments);
+    EXPECT_EQ(err.Lines(),
+              (std::vector<std::string>{"quillon-cli: cannot read /nonexistent/\\x1b[2J" +
+                                        std::string(44, 'A') + "...: No such file or directory"}));
     EXPECT_TRUE(m_services.calls.empty());
 }
 
