@@ -13,6 +13,7 @@ packages=(
     dpkg-dev file desktop-file-utils appstream man-db
     fonts-dejavu-core
     wine wine64 fonts-wine xdotool zip tcpdump
+    clang
 )
 # 32-bit Windows programs run under Wine's 32-bit half, an i386 package: the i686 build's tests
 # need it. A machine that cannot get it still builds i686 and says that its tests were skipped.
