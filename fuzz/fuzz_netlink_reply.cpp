@@ -45,12 +45,15 @@ void ReadEntry(const nlmsghdr& message, std::uint16_t type, std::span<const Attr
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The kernel's messages arrive in a buffer aligned for their headers.
     std::vector<std::uint32_t> aligned((size + 3) / 4);
+    if (size == 0) {
+        return 0;
+    }
     std::memcpy(aligned.data(), data, size);
     auto* buffer = reinterpret_cast<char*>(aligned.data());
     TakeDumpInterrupted(buffer, size);
     auto* message = reinterpret_cast<const nlmsghdr*>(buffer);
     int left = static_cast<int>(size);
-    while (mnl_nlmsg_ok(message, left)) {
+    while (MessageFits(message, left)) {
         ReadEntry<ndmsg>(*message, RTM_NEWNEIGH, kNeighbourRules);
         ReadEntry<rtmsg>(*message, RTM_NEWROUTE, kRouteRules);
         ReadEntry<ifaddrmsg>(*message, RTM_NEWADDR, kAddressRules);
