@@ -39,7 +39,7 @@ InterfaceDescription Unaddressed(const std::string& name) {
 }
 
 void FakeSystemServices::Record(const std::string& call) {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_lock.mutex);
     calls.push_back(call);
 }
 
@@ -70,7 +70,7 @@ ProbeResult FakeSystemServices::PingHost(const std::string& host, int count) {
     if (onPing) {
         onPing();
     }
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_lock.mutex);
     const auto forHost = probesFor.find(host);
     std::deque<ProbeResult>& queue = forHost != probesFor.end() ? forHost->second : probes;
     if (queue.empty()) {
@@ -110,7 +110,7 @@ ToolRun FakeSystemServices::RunRoute(std::string_view ip, std::string_view adapt
 }
 
 std::vector<std::string> FakeSystemServices::InterruptedRunTargets() {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_lock.mutex);
     return interruptedRuns;
 }
 
@@ -129,6 +129,6 @@ void FakeSystemServices::ForgetTry(const std::string& target) {
 
 void FakeSystemServices::ForgetInterruptedRuns(const std::string& target) {
     Record("journal forget " + target);
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_lock.mutex);
     std::erase(interruptedRuns, target);
 }

@@ -66,5 +66,13 @@ private:
     void Record(const std::string& call);
     ToolRun Result(const std::string& call, bool starts) const;
 
-    std::mutex m_mutex; // guards the script's queues and the record
+    // A lock of each fake's own: copying or assigning a fake (a fixture made afresh) takes the
+    // script and the record, never the lock.
+    struct OwnMutex {
+        OwnMutex() = default;
+        OwnMutex(const OwnMutex&) {}
+        OwnMutex& operator=(const OwnMutex&) { return *this; }
+        std::mutex mutex;
+    };
+    mutable OwnMutex m_lock; // guards the script's queues and the record
 };
