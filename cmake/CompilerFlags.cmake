@@ -2,6 +2,16 @@
 # the project links quillon_warnings: the warning set, -Werror and the sanitizers.
 add_library(quillon_warnings INTERFACE)
 
+if(QUILLON_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "QUILLON_FUZZ: libFuzzer comes with clang (CXX=clang++)")
+    endif()
+    set(QUILLON_SANITIZE ON)
+    # Every library the targets reach is instrumented for coverage; only the targets link the
+    # fuzzer's main.
+    target_compile_options(quillon_warnings INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 if(MSVC)
     target_compile_options(quillon_warnings INTERFACE /W4 /permissive- /utf-8 /Zc:__cplusplus)
     if(QUILLON_WERROR)

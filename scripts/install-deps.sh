@@ -43,6 +43,7 @@ test_packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64 fonts-wine xdotool zip tcpdump
     lintian wixl msitools
+    clang libclang-rt-14-dev
 )
 # 32-bit Windows programs run under Wine's 32-bit half, an i386 package: the i686 build's tests
 # need it. A machine that cannot get it, or whose kernel runs no 32-bit programs, still builds

@@ -10,6 +10,7 @@
 #include "app/terminal.h"
 #include "assign/mac_address.h"
 #include "assign/system_services.h"
+#include "base/shown_text.h"
 #include "net/address_text.h"
 #include "net/target_address.h"
 #include "ui/assign_dlg.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -27,28 +29,46 @@ namespace {
 using LocalInterfaces = std::optional<std::vector<InterfaceDescription>>;
 
 // The whole of a file, or of standard input for "-"; nothing, with `error` set, when it
-// cannot be read.
+// cannot be read or is beyond the limits of a batch list. Only a regular file, a pipe or
+// standard input is read, and reading stops at the first byte past a limit, so that a device
+// file such as /dev/zero is refused at once and nothing grows without bound.
 std::optional<std::string> ReadList(const std::string& name, std::string& error) {
     const bool standardInput = name == "-";
+    if (!standardInput) {
+        std::error_code statusError;
+        const std::filesystem::file_status status = std::filesystem::status(name, statusError);
+        if (!statusError && !std::filesystem::is_regular_file(status) &&
+            !std::filesystem::is_fifo(status)) {
+            error = "not a regular file or a pipe";
+            return std::nullopt;
+        }
+    }
     std::FILE* file = standardInput ? stdin : std::fopen(name.c_str(), "rb");
     if (file == nullptr) {
         error = std::strerror(errno);
         return std::nullopt;
     }
     std::string text;
+    std::size_t lines = 0;
     char buffer[4096];
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    while (error.empty() && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        lines += static_cast<std::size_t>(std::count(buffer, buffer + n, '\n'));
         text.append(buffer, n);
+        if (text.size() > kBatchListMostBytes) {
+            error = "larger than 16 MiB";
+        } else if (lines > kBatchListMostLines ||
+                   (lines == kBatchListMostLines && text.back() != '\n')) {
+            error = "more than " + std::to_string(kBatchListMostLines) + " lines";
+        }
     }
-    const bool failed = std::ferror(file) != 0;
-    if (failed) {
+    if (error.empty() && std::ferror(file) != 0) {
         error = std::strerror(errno);
     }
     if (!standardInput) {
         std::fclose(file);
     }
-    return failed ? std::nullopt : std::optional(std::move(text));
+    return error.empty() ? std::optional(std::move(text)) : std::nullopt;
 }
 
 // Adds to `list` a mistake for each device whose address no device can hold, judged against
@@ -79,7 +99,8 @@ std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& argumen
         device.ipText = FormatIpv4(arguments.ip);
         return std::vector<BatchDevice>{device};
     }
-    const std::string shownName = arguments.batchFile == "-" ? "<stdin>" : arguments.batchFile;
+    const std::string shownName =
+        arguments.batchFile == "-" ? "<stdin>" : ShownText(arguments.batchFile);
     std::string error;
     const std::optional<std::string> text = ReadList(arguments.batchFile, error);
     if (!text) {

@@ -1,7 +1,7 @@
 #include "app/batch_list.h"
 
 #include "app/cli_arguments.h"
-#include "app/shown_argument.h"
+#include "base/shown_text.h"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +25,7 @@ std::string_view Trim(std::string_view text) {
 // A field as the list gave it, quoted and made safe to print (see ShownArgument), so that a
 // list of binary junk cannot drive the terminal.
 std::string Shown(std::string_view field) {
-    return "'" + ShownArgument(field) + "'";
+    return "'" + ShownText(field) + "'";
 }
 
 // The fields of one line: split at commas, trimmed, one pair of enclosing quotes removed.

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The most a batch list may hold; a longer one is refused before it is read whole.
+inline constexpr std::size_t kBatchListMostBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kBatchListMostLines = 100000;
 
 // One device of a batch list: a line `mac,ip` or `mac,ip,adapter`.
 struct BatchDevice {

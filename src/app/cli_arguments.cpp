@@ -1,7 +1,7 @@
 #include "app/cli_arguments.h"
 
 #include "app/cli_privileges.h"
-#include "app/shown_argument.h"
+#include "base/shown_text.h"
 
 #include "net/address_text.h"
 #include "net/local_addresses.h"
@@ -32,7 +32,7 @@ bool IsOption(const std::string& arg, std::string_view name) {
 }
 
 std::string MacError(std::string_view text) {
-    return "'" + ShownArgument(text) +
+    return "'" + ShownText(text) +
            "' is not a MAC address: six groups of two hex digits joined by '-' or ':' expected";
 }
 
@@ -86,7 +86,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                 return std::nullopt;
             }
             if (!ParseIpv4Text(value)) {
-                error = arg.substr(0, arg.find('=')) + ": '" + ShownArgument(value) +
+                error = arg.substr(0, arg.find('=')) + ": '" + ShownText(value) +
                         "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
                 return std::nullopt;
             }
@@ -110,7 +110,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
             }
             const auto jobs = ParseNumber(value, 1, kMaxBatchJobs);
             if (!jobs) {
-                error = "--jobs: '" + value + "' is not a number from 1 to " +
+                error = "--jobs: '" + ShownText(value) + "' is not a number from 1 to " +
                         std::to_string(kMaxBatchJobs);
                 return std::nullopt;
             }
@@ -119,7 +119,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         } else if (arg == "--json") {
             parsed.json = true;
         } else {
-            error = "unknown option '" + ShownArgument(arg) + "'";
+            error = "unknown option '" + ShownText(arg) + "'";
             return std::nullopt;
         }
     }
@@ -128,7 +128,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
     }
     if (parsed.IsBatch()) {
         if (!words.empty()) {
-            error = "unexpected argument '" + words[0] +
+            error = "unexpected argument '" + ShownText(words[0]) +
                     "': with --batch the devices come from the list";
             return std::nullopt;
         }
@@ -153,12 +153,12 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
     }
     const auto ip = ParseIpv4Text(words[1]);
     if (!ip) {
-        error = "'" + ShownArgument(words[1]) +
+        error = "'" + ShownText(words[1]) +
                 "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
         return std::nullopt;
     }
     if (words.size() > 2) {
-        error = "unexpected argument '" + ShownArgument(words[2]) + "'";
+        error = "unexpected argument '" + ShownText(words[2]) + "'";
         return std::nullopt;
     }
     for (std::size_t i = 0; i < parsed.macOctets.size(); ++i) {

@@ -52,10 +52,12 @@ ToolRun RunRoute(AssignmentHost& host, SystemServices& system, std::string_view 
     return run;
 }
 
-// Writes the line for a tool's problem, when it had one.
+// Writes the line for a tool's problem, or for what it left alone, when it had one.
 void ReportToolProblem(AssignmentHost& host, std::string_view tool, const ToolRun& run) {
     if (!run.problem.empty()) {
         host.AddStatus(ToolProblemLine(tool, run.problem), false);
+    } else if (!run.notice.empty()) {
+        host.AddStatus(ToolProblemLine(tool, run.notice), false);
     }
 }
 

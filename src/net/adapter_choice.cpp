@@ -1,5 +1,7 @@
 #include "net/adapter_choice.h"
 
+#include "base/shown_text.h"
+
 #include <algorithm>
 
 namespace {
@@ -87,7 +89,7 @@ std::string LeftOutLine(std::span<const InterfaceDescription> found) {
             continue;
         }
         line += named.empty() ? " " : "; ";
-        line += entry.name + ": " + std::string(WhyLeftOut(entry));
+        line += ShownText(entry.name) + ": " + std::string(WhyLeftOut(entry));
         named.push_back(entry.name);
     }
     return named.empty() ? line + " none" : line;

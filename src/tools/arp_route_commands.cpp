@@ -1,5 +1,6 @@
 #include "tools/arp_route_commands.h"
 
+#include "base/shown_text.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_files.h"
 #include "tools/tool_runner.h"
@@ -21,10 +22,10 @@ std::string Words(std::initializer_list<std::string_view> words) {
     return text;
 }
 
-// The first line of the tool's output, without its line end.
+// The first line of the tool's output, without its line end, safe to show.
 std::string FirstLine(const std::string& output) {
     const std::size_t end = output.find_first_of("\r\n");
-    return output.substr(0, end);
+    return ShownText(std::string_view(output).substr(0, end), kShownToolLineLimit);
 }
 
 ToolRun RunTool(ToolRunner& runner, std::string path, std::string args) {
@@ -36,7 +37,9 @@ ToolRun RunTool(ToolRunner& runner, std::string path, std::string args) {
         return run;
     }
     run.started = true;
-    if (runner.m_exitStatus != 0 && runner.m_exitStatus != kToolExitNothingToDelete) {
+    if (runner.m_exitStatus == kToolExitLeftAlone) {
+        run.notice = FirstLine(runner.m_toolOutput);
+    } else if (runner.m_exitStatus != 0 && runner.m_exitStatus != kToolExitNothingToDelete) {
         run.problem = FirstLine(runner.m_toolOutput);
         if (run.problem.empty()) {
             run.problem = runner.m_exitStatus < 0

@@ -2,16 +2,23 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 class ToolRunner;
 
 // What became of one ARP or route command.
 struct ToolRun {
+    // A notice is rare; most runs are told by whether they started and what went wrong.
+    ToolRun(bool ran = false, std::string failure = {}, std::string leftAlone = {})
+        : started(ran), problem(std::move(failure)), notice(std::move(leftAlone)) {}
+
     bool started = false; // the tool was run and its output read to the end
     // What went wrong, in the tool's own words: the first line of its output when it reported
     // a failure (an exit status other than 0 and other than "nothing to delete"), or why it
     // could not be run. Empty when nothing went wrong.
     std::string problem;
+    // What the tool left alone and said so (the first line of its output), when it did.
+    std::string notice;
 };
 
 // The ARP and route commands, run through `runner` with the tools in `toolDir`. The caller

@@ -4,3 +4,8 @@
 // nothing to delete: the usual outcome of the deletions that open an assignment, and no
 // failure worth showing.
 inline constexpr int kToolExitNothingToDelete = 3;
+
+// The exit status by which the arp tool says that a deletion removed what was Quillon's (if
+// anything) and left a static entry that someone else made: no failure, but the user learns
+// why an entry for the address stays.
+inline constexpr int kToolExitLeftAlone = 4;

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -76,23 +78,38 @@ TEST_F(BatchCliTest, OneLinePerDeviceThenTheSummary) {
     EXPECT_EQ(m_err.Text(), "");
 }
 
+// Side by side, each device's run makes the calls of a single device's run, whatever the order
+// in which the threads come: the scripted computer answers each address for itself.
 TEST_F(BatchCliTest, EveryDeviceRunsTheWholeSingleDeviceProcedure) {
-    m_services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered, ProbeResult::NoAnswer,
-                         ProbeResult::Answered};
-    EXPECT_EQ(RunList("02-51-00-00-00-01,192.0.2.50\n02-51-00-00-00-02,192.0.2.51,192.0.2.10\n"),
-              kCliAssigned);
-    std::vector<std::string> expected{"discover", "discover", "locate", "not working"};
+    m_services.probesFor = {{"192.0.2.50", {ProbeResult::NoAnswer, ProbeResult::Answered}},
+                            {"192.0.2.51", {ProbeResult::NoAnswer, ProbeResult::Answered}}};
+    const ListFile list("02-51-00-00-00-01,192.0.2.50\n02-51-00-00-00-02,192.0.2.51,192.0.2.10\n");
+    EXPECT_EQ(Run({"--batch", list.Path(), "--jobs", "2"}), kCliAssigned);
+    const std::vector<std::string>& calls = m_services.calls;
+    const std::vector<std::string> startUp{"discover", "discover", "locate", "not working"};
+    ASSERT_GE(calls.size(), startUp.size());
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4), startUp);
+    std::size_t deviceCalls = 0;
     for (const std::string& n : {std::string("1"), std::string("2")}) {
         const std::string ip = "192.0.2.5" + std::to_string(std::stoi(n) - 1);
         const std::string mac = "02-51-00-00-00-0" + n;
-        expected.insert(expected.end(),
-                        {"arp -d " + ip, "ping " + ip + " x3", "route delete " + ip,
-                         "journal try " + ip + " 192.0.2.10",
-                         "arp -s " + ip + " " + mac + " 192.0.2.10",
-                         "route add " + ip + " 192.0.2.10", "ping " + ip + " x3",
-                         "route delete " + ip, "arp -d " + ip, "journal done " + ip});
+        const std::vector<std::string> expected{"arp -d " + ip,
+                                                "ping " + ip + " x3",
+                                                "route delete " + ip,
+                                                "journal try " + ip + " 192.0.2.10",
+                                                "arp -s " + ip + " " + mac + " 192.0.2.10",
+                                                "route add " + ip + " 192.0.2.10",
+                                                "ping " + ip + " x3",
+                                                "route delete " + ip,
+                                                "arp -d " + ip,
+                                                "journal done " + ip};
+        std::vector<std::string> ofDevice;
+        std::copy_if(calls.begin(), calls.end(), std::back_inserter(ofDevice),
+                     [&](const std::string& call) { return call.find(ip) != std::string::npos; });
+        EXPECT_EQ(ofDevice, expected) << ip;
+        deviceCalls += ofDevice.size();
     }
-    EXPECT_EQ(m_services.calls, expected);
+    EXPECT_EQ(calls.size(), startUp.size() + deviceCalls);
 }
 
 TEST_F(BatchCliTest, JsonLeavesStandardOutputToTheObjects) {
@@ -187,6 +204,13 @@ TEST_F(BatchCliTest, AListThatCannotBeReadIsABadArgument) {
     EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{
                                  "quillon-cli: cannot read /nonexistent/quillon/list.csv: No such "
                                  "file or directory"}));
+    // The name is outside text: escaped and cut like any other.
+    CapturedStream err;
+    const std::vector<std::string> args{"--batch", "/nonexistent/\x1b[2J" + std::string(100, 'A')};
+    EXPECT_EQ(RunCli(args, m_services, m_out.File(), err.File()), kCliBadArguments);
+    EXPECT_EQ(err.Lines(),
+              (std::vector<std::string>{"quillon-cli: cannot read /nonexistent/\\x1b[2J" +
+                                        std::string(44, 'A') + "...: No such file or directory"}));
     EXPECT_TRUE(m_services.calls.empty());
 }
 

@@ -97,7 +97,9 @@ TEST(CliArguments, RepeatsBadArgumentsEscapedAndCut) {
                                                          {mac, bad},
                                                          {mac, "192.0.2.50", bad},
                                                          {"--" + bad, mac, "192.0.2.50"},
-                                                         {"-a", bad, mac, "192.0.2.50"}};
+                                                         {"-a", bad, mac, "192.0.2.50"},
+                                                         {"--batch", "list.csv", "--jobs", bad},
+                                                         {"--batch", "list.csv", bad}};
     for (const std::vector<std::string>& args : cases) {
         std::string error;
         ASSERT_FALSE(ParseCliArguments(args, error).has_value());

@@ -328,6 +328,31 @@ TEST(Assignment, ToolProblemsAppearUnderTheirStep) {
                             "Seting Failed !"));
 }
 
+// A static entry someone else made for the address stays, and the run says so; leaving it is
+// no failure, so the try's note in the journal still goes.
+TEST(Assignment, WhatTheToolsLeftAloneIsShownButIsNoFailure) {
+    const std::string stays =
+        "192.168.0.50 has a static entry on eth0 that Quillon did not make; it stays";
+    ScriptedHost host;
+    host.system.toolRun = [&](const std::string& call) {
+        if (call.rfind("arp -s", 0) == 0) {
+            return ToolRun{true, "The ARP entry addition was refused: 192.168.0.50 has a static "
+                                 "entry on eth0 that Quillon did not make"};
+        }
+        return call.rfind("arp -d", 0) == 0 ? ToolRun{true, {}, stays} : ToolRun{true, {}};
+    };
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Failed);
+    EXPECT_THAT(host.lines,
+                ElementsAre("Checking for an existing IP at: 192.168.0.50", "    - arp: " + stays,
+                            "Using Ethernet adapter: 192.168.0.10",
+                            "    - Assigning target IP address",
+                            "    - arp: The ARP entry addition was refused: 192.168.0.50 has a "
+                            "static entry on eth0 that Quillon did not make",
+                            "    - Verifying target IP address", "    - SETTING FAILED",
+                            "    - arp: " + stays, "Seting Failed !"));
+    EXPECT_EQ(host.CountCalls("journal done 192.168.0.50"), 1);
+}
+
 TEST(Assignment, EchoesNotAllowedStopTheRunBeforeAnyChange) {
     ScriptedHost host;
     host.probes = {ProbeResult::NotAllowed};

@@ -38,8 +38,13 @@ InterfaceDescription Unaddressed(const std::string& name) {
     return port;
 }
 
+void FakeSystemServices::Record(const std::string& call) {
+    const std::lock_guard lock(m_lock.mutex);
+    calls.push_back(call);
+}
+
 bool FakeSystemServices::DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) {
-    calls.push_back("discover");
+    Record("discover");
     if (!hostNameKnown) {
         return false;
     }
@@ -52,7 +57,7 @@ bool FakeSystemServices::DiscoverLocalAddresses(std::vector<InterfaceDescription
 }
 
 bool FakeSystemServices::LocateTools(StatusSink& status, std::string& dir) {
-    calls.push_back("locate");
+    Record("locate");
     for (const std::string& line : missingToolLines) {
         status.AddStatus(line, false);
     }
@@ -61,42 +66,52 @@ bool FakeSystemServices::LocateTools(StatusSink& status, std::string& dir) {
 }
 
 ProbeResult FakeSystemServices::PingHost(const std::string& host, int count) {
-    calls.push_back("ping " + host + " x" + std::to_string(count));
+    Record("ping " + host + " x" + std::to_string(count));
     if (onPing) {
         onPing();
     }
-    if (probes.empty()) {
+    const std::lock_guard lock(m_lock.mutex);
+    const auto forHost = probesFor.find(host);
+    std::deque<ProbeResult>& queue = forHost != probesFor.end() ? forHost->second : probes;
+    if (queue.empty()) {
         return ProbeResult::NoAnswer;
     }
-    const ProbeResult result = probes.front();
-    probes.pop_front();
+    const ProbeResult result = queue.front();
+    queue.pop_front();
     return result;
 }
 
 std::vector<std::string> FakeSystemServices::WhatWillNotWork() {
-    calls.push_back("not working");
+    Record("not working");
     return notWorking;
 }
 
-ToolRun FakeSystemServices::Result(bool starts) const {
+ToolRun FakeSystemServices::Result(const std::string& call, bool starts) const {
     if (!starts) {
         return {false, "Permission denied"};
     }
-    return toolRun ? toolRun(calls.back()) : ToolRun{true, {}};
+    return toolRun ? toolRun(call) : ToolRun{true, {}};
 }
 
 ToolRun FakeSystemServices::RunArp(std::string_view mac, std::string_view ip,
                                    std::string_view adapter, bool add) {
-    calls.push_back(add ? "arp -s " + std::string(ip) + " " + std::string(mac) + " " +
-                              std::string(adapter)
-                        : "arp -d " + std::string(ip) + Absent(mac) + Absent(adapter));
-    return Result(arpToolRuns);
+    const std::string call =
+        add ? "arp -s " + std::string(ip) + " " + std::string(mac) + " " + std::string(adapter)
+            : "arp -d " + std::string(ip) + Absent(mac) + Absent(adapter);
+    Record(call);
+    return Result(call, arpToolRuns);
 }
 
 ToolRun FakeSystemServices::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
-    calls.push_back(add ? "route add " + std::string(ip) + " " + std::string(adapter)
-                        : "route delete " + std::string(ip) + Absent(adapter));
-    return Result(routeToolRuns);
+    const std::string call = add ? "route add " + std::string(ip) + " " + std::string(adapter)
+                                 : "route delete " + std::string(ip) + Absent(adapter);
+    Record(call);
+    return Result(call, routeToolRuns);
+}
+
+std::vector<std::string> FakeSystemServices::InterruptedRunTargets() {
+    const std::lock_guard lock(m_lock.mutex);
+    return interruptedRuns;
 }
 
 bool FakeSystemServices::OpenJournal(std::string& problem) {
@@ -105,14 +120,15 @@ bool FakeSystemServices::OpenJournal(std::string& problem) {
 }
 
 void FakeSystemServices::RecordTry(const std::string& target, const std::string& adapter) {
-    calls.push_back("journal try " + target + " " + adapter);
+    Record("journal try " + target + " " + adapter);
 }
 
 void FakeSystemServices::ForgetTry(const std::string& target) {
-    calls.push_back("journal done " + target);
+    Record("journal done " + target);
 }
 
 void FakeSystemServices::ForgetInterruptedRuns(const std::string& target) {
-    calls.push_back("journal forget " + target);
+    Record("journal forget " + target);
+    const std::lock_guard lock(m_lock.mutex);
     std::erase(interruptedRuns, target);
 }

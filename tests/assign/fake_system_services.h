@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ InterfaceDescription Unaddressed(const std::string& name);
 // as one line ("discover", "locate", "not working", "ping <host> x<count>",
 // "arp -s <ip> <mac> <adapter>", "arp -d <ip>", "route add <ip> <adapter>", "route delete <ip>");
 // of the journal, the changes ("journal try <ip> <adapter>", "journal done <ip>",
-// "journal forget <ip>").
+// "journal forget <ip>"). The runs of a batch may share it from several threads.
 class FakeSystemServices final : public SystemServices {
 public:
     // Script.
@@ -32,16 +34,18 @@ public:
     std::vector<std::string> missingToolLines; // written by LocateTools
     std::string toolDir = "/opt/quillon/libexec/quillon";
     std::deque<ProbeResult> probes; // one per series; NoAnswer once exhausted
-    std::function<void()> onPing;   // called as each series starts
-    bool arpToolRuns = true;        // false: no ARP command can be started
-    bool routeToolRuns = true;      // false: no route command can be started
+    // One per series to the host named, whichever thread sends it; before `probes`.
+    std::map<std::string, std::deque<ProbeResult>> probesFor;
+    std::function<void()> onPing; // called as each series starts
+    bool arpToolRuns = true;      // false: no ARP command can be started
+    bool routeToolRuns = true;    // false: no route command can be started
     // When set, what each started tool run came to, by its recorded call line.
     std::function<ToolRun(const std::string& call)> toolRun;
     std::vector<std::string> notWorking;      // what WhatWillNotWork says
     std::string journalProblem;               // non-empty: OpenJournal fails with it
     std::vector<std::string> interruptedRuns; // InterruptedRunTargets; forgotten ones go
 
-    // Record.
+    // Record. Read it once the runs are over.
     std::vector<std::string> calls;
 
     bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) override;
@@ -55,9 +59,20 @@ public:
     bool OpenJournal(std::string& problem) override;
     void RecordTry(const std::string& target, const std::string& adapter) override;
     void ForgetTry(const std::string& target) override;
-    std::vector<std::string> InterruptedRunTargets() override { return interruptedRuns; }
+    std::vector<std::string> InterruptedRunTargets() override;
     void ForgetInterruptedRuns(const std::string& target) override;
 
 private:
-    ToolRun Result(bool starts) const;
+    void Record(const std::string& call);
+    ToolRun Result(const std::string& call, bool starts) const;
+
+    // A lock of each fake's own: copying or assigning a fake (a fixture made afresh) takes the
+    // script and the record, never the lock.
+    struct OwnMutex {
+        OwnMutex() = default;
+        OwnMutex(const OwnMutex&) {}
+        OwnMutex& operator=(const OwnMutex&) { return *this; }
+        std::mutex mutex;
+    };
+    mutable OwnMutex m_lock; // guards the script's queues and the record
 };

@@ -100,6 +100,39 @@ TEST(CliEndToEnd, StopsWhenTheAddressIsAlreadyInUse) {
     ExpectNothingLeftFor(run, taken);
 }
 
+// An administrator's static entry for the address outlives the run, which says why the address
+// could not be set, and nothing of the run's own is left.
+TEST(CliEndToEnd, AnAdministratorsStaticEntryForTheAddressStays) {
+    QUILLON_REQUIRE_NETNS();
+    const LabRun run = RunInLab({},
+                                {"/bin/sh", "-c",
+                                 "ip neigh replace " + kTarget +
+                                     " lladdr 02:00:00:00:00:99 dev lan0 nud permanent && "
+                                     "exec \"$0\" \"$@\"",
+                                 CliPath(), kDeviceMac, kTarget},
+                                kTarget);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 1) << Transcript(run);
+    const std::string stays =
+        "    - arp: " + kTarget + " has a static entry on lan0 that Quillon did not make; it stays";
+    std::vector<std::string> expected{"Ready!",
+                                      "Checking for an existing IP at: " + kTarget,
+                                      stays,
+                                      "Using Ethernet adapter: " + kAdapter,
+                                      "    - Assigning target IP address",
+                                      "    - arp: The ARP entry addition was refused: " + kTarget +
+                                          " has a static entry on lan0 that Quillon did not make",
+                                      "    - Verifying target IP address",
+                                      "    - SETTING FAILED",
+                                      stays,
+                                      "Seting Failed !"};
+    EXPECT_EQ(run.out, expected) << Transcript(run);
+    EXPECT_FALSE(Contains(run.deviceLog, "took")) << run.deviceLog;
+    EXPECT_TRUE(Contains(run.permanentAfter, kTarget + " dev lan0 lladdr 02:00:00:00:00:99"))
+        << run.permanentAfter;
+    EXPECT_FALSE(HasEntryFor(run.routeAfter, kTarget)) << run.routeAfter;
+}
+
 // A named list of words: the simulated device's options, or quillon-cli's arguments.
 struct WordsCase {
     const char* name;

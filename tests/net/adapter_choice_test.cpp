@@ -187,6 +187,12 @@ const LineCase kLineCases[] = {
     {"UsableInterfacesNotNamed",
      {IdleTunnel("tun0", "198.18.0.1/24"), Adapter("eth0", "192.0.2.1/24")},
      "Adapters found: tun0: no carrier"},
+    // A name is outside text (on Windows anyone may rename an adapter): escaped and cut.
+    {"NamesEscapedAndCut",
+     {IdleTunnel("\x1b]0;pwned\x07", "198.18.0.1/24"),
+      Adapter("LAN-Verbindung " + std::string(70, 'x'), "")},
+     "Adapters found: \\x1b]0;pwned\\x07: no carrier; LAN-Verbindung "
+     "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...: no IPv4 address"},
 };
 
 void PrintTo(const LineCase& c, std::ostream* out) {

@@ -112,22 +112,34 @@ TEST_P(ArpRouteCommandLineTest, ReachesTheToolWordForWordAndReportsItsFailure) {
 INSTANTIATE_TEST_SUITE_P(FourForms, ArpRouteCommandLineTest, ::testing::ValuesIn(kCommands),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-// A tool's exit status decides whether it failed; its first line of output says how.
-TEST_F(ArpRouteCommandsTest, AProblemIsTheFirstLineOfAFailedRun) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"echo 'Entry added.'\nexit 0\n", ""},
-        {"echo 'The ARP entry deletion failed: no entry for 192.168.0.50' >&2\nexit 3\n", ""},
-        {"printf 'The ARP entry addition failed: Permission denied\\r\\nmore\\n' >&2\nexit 1\n",
-         "The ARP entry addition failed: Permission denied"},
-        {"exit 2\n", "failed with exit status 2"},
-        {"kill -TERM $$\n", "ended by a signal"},
+// A tool's exit status decides whether it failed or left something alone; its first line of
+// output says how.
+TEST_F(ArpRouteCommandsTest, AProblemOrANoticeIsTheFirstLineOfTheRun) {
+    struct Case {
+        const char* body;
+        std::string problem;
+        std::string notice;
     };
-    for (const auto& [body, problem] : cases) {
-        m_dir.AddFile("tools-in-a-long-directory-name/arp", std::string("#!/bin/sh\n") + body,
+    const Case cases[] = {
+        {"echo 'Entry added.'\nexit 0\n", "", ""},
+        {"echo 'The ARP entry deletion failed: no entry for 192.168.0.50' >&2\nexit 3\n", "", ""},
+        {"printf '192.168.0.50 has a static entry on eth0 that Quillon did not make; it "
+         "stays\\nmore\\n' >&2\nexit 4\n",
+         "", "192.168.0.50 has a static entry on eth0 that Quillon did not make; it stays"},
+        {"printf 'The ARP entry addition failed: Permission denied\\r\\nmore\\n' >&2\nexit 1\n",
+         "The ARP entry addition failed: Permission denied", ""},
+        {"exit 2\n", "failed with exit status 2", ""},
+        {"printf 'Refused: \\033[2J%0300d\\n' 0 >&2\nexit 1\n",
+         "Refused: \\x1b[2J" + std::string(240 - 16, '0') + "...", ""},
+        {"kill -TERM $$\n", "ended by a signal", ""},
+    };
+    for (const Case& c : cases) {
+        m_dir.AddFile("tools-in-a-long-directory-name/arp", std::string("#!/bin/sh\n") + c.body,
                       true);
         const ToolRun run = RunArp(m_runner, ToolDir(), {}, "192.168.0.50", {}, false);
-        EXPECT_TRUE(run.started) << body;
-        EXPECT_EQ(run.problem, problem) << body;
+        EXPECT_TRUE(run.started) << c.body;
+        EXPECT_EQ(run.problem, c.problem) << c.body;
+        EXPECT_EQ(run.notice, c.notice) << c.body;
     }
 }
 

@@ -70,26 +70,36 @@ TEST_F(LimitedToolsTest, AMemberRunsTheFourCommandsOfAnAssignment) {
     ASSERT_EQ(AsUser(true, m_route, "add 10.200.1.50 mask 255.255.255.255 10.200.2.1", output), 0)
         << output;
     EXPECT_EQ(Show("neigh show 10.200.1.50"),
-              "10.200.1.50 dev " + m_b + " lladdr 00:11:22:33:44:55 PERMANENT\n");
+              "10.200.1.50 dev " + m_b + " lladdr 00:11:22:33:44:55 PERMANENT proto 81\n");
     EXPECT_EQ(Show("route show 10.200.1.50"),
-              "10.200.1.50 dev " + m_b + " proto static scope link src 10.200.2.1\n");
+              "10.200.1.50 dev " + m_b + " proto 81 scope link src 10.200.2.1\n");
 
     ASSERT_EQ(AsUser(true, m_route, "delete 10.200.1.50", output), 0) << output;
     ASSERT_EQ(AsUser(true, m_arp, "-d 10.200.1.50", output), 0) << output;
     EXPECT_EQ(AllTables(), before);
 }
 
-TEST_F(LimitedToolsTest, AMemberDeletesOnlyStaticEntries) {
+// An administrator's static entry and host route, a learnt entry and a blackhole route are not
+// a member's to delete; the tool's own are.
+TEST_F(LimitedToolsTest, AMemberDeletesOnlyWhatTheToolsMade) {
     ASSERT_TRUE(
         m_ns->Ip("neigh add 10.200.1.70 lladdr 02:00:00:00:00:03 nud reachable dev " + m_b));
-    std::string output;
-    ASSERT_EQ(AsUser(true, m_arp, "-d 10.200.1.70", output), 0) << output;
-    EXPECT_EQ(Show("neigh show 10.200.1.70"),
-              "10.200.1.70 dev " + m_b + " lladdr 02:00:00:00:00:03 REACHABLE\n");
-
+    ASSERT_TRUE(m_ns->Ip("route add blackhole 10.200.1.70/32"));
     const std::string before = AllTables();
+    std::string output;
+    EXPECT_EQ(AsUser(true, m_arp, "-d 10.200.1.70", output), 4);
+    EXPECT_EQ(output, "10.200.1.70 has a static entry on " + m_a +
+                          " that Quillon did not make; it stays\n");
     EXPECT_EQ(AsUser(true, m_arp, "-d 10.200.1.71", output), 3);
-    EXPECT_EQ(output, "The ARP entry deletion failed: no static entry for 10.200.1.71\n");
+    EXPECT_EQ(AsUser(true, m_route, "delete 10.200.9.9", output), 3);
+    EXPECT_EQ(output, "The route deletion failed: no route of Quillon's to 10.200.9.9/32\n");
+    EXPECT_EQ(AsUser(true, m_route, "delete 10.200.1.70", output), 3);
+    EXPECT_EQ(AllTables(), before);
+
+    ASSERT_TRUE(m_ns->Ip("route add 10.200.9.9/32 dev " + m_b + " metric 7 proto 81"));
+    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.75 lladdr 02:00:00:00:00:05 protocol 81 dev " + m_a));
+    ASSERT_EQ(AsUser(true, m_route, "delete 10.200.9.9", output), 0) << output;
+    ASSERT_EQ(AsUser(true, m_arp, "-d 10.200.1.75", output), 0) << output;
     EXPECT_EQ(AllTables(), before);
 }
 
@@ -132,6 +142,15 @@ TEST_F(LimitedToolsTest, AMemberIsRefusedEverythingElseAndNothingChanges) {
         {false, "add 0.0.0.0" + host,
          "0.0.0.0 is in 0.0.0.0/8, which names this network, not a host"},
         {true, "-s 240.0.0.1" + mac, "240.0.0.1 is in the reserved block 240.0.0.0/4"},
+        {true, "-s 10.200.1.70" + mac,
+         "10.200.1.70 has a static entry on " + m_a + " that Quillon did not make"},
+        {true, "-s 10.200.1.71" + mac, "10.200.1.71 is held by 02-00-00-00-00-02 on " + m_a},
+        {true, "-s 10.200.1.50 00-11-22-33-44-55 127.0.0.1", "lo is the loopback interface"},
+        {false, "add 10.200.9.8 mask 255.255.255.255 127.0.0.1", "lo is the loopback interface"},
+        {true, "-s 10.200.1.50 01-00-5e-7f-ff-fa 10.200.1.1",
+         "01-00-5e-7f-ff-fa is a group (broadcast or multicast) address, no device's"},
+        {true, "-s 10.200.1.50 00-00-00-00-00-00 10.200.1.1",
+         "00-00-00-00-00-00 is the all-zero address, no device's"},
     };
     const std::string before = AllTables();
     for (const Case& c : cases) {

@@ -80,6 +80,19 @@ TEST(NetlinkDump, AMarkAnywhereInTheBufferIsTakenOff) {
     EXPECT_FALSE(TakeDumpInterrupted(consistent.bytes, consistent.length));
 }
 
+// Found by fuzzing: a length of 2 GiB or more passed libmnl's signed check, and the walk went
+// far past the buffer.
+TEST(NetlinkDump, AMessageLongerThanTheBufferEndsTheWalk) {
+    alignas(nlmsghdr) char buffer[2 * sizeof(nlmsghdr)] = {};
+    auto* first = reinterpret_cast<nlmsghdr*>(buffer);
+    first->nlmsg_len = 0xff000038;
+    first->nlmsg_flags = NLM_F_DUMP_INTR;
+    EXPECT_FALSE(MessageFits(first, sizeof buffer));
+    EXPECT_FALSE(TakeDumpInterrupted(buffer, sizeof buffer));
+    first->nlmsg_len = sizeof(nlmsghdr);
+    EXPECT_TRUE(MessageFits(first, sizeof buffer));
+}
+
 TEST(NeighbourDeletion, GoesOnPastAFailureAndReportsTheFirst) {
     const std::vector<Neighbour> neighbours = {{1, 0x0a000001, "", 0},
                                                {2, 0x0a000001, "", 0},

@@ -22,9 +22,10 @@ constexpr std::string_view kUsage =
     "Usage: arp -s <inet_addr> <eth_addr> [<if_addr>]\n"
     "       arp -d <inet_addr> [<if_addr>]\n"
     "       arp -a\n"
-    "  -s  adds a static entry, replacing any entry for the address on that interface\n"
-    "  -d  deletes the entry for the address on every interface, or on the one holding "
-    "<if_addr>\n"
+    "  -s  adds a static entry, replacing an entry for the address on that interface that is\n"
+    "      not static or was made by this tool\n"
+    "  -d  deletes the static entries this tool made for the address on every interface, or\n"
+    "      any entry for it on the one holding <if_addr>\n"
     "  -a  shows the ARP table of every interface\n"
     "  <eth_addr> is six pairs of hexadecimal digits joined by \"-\" or \":\".\n";
 
@@ -124,15 +125,25 @@ int ResolveInterface(NetlinkSocket& socket, std::string_view what,
 }
 
 int SetEntry(NetlinkSocket& socket, const ArpCommand& command) {
+    if (const std::string refusal = MacRefusal(command.mac); !refusal.empty()) {
+        return ReportNotAllowed(kAddition, refusal);
+    }
     const int ifindex =
         ResolveInterface(socket, kAddition, command.interfaceAddress, command.address);
     if (ifindex < 0) {
         return kExitRefused;
     }
+    if (const int status = CheckArpInterface(kAddition, ifindex); status != kExitDone) {
+        return status;
+    }
+    std::string conflict;
     if (const int error =
-            SetPermanentNeighbourAfresh(socket, ifindex, command.address, command.mac);
+            SetPermanentNeighbourAfresh(socket, ifindex, command.address, command.mac, conflict);
         error != 0) {
         return ReportFailure(kAddition, error);
+    }
+    if (!conflict.empty()) {
+        return ReportNotAllowed(kAddition, conflict);
     }
     return kExitDone;
 }
@@ -152,9 +163,9 @@ int CheckScope(NetlinkSocket& socket, const ArpCommand& command) {
     return CheckTarget(socket, what, command.address, facts);
 }
 
-// `limited`: only static entries are deleted, so that no user other than root can drop what
-// the kernel learnt or others set up another way.
-int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command, bool limited) {
+// Without an interface: only the static entries this tool made, so that no run and no user
+// can drop what the kernel learnt or others set up. Any entry there with one; only root may.
+int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command) {
     if (command.interfaceAddress) {
         const int ifindex =
             ResolveInterface(socket, kDeletion, command.interfaceAddress, command.address);
@@ -169,20 +180,31 @@ int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command, bool limited
     if (const int error = ListNeighbours(socket, neighbours); error != 0) {
         return ReportFailure(kDeletion, error);
     }
-    if (limited) {
-        std::erase_if(neighbours, [](const Neighbour& neighbour) {
-            return (neighbour.state & NUD_PERMANENT) == 0;
+    const auto foreign =
+        std::find_if(neighbours.begin(), neighbours.end(), [&](const Neighbour& neighbour) {
+            return neighbour.address == command.address && (neighbour.state & NUD_PERMANENT) != 0 &&
+                   !IsQuillonEntry(neighbour);
         });
-    }
+    const std::string leftAlone =
+        foreign == neighbours.end()
+            ? std::string()
+            : StaticEntryNotOurs(foreign->address, foreign->ifindex) + "; it stays";
+    std::erase_if(neighbours,
+                  [](const Neighbour& neighbour) { return !IsQuillonEntry(neighbour); });
     const int error = DeleteEveryEntryFor(neighbours, command.address, [&](int ifindex) {
         return DeleteNeighbour(socket, ifindex, command.address);
     });
+    if (error != 0 && error != ENOENT) {
+        return ReportFailure(kDeletion, error);
+    }
+    if (!leftAlone.empty()) {
+        return ReportLeftAlone(leftAlone);
+    }
     if (error == ENOENT) {
         return ReportNothingToDelete(kDeletion,
-                                     (limited ? "no static entry for " : "no entry for ") +
-                                         FormatIpv4(command.address));
+                                     "no entry of Quillon's for " + FormatIpv4(command.address));
     }
-    return error == 0 ? kExitDone : ReportFailure(kDeletion, error);
+    return kExitDone;
 }
 
 std::string_view EntryType(const Neighbour& neighbour) {
@@ -251,8 +273,7 @@ int main(int argc, char** argv) {
     }
 
     NetlinkSocket socket;
-    const bool limited = LimitedToAssignment();
-    if (limited) {
+    if (LimitedToAssignment()) {
         if (const int status = CheckScope(socket, command); status != kExitDone) {
             return status;
         }
@@ -261,7 +282,7 @@ int main(int argc, char** argv) {
     case Action::Set:
         return SetEntry(socket, command);
     case Action::Delete:
-        return DeleteEntries(socket, command, limited);
+        return DeleteEntries(socket, command);
     case Action::Show:
         return ShowTable(socket);
     }

@@ -3,11 +3,15 @@
 #include "tools/linux/netlink_socket.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <libmnl/libmnl.h>
 #include <linux/if_addr.h>
 #include <linux/rtnetlink.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 std::optional<Ipv4> AttributeIpv4(const nlattr* attribute) {
     if (attribute == nullptr || mnl_attr_get_payload_len(attribute) != sizeof(std::uint32_t)) {
@@ -66,4 +70,24 @@ std::optional<Ipv4> FirstAddressOf(const std::vector<InterfaceAddress>& addresse
         }
     }
     return std::nullopt;
+}
+
+int ReadInterfaceFlags(int ifindex, std::string& name, unsigned& flags) {
+    ifreq request{};
+    if (if_indextoname(static_cast<unsigned>(ifindex), request.ifr_name) == nullptr) {
+        return errno;
+    }
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return errno;
+    }
+    const int result = ioctl(fd, SIOCGIFFLAGS, &request);
+    const int error = result < 0 ? errno : 0;
+    close(fd);
+    if (error != 0) {
+        return error;
+    }
+    name = request.ifr_name;
+    flags = static_cast<unsigned short>(request.ifr_flags);
+    return 0;
 }

@@ -3,6 +3,7 @@
 #include "net/address_text.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class NetlinkSocket;
@@ -27,6 +28,9 @@ std::optional<int> InterfaceOnSubnetOf(const std::vector<InterfaceAddress>& addr
 
 // The first address of interface `ifindex`.
 std::optional<Ipv4> FirstAddressOf(const std::vector<InterfaceAddress>& addresses, int ifindex);
+
+// The name and the IFF_* flags of interface `ifindex`. 0 or errno.
+int ReadInterfaceFlags(int ifindex, std::string& name, unsigned& flags);
 
 // An attribute holding one IPv4 address (network byte order on the wire).
 std::optional<Ipv4> AttributeIpv4(const nlattr* attribute);

@@ -15,17 +15,37 @@ struct Neighbour {
     Ipv4 address = 0;
     std::string hardwareAddress; // as FormatHardwareAddress writes it; empty when unresolved
     std::uint16_t state = 0;     // NUD_* flags
+    std::uint8_t protocol = 0;   // who made it (NDA_PROTOCOL); 0 when unsaid
 };
 
-// Adds or replaces the permanent entry address -> mac on interface `ifindex`. 0 or errno.
-int SetPermanentNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address, const MacAddress& mac);
+// Whether `neighbour` is a static entry the arp tool made: permanent and marked.
+bool IsQuillonEntry(const Neighbour& neighbour);
 
-// Makes address -> mac the permanent entry on interface `ifindex`. An entry there that is not
-// permanent is deleted first: replaced in place, a still-resolving entry would send the packets
-// queued on it (echoes an earlier probe sent to the address) to the new hardware address, while
-// deleting it drops them. 0 or errno.
+// "<address> has a static entry on <interface> that Quillon did not make".
+std::string StaticEntryNotOurs(Ipv4 address, int ifindex);
+
+// Whether `neighbour` was learnt from the network and still holds a hardware address.
+bool IsLearntEntry(const Neighbour& neighbour);
+
+// Adds the marked permanent entry address -> mac on interface `ifindex`; with `replace`, an
+// entry already there is replaced, without it the kernel refuses with EEXIST. 0 or errno.
+int SetPermanentNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address, const MacAddress& mac,
+                          bool replace);
+
+// Why the entry address -> mac may not go on interface `ifindex` over what `neighbours` hold,
+// as a phrase starting with the address; empty when it may. It may not replace a permanent
+// entry that is not the arp tool's, nor go in while the network has taught this computer
+// another hardware address for `address` on any interface: that host holds the address.
+std::string NeighbourConflict(const std::vector<Neighbour>& neighbours, int ifindex, Ipv4 address,
+                              const MacAddress& mac);
+
+// Makes address -> mac the marked permanent entry on interface `ifindex` unless
+// NeighbourConflict says why not (then `conflict` holds the reason and the result is 0). An entry
+// there that is not permanent is deleted first: replaced in place, a still-resolving entry
+// would send the packets queued on it (echoes an earlier probe sent to the address) to the new
+// hardware address, while deleting it drops them. 0 or errno.
 int SetPermanentNeighbourAfresh(NetlinkSocket& socket, int ifindex, Ipv4 address,
-                                const MacAddress& mac);
+                                const MacAddress& mac, std::string& conflict);
 
 // Deletes the entry for `address` on interface `ifindex`. 0 or errno.
 int DeleteNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address);

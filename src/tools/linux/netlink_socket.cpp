@@ -126,10 +126,17 @@ int NetlinkSocket::Exchange(nlmsghdr* request,
     }
 }
 
+bool MessageFits(const nlmsghdr* message, int remaining) {
+    // mnl_nlmsg_ok compares the length as a signed number: a length of 2 GiB or more would
+    // pass it and send the walk far past the buffer.
+    return mnl_nlmsg_ok(message, remaining) &&
+           message->nlmsg_len <= static_cast<std::uint32_t>(remaining);
+}
+
 bool TakeDumpInterrupted(char* buffer, std::size_t length) {
     bool interrupted = false;
     int remaining = static_cast<int>(length);
-    for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); mnl_nlmsg_ok(message, remaining);
+    for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); MessageFits(message, remaining);
          message = mnl_nlmsg_next(message, &remaining)) {
         if ((message->nlmsg_flags & NLM_F_DUMP_INTR) != 0) {
             message->nlmsg_flags &= static_cast<std::uint16_t>(~NLM_F_DUMP_INTR);

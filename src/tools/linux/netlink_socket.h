@@ -45,6 +45,9 @@ private:
 // Dump's error for a table that kept changing while it was read; outside the errno range.
 inline constexpr int kErrorDumpInconsistent = -1;
 
+// Whether `message` is a whole netlink message within the `remaining` bytes at it.
+bool MessageFits(const nlmsghdr* message, int remaining);
+
 // Whether any message of the `length` bytes received at `buffer` carries NLM_F_DUMP_INTR, the
 // kernel's mark for a dump whose table changed while it was read. Clears the marks.
 bool TakeDumpInterrupted(char* buffer, std::size_t length);

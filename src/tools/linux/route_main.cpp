@@ -21,7 +21,8 @@ constexpr std::string_view kUsage =
     "       route print\n"
     "  add     adds a route; when <gateway> is one of this computer's addresses, the route\n"
     "          leads straight out of that interface with that address as source\n"
-    "  delete  deletes the routes to <destination> (a host route when no mask is given)\n"
+    "  delete  deletes the routes to <destination>; without a mask only the host routes\n"
+    "          that this tool added\n"
     "  print   shows the IPv4 routing table\n"
     "  <metric> is 1 to 9999; <destination> may have no bits outside <netmask>.\n";
 
@@ -156,11 +157,15 @@ int CheckScope(NetlinkSocket& socket, const RouteCommand& command) {
         status != kExitDone) {
         return status;
     }
-    if (command.action == Action::Add && !InterfaceHolding(facts.addresses, command.gateway)) {
+    if (command.action != Action::Add) {
+        return kExitDone;
+    }
+    const std::optional<int> ifindex = InterfaceHolding(facts.addresses, command.gateway);
+    if (!ifindex) {
         return ReportNotAllowed(what, FormatIpv4(command.gateway) +
                                           " is not an address of this computer");
     }
-    return kExitDone;
+    return CheckArpInterface(what, *ifindex);
 }
 
 int AddCommandRoute(NetlinkSocket& socket, const RouteCommand& command) {
@@ -186,10 +191,15 @@ int AddCommandRoute(NetlinkSocket& socket, const RouteCommand& command) {
 
 int DeleteCommandRoutes(NetlinkSocket& socket, const RouteCommand& command) {
     int deleted = 0;
-    const int error = DeleteRoutes(socket, command.destination, command.prefixLength, deleted);
+    // The bare form is the one Quillon runs: it removes only what the tool added.
+    const bool onlyMarked = command.assignmentForm;
+    const int error =
+        DeleteRoutes(socket, command.destination, command.prefixLength, onlyMarked, deleted);
     if (error == ESRCH) {
-        return ReportNothingToDelete(kDeletion, "no route to " + FormatIpv4(command.destination) + "/" +
-                                            std::to_string(command.prefixLength));
+        return ReportNothingToDelete(
+            kDeletion, std::string(onlyMarked ? "no route of Quillon's to " : "no route to ") +
+                           FormatIpv4(command.destination) + "/" +
+                           std::to_string(command.prefixLength));
     }
     return error == 0 ? kExitDone : ReportFailure(kDeletion, error);
 }

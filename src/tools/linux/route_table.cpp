@@ -2,6 +2,7 @@
 
 #include "tools/linux/interface_addresses.h"
 #include "tools/linux/netlink_socket.h"
+#include "tools/linux/quillon_mark.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -36,7 +37,7 @@ int AddRoute(NetlinkSocket& socket, const Route& route) {
     nlmsghdr* request = PutRouteRequest(buffer, RTM_NEWROUTE, NLM_F_CREATE | NLM_F_EXCL,
                                         route.destination, route.prefixLength);
     auto* header = static_cast<rtmsg*>(FamilyHeaderOf(request));
-    header->rtm_protocol = RTPROT_STATIC;
+    header->rtm_protocol = kQuillonMark;
     header->rtm_type = RTN_UNICAST;
     header->rtm_scope = route.gateway ? RT_SCOPE_UNIVERSE : RT_SCOPE_LINK;
     if (route.gateway) {
@@ -54,14 +55,23 @@ int AddRoute(NetlinkSocket& socket, const Route& route) {
     return socket.Change(request);
 }
 
-int DeleteRoutes(NetlinkSocket& socket, Ipv4 destination, int prefixLength, int& deleted) {
+int DeleteRoutes(NetlinkSocket& socket, Ipv4 destination, int prefixLength, bool onlyMarked,
+                 int& deleted) {
     deleted = 0;
     // Only destination and table are given: the kernel deletes the first route that matches,
-    // whatever its gateway, device or metric, so repeating until ESRCH deletes them all.
+    // whatever its gateway, device or metric, so repeating until ESRCH deletes them all. A
+    // protocol and type given make the kernel itself pass over every other route, blackhole
+    // and prohibit routes and those of routing daemons and VPN clients, with no window
+    // between looking and deleting.
     while (deleted < kMostRoutesPerDestination) {
         RequestBuffer buffer;
         nlmsghdr* request = PutRouteRequest(buffer, RTM_DELROUTE, 0, destination, prefixLength);
-        static_cast<rtmsg*>(FamilyHeaderOf(request))->rtm_scope = RT_SCOPE_NOWHERE;
+        auto* header = static_cast<rtmsg*>(FamilyHeaderOf(request));
+        header->rtm_scope = RT_SCOPE_NOWHERE;
+        if (onlyMarked) {
+            header->rtm_protocol = kQuillonMark;
+            header->rtm_type = RTN_UNICAST;
+        }
         const int error = socket.Change(request);
         if (error != 0) {
             return error == ESRCH && deleted > 0 ? 0 : error;
@@ -87,6 +97,7 @@ int ListRoutes(NetlinkSocket& socket, std::vector<Route>& routes) {
             Route route;
             route.destination = AttributeIpv4(attributes[RTA_DST]).value_or(0);
             route.prefixLength = entry.rtm_dst_len;
+            route.protocol = entry.rtm_protocol;
             route.gateway = AttributeIpv4(attributes[RTA_GATEWAY]);
             route.preferredSource = AttributeIpv4(attributes[RTA_PREFSRC]);
             if (attributes[RTA_OIF] != nullptr) {

@@ -16,14 +16,18 @@ struct Route {
     int ifindex = 0;                     // 0: the kernel picks it from the gateway
     std::optional<Ipv4> preferredSource; // the source address for traffic on this route
     std::uint32_t metric = 0;
+    std::uint8_t protocol = 0; // who made it (rtm_protocol)
 };
 
-// Adds `route` to the main table; an existing route with the same key is an error. 0 or errno.
+// Adds `route` to the main table with the tool's mark (kQuillonMark); an existing route with
+// the same key is an error. 0 or errno.
 int AddRoute(NetlinkSocket& socket, const Route& route);
 
-// Deletes every main-table route to destination/prefixLength; `deleted` counts them.
-// 0 or errno (ESRCH when there was none).
-int DeleteRoutes(NetlinkSocket& socket, Ipv4 destination, int prefixLength, int& deleted);
+// Deletes every main-table route to destination/prefixLength, with `onlyMarked` only the
+// unicast routes that carry the tool's mark; `deleted` counts them. 0 or errno (ESRCH when
+// there was none).
+int DeleteRoutes(NetlinkSocket& socket, Ipv4 destination, int prefixLength, bool onlyMarked,
+                 int& deleted);
 
 // The main table in the kernel's order. 0 or errno.
 int ListRoutes(NetlinkSocket& socket, std::vector<Route>& routes);

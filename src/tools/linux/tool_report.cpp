@@ -31,6 +31,11 @@ int ReportNothingToDelete(std::string_view what, std::string_view reason) {
     return kExitNothingToDelete;
 }
 
+int ReportLeftAlone(std::string_view note) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(note.size()), note.data());
+    return kExitLeftAlone;
+}
+
 int ReportNotAllowed(std::string_view what, std::string_view reason) {
     std::fprintf(stderr, "%.*s was refused: %.*s\n", static_cast<int>(what.size()), what.data(),
                  static_cast<int>(reason.size()), reason.data());

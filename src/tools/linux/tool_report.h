@@ -12,6 +12,8 @@ inline constexpr int kExitUsage = 2;   // bad arguments; nothing was changed
 inline constexpr int kExitNotAllowed = 2;
 // A deletion that found nothing to delete.
 inline constexpr int kExitNothingToDelete = kToolExitNothingToDelete;
+// A deletion that left alone an entry someone else made.
+inline constexpr int kExitLeftAlone = kToolExitLeftAlone;
 
 // "<what> failed: <reason>" on standard error; returns kExitRefused.
 int ReportFailure(std::string_view what, std::string_view reason);
@@ -20,6 +22,9 @@ int ReportFailure(std::string_view what, int error);
 
 // "<what> failed: <reason>" on standard error; returns kExitNothingToDelete.
 int ReportNothingToDelete(std::string_view what, std::string_view reason);
+
+// `note` on standard error; returns kExitLeftAlone.
+int ReportLeftAlone(std::string_view note);
 
 // "<what> was refused: <reason>" on standard error; returns kExitNotAllowed.
 int ReportNotAllowed(std::string_view what, std::string_view reason);

@@ -31,6 +31,19 @@ int ReadScopeFacts(NetlinkSocket& socket, ScopeFacts& facts);
 // address").
 std::string ScopeRefusal(Ipv4 target, const ScopeFacts& facts);
 
+// Empty when `mac` can be a device's own hardware address; otherwise why not, as a phrase
+// starting with the address ("01-00-5e-00-00-01 is a group address").
+std::string MacRefusal(const MacAddress& mac);
+
+// Empty when the interface named `name` with the IFF_* `flags` resolves neighbours by ARP;
+// otherwise why an ARP entry or route for a device cannot lead out of it ("lo is the loopback
+// interface").
+std::string InterfaceRefusal(const std::string& name, unsigned flags);
+
+// Reads the flags of interface `ifindex` and checks it for the change `what`, as
+// InterfaceRefusal: kExitDone, or the exit status after reporting the error or refusal.
+int CheckArpInterface(std::string_view what, int ifindex);
+
 // Reads the facts and checks `target` for the change `what` ("The route addition"): kExitDone,
 // or the exit status after reporting the kernel's error or the refusal on standard error.
 int CheckTarget(NetlinkSocket& socket, std::string_view what, Ipv4 target, ScopeFacts& facts);

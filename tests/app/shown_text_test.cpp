@@ -1,4 +1,4 @@
-#include "app/shown_argument.h"
+#include "base/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +14,29 @@ void PrintTo(const ShownCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ShownArgumentTest : public testing::TestWithParam<ShownCase> {};
+class ShownTextTest : public testing::TestWithParam<ShownCase> {};
 
-TEST_P(ShownArgumentTest, EscapesWhatIsNotPrintableAndCutsAt64Characters) {
-    EXPECT_EQ(ShownArgument(GetParam().text), GetParam().shown);
+TEST_P(ShownTextTest, EscapesWhatIsNotPrintableAndCutsAt64Characters) {
+    EXPECT_EQ(ShownText(GetParam().text), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ShownArgumentTest,
+    Cases, ShownTextTest,
     testing::Values(
         ShownCase{"Empty", "", ""}, ShownCase{"Printable", "eth0 ~'\"", "eth0 ~'\""},
         ShownCase{"TerminalEscape", "\x1b[31mred\x1b]0;title\x07",
                   "\\x1b[31mred\\x1b]0;title\\x07"},
         ShownCase{"ControlsAndDelete", "\n\t\r\x7f", "\\x0a\\x09\\x0d\\x7f"},
-        ShownCase{"NulAndHighBytes", std::string("a\0\xff\xc3\xa9", 5), "a\\x00\\xff\\xc3\\xa9"},
+        ShownCase{"NulAndBytesThatAreNotUtf8", std::string("a\0\xff\xc3", 4), "a\\x00\\xff\\xc3"},
+        ShownCase{"PrintableUtf8StaysReadable", "Ethernet-Verbindung für LAN, Подключение",
+                  "Ethernet-Verbindung für LAN, Подключение"},
+        // U+009B is a terminal's one-byte CSI; U+202E shows what follows backwards.
+        ShownCase{"C1AndBidirectionalControls",
+                  "a\xc2\x9b"
+                  "2J\xe2\x80\xae"
+                  "fdp.exe",
+                  "a\\xc2\\x9b2J\\xe2\\x80\\xaefdp.exe"},
+        ShownCase{"OverlongAndSurrogates", "\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
         ShownCase{"Backslash", "a\\x41", "a\\\\x41"},
         ShownCase{"Exactly64", std::string(64, 'A'), std::string(64, 'A')},
         ShownCase{"65", std::string(65, 'A'), std::string(64, 'A') + "..."},
@@ -35,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"EscapeNotSplitAtTheCut", std::string(62, 'A') + "\x01",
                   std::string(62, 'A') + "..."},
         ShownCase{"EscapeEndingAt64", std::string(60, 'A') + "\x01",
-                  std::string(60, 'A') + "\\x01"}),
+                  std::string(60, 'A') + "\\x01"},
+        ShownCase{"CharacterNotSplitAtTheCut", std::string(63, 'A') + "éé",
+                  std::string(63, 'A') + "é..."}),
     [](const testing::TestParamInfo<ShownCase>& p) { return std::string(p.param.name); });
 
 } // namespace

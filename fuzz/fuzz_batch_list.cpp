@@ -1,0 +1,18 @@
+// A batch list as a file or a pipe gives it.
+#include "app/batch_list.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const BatchList list =
+        ParseBatchList(std::string_view(reinterpret_cast<const char*>(data), size));
+    for (const BatchDevice& device : list.devices) {
+        // Every device names the line it came from and a MAC as the status lines show it.
+        if (device.line < 1 || device.mac.size() != 17) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}
