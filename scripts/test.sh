@@ -2,12 +2,13 @@
 # Installs what is missing, checks the layering and that the toolkit-neutral sources compile
 # with <windows.h>, builds, and runs every test: once in a normal build with warnings as
 # errors, from which it also makes the Debian package in dist/ that the tests check, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and for Windows (i686 and x86_64,
-# cross-built with MinGW-w64) under Wine. Tests that need root (network namespaces, file
-# capabilities, installing the package in a throw-away copy of the system) run for real as
-# root and skip, saying why, otherwise. A stage the machine cannot run (32-bit Windows programs
-# on a kernel without 32-bit support, say) is skipped with a line saying why. Each stage's time
-# is printed at the end, however the run ends.
+# AddressSanitizer and UndefinedBehaviorSanitizer; fuzzes the parsers of outside input for a
+# few seconds each; then for Windows (i686 and x86_64, cross-built with MinGW-w64) under Wine.
+# Tests that need root (network namespaces, file capabilities, installing the package in a
+# throw-away copy of the system) run for real as root and skip, saying why, otherwise. A stage
+# the machine cannot run (32-bit Windows programs on a kernel without 32-bit support, say) is
+# skipped with a line saying why. Each stage's time is printed at the end, however the run
+# ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -71,6 +72,8 @@ stage layers layers
 stage Linux linux
 stage package package
 stage sanitizers sanitizers
+# Every parser of outside input, fuzzed for a few seconds from its seeds and past failures.
+stage fuzzing scripts/fuzz.sh 5
 # Both Windows architectures, cross-built, their tests under Wine; the lab tests take the
 # simulated device and the Linux tools from build-test.
 stage "Windows i686" scripts/test-windows.sh build-test i686
