@@ -1,9 +1,29 @@
-#include "ui/qt/upper_case_validator.h"
+#include "ui/qt/octet_validator.h"
 
-QValidator::State UpperCaseValidator::validate(QString& input, int& /*position*/) const {
+#include "assign/mac_address.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsHexDigit(QChar character) {
+    return (character >= QLatin1Char('0') && character <= QLatin1Char('9')) ||
+           (character >= QLatin1Char('A') && character <= QLatin1Char('F'));
+}
+
+} // namespace
+
+QValidator::State OctetValidator::validate(QString& input, int& /*position*/) const {
     // Character by character, so that the text keeps its length ("ß" stays one character).
     for (QChar& character : input) {
         character = character.toUpper();
     }
-    return Acceptable;
+    if (input.size() <= m_limit && std::all_of(input.cbegin(), input.cend(), IsHexDigit)) {
+        return Acceptable;
+    }
+    const bool severalAtOnce = input.size() > m_current.size() + 1;
+    if (severalAtOnce && PastedMacDigits(input.toStdString())) {
+        return Acceptable;
+    }
+    return Invalid;
 }
