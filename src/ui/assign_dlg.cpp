@@ -101,7 +101,8 @@ void CAssignDlg::OnAdaptersChanged() {
     if (!m_toolsFound) {
         return;
     }
-    if (m_localAddrCount == 0) {
+    // Whether an adapter qualifies, chosen or not: the choice is the user's to change.
+    if (m_adapters.Count() == 0) {
         EnableSet(false);
     } else if (!m_ready) {
         BecomeReady();

@@ -188,9 +188,15 @@ void MainDialog::ConnectControls() {
     for (std::size_t field = 0; field < m_octets.size(); ++field) {
         connect(m_octets[field], &QLineEdit::textChanged, this,
                 [this, field] { m_dlg->OnChangeOctet(static_cast<int>(field)); });
-        // Only edits by the user: the dialog's own SetOctetText does not come back here.
+        // Only edits by the user: the dialog's own SetOctetText does not come back here. Queued,
+        // so that the field has finished the edit, and announced it, before the fields change.
         connect(m_octets[field], &QLineEdit::textEdited, this, [this, field](const QString& text) {
-            m_dlg->OnOctetEdited(static_cast<int>(field), text.toStdString());
+            QMetaObject::invokeMethod(
+                this,
+                [this, field, typed = text.toStdString()] {
+                    m_dlg->OnOctetEdited(static_cast<int>(field), typed);
+                },
+                Qt::QueuedConnection);
         });
     }
     connect(m_setButton, &QPushButton::clicked, this, [this] { m_dlg->OnSet(); });
