@@ -138,8 +138,8 @@ std::string_view MacRefusalReason(MacRefusal refusal) {
     case MacRefusal::None:
         return {};
     case MacRefusal::NotAMac:
-        return "is not a MAC address: six groups of two hex digits joined by '-' or ':', three "
-               "groups of four joined by '.', or twelve hex digits expected";
+        return "is not a MAC address: 0A-1B-2C-3D-4E-5F, 0a:1b:2c:3d:4e:5f, 0a1b.2c3d.4e5f or "
+               "0a1b2c3d4e5f expected";
     case MacRefusal::Broadcast:
         return "is the broadcast MAC address: every device that waits for an address would "
                "take it";
