@@ -6,6 +6,7 @@
 #include "support/netns.h"
 #include "support/run_as_user.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,13 +76,14 @@ TEST_F(UnprivilegedEndToEnd, WithoutEchoesTheRunStopsBeforeAnyChange) {
     const LabRun run = RunCliAs({.pingGroups = "1 0"}); // Debian's default
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 1) << Transcript(run);
-    // The tools' group has no name here, so the command admits the user's own group.
+    // The command admits the group quillon where this machine has one, else the user's own.
+    const group* named = getgrnam("quillon");
+    const std::string whose = named != nullptr ? "the group quillon" : "this user's group";
+    const std::string gid = std::to_string(named != nullptr ? named->gr_gid : kTestUserGroup);
     const std::string why = std::string(kNoEchoes) +
-                            "1 0\") admits none of this user's groups; an administrator admits "
-                            "this user's group with: sudo sysctl -w "
-                            "net.ipv4.ping_group_range=\"" +
-                            std::to_string(kTestUserGroup) + " " + std::to_string(kTestUserGroup) +
-                            "\" (and the same line in /etc/sysctl.d to keep it)";
+                            "1 0\") admits none of this user's groups; an administrator admits " +
+                            whose + " with: sudo sysctl -w net.ipv4.ping_group_range=\"" + gid +
+                            " " + gid + "\" (and the same line in /etc/sysctl.d to keep it)";
     const std::string alert =
         "Cannot check for an existing IP at " + kTarget + ": echo requests are not allowed";
     EXPECT_EQ(run.out, (std::vector<std::string>{
