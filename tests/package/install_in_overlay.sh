@@ -58,7 +58,8 @@ check() { # <what> <expected> <command...>
 
 # The echo requests' range of this network namespace, as "LOW HIGH".
 echo_range() {
-    in_root sh -c 'read -r low high </proc/sys/net/ipv4/ping_group_range && echo "$low $high"'
+    # Read whole: the file gives nothing to reads after its first byte.
+    in_root sh -c 'set -- $(cat /proc/sys/net/ipv4/ping_group_range) && echo "$1 $2"'
 }
 # Whether an ICMP datagram socket opens for the user with the given setpriv group option.
 datagram_socket_as() {
