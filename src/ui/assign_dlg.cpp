@@ -186,6 +186,11 @@ void CAssignDlg::AdvanceOnFull(int field) {
     }
 }
 
+bool IsOctetCharacter(char32_t character) {
+    return (character >= U'0' && character <= U'9') || (character >= U'A' && character <= U'F') ||
+           (character >= U'a' && character <= U'f');
+}
+
 bool CAssignDlg::OnOctetEdited(int field, std::string_view text) {
     const std::optional<std::string> digits = PastedMacDigits(text);
     if (!digits || (digits->size() == text.size() && text.size() <= std::size_t{kOctetMaxChars})) {

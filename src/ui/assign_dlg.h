@@ -14,6 +14,11 @@
 class DialogWindow;
 class SystemServices;
 
+// Whether a character typed into a MAC field goes in: a hex digit, in either case (the field
+// shows it upper case). A separator typed between the groups of a MAC, and anything else, is
+// skipped, so that a MAC typed whole runs through the fields as they fill.
+bool IsOctetCharacter(char32_t character);
+
 // The main dialog's behaviour, once for every toolkit: start-up and the readiness decision,
 // Set, the octet fields' move on, leaving, the web pages and the About command. The toolkit
 // layer realises the controls (DialogWindow) and forwards its events to the handlers below.

@@ -1,4 +1,5 @@
 #include "fake_dialog.h"
+#include "support/mac_entry_cases.h"
 
 #include "ui/assign_dlg.h"
 #include "ui/dialog_ids.h"
@@ -6,6 +7,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -286,6 +294,46 @@ TEST(AssignDlgFields, TheLimitCountsCharactersNotBytes) {
                        "55"}; // "é1": 2 characters
     EXPECT_TRUE(d.dlg.UpdateData(true));
     EXPECT_THAT(d.window.boxes.texts, IsEmpty());
+}
+
+// A MAC typed whole, character by character, into fields that take what IsOctetCharacter lets
+// in: every form people write leaves exactly its twelve digits, whatever its separators.
+class AssignDlgTypedMac : public testing::TestWithParam<MacEntryCase> {};
+
+TEST_P(AssignDlgTypedMac, LeavesTheDigitsAndSkipsTheSeparators) {
+    const MacEntryCase& c = GetParam();
+    std::string kept;
+    for (const char character : std::string_view(c.written)) {
+        if (IsOctetCharacter(static_cast<unsigned char>(character))) {
+            kept += static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+        }
+    }
+    std::string digits = ReadMacEntry(c.written).text;
+    std::erase(digits, '-');
+    EXPECT_EQ(kept, digits);
+}
+
+std::vector<MacEntryCase> AcceptedMacCases() {
+    std::vector<MacEntryCase> accepted;
+    std::copy_if(kMacEntryCases.begin(), kMacEntryCases.end(), std::back_inserter(accepted),
+                 [](const MacEntryCase& c) { return c.refusal == MacRefusal::None; });
+    return accepted;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AssignDlgTypedMac, testing::ValuesIn(AcceptedMacCases()),
+                         [](const testing::TestParamInfo<MacEntryCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(AssignDlgFields, OnlyAsciiHexDigitsAreOctetCharacters) {
+    for (const char32_t character : {U'0', U'9', U'a', U'f', U'A', U'F'}) {
+        EXPECT_TRUE(IsOctetCharacter(character)) << static_cast<unsigned>(character);
+    }
+    // Separators, the next letters, and digits and letters from beyond ASCII.
+    for (const char32_t character : {U'-', U':', U'.', U' ', U'g', U'G', U'/', U'@', U'`',
+                                     U'\u00E4', U'\uFF10', U'\uFF21', U'\u0661'}) {
+        EXPECT_FALSE(IsOctetCharacter(character)) << static_cast<unsigned>(character);
+    }
 }
 
 struct ExitCase {

@@ -1,14 +1,14 @@
 #include "ui/qt/octet_validator.h"
 
 #include "assign/mac_address.h"
+#include "ui/assign_dlg.h"
 
 #include <algorithm>
 
 namespace {
 
 bool IsHexDigit(QChar character) {
-    return (character >= QLatin1Char('0') && character <= QLatin1Char('9')) ||
-           (character >= QLatin1Char('A') && character <= QLatin1Char('F'));
+    return IsOctetCharacter(character.unicode());
 }
 
 } // namespace
