@@ -1,6 +1,7 @@
 # The Debian package, made by scripts/package.sh with CPack: the programs, the tools, the help
 # page, the manual pages and the desktop files, with maintainer scripts that give the arp and
-# route tools to the group QUILLON_TOOLS_GROUP. Configure with -DCMAKE_INSTALL_PREFIX=/usr: the
+# route tools to the group QUILLON_TOOLS_GROUP and admit it to ICMP datagram sockets where no
+# group is admitted. Configure with -DCMAKE_INSTALL_PREFIX=/usr: the
 # programs look for the tools under the prefix they were built for.
 set(QUILLON_FULL_TOOL_DIR "${CMAKE_INSTALL_PREFIX}/${QUILLON_TOOL_SUBDIR}")
 # /usr/share/doc/quillon: the copyright in Debian's machine-readable form and the changelog,

@@ -22,7 +22,7 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// A field as the list gave it, quoted and made safe to print (see ShownArgument), so that a
+// A field as the list gave it, quoted and made safe to print (see ShownText), so that a
 // list of binary junk cannot drive the terminal.
 std::string Shown(std::string_view field) {
     return "'" + ShownText(field) + "'";
@@ -113,12 +113,10 @@ private:
         BatchDevice device;
         device.line = number;
         bool good = true;
-        if (const auto mac = NormaliseMacText(fields[0])) {
-            device.mac = *mac;
+        if (const MacEntry mac = ReadMacEntry(fields[0]); mac.refusal == MacRefusal::None) {
+            device.mac = mac.text;
         } else {
-            Error(number, Shown(fields[0]) +
-                              " is not a MAC address: six groups of two hex digits joined by "
-                              "'-' or ':' expected");
+            Error(number, Shown(fields[0]) + " " + std::string(MacRefusalReason(mac.refusal)));
             good = false;
         }
         if (const auto ip = ParseIpv4Text(fields[1])) {

@@ -31,23 +31,7 @@ bool IsOption(const std::string& arg, std::string_view name) {
     return arg == name || (arg.starts_with(name) && arg[name.size()] == '=');
 }
 
-std::string MacError(std::string_view text) {
-    return "'" + ShownText(text) +
-           "' is not a MAC address: six groups of two hex digits joined by '-' or ':' expected";
-}
-
 } // namespace
-
-std::optional<std::string> NormaliseMacText(std::string_view text) {
-    const std::optional<MacAddress> mac = ParseMac(text);
-    if (!mac) {
-        return std::nullopt;
-    }
-    char normal[18];
-    std::snprintf(normal, sizeof normal, "%02X-%02X-%02X-%02X-%02X-%02X", (*mac)[0], (*mac)[1],
-                  (*mac)[2], (*mac)[3], (*mac)[4], (*mac)[5]);
-    return std::string(normal);
-}
 
 std::optional<std::array<std::uint8_t, 4>> ParseIpv4Text(std::string_view text) {
     const std::optional<Ipv4> address = ParseIpv4(text);
@@ -142,9 +126,9 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         error = "missing the MAC address and the IP address";
         return std::nullopt;
     }
-    const auto mac = NormaliseMacText(words[0]);
-    if (!mac) {
-        error = MacError(words[0]);
+    const MacEntry mac = ReadMacEntry(words[0]);
+    if (mac.refusal != MacRefusal::None) {
+        error = "'" + ShownText(words[0]) + "' " + std::string(MacRefusalReason(mac.refusal));
         return std::nullopt;
     }
     if (words.size() < 2) {
@@ -162,7 +146,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         return std::nullopt;
     }
     for (std::size_t i = 0; i < parsed.macOctets.size(); ++i) {
-        parsed.macOctets[i] = mac->substr(i * 3, 2);
+        parsed.macOctets[i] = mac.text.substr(i * 3, 2);
     }
     parsed.ip = *ip;
     return parsed;
@@ -175,7 +159,9 @@ std::string CliUsage() {
                "Gives the network device with hardware address <mac> the IPv4 address <ip> by the\n"
                "ARP/ping method, printing every step. ") +
            CliPrivilegesNote() +
-           "  <mac>               six groups of two hex digits joined by '-' or ':'\n"
+           "  <mac>               the device's MAC address: 0A-1B-2C-3D-4E-5F, 0a:1b:2c:3d:4e:5f,\n"
+           "                      0a1b.2c3d.4e5f or 0a1b2c3d4e5f; not a broadcast, multicast or\n"
+           "                      all-zero address\n"
            "  <ip>                four decimal parts of 0 to 255, e.g. 192.168.1.50\n"
            "  -a, --adapter ADDR  try only this address of the computer (repeatable, at most\n"
            "                      five, tried in the order given); default: the adapters that\n"

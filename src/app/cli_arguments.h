@@ -25,10 +25,6 @@ struct CliArguments {
     bool IsBatch() const { return !batchFile.empty(); }
 };
 
-// "0a:1b:2c:3d:4e:5f", "0A-1B-2C-3D-4E-5F" and the like, in the upper-case hyphen form that
-// IsValidMac accepts; nothing for any other text.
-std::optional<std::string> NormaliseMacText(std::string_view text);
-
 // Four decimal parts of 0 to 255 joined by dots. A part with a leading zero is refused, since
 // some programs read it as octal.
 std::optional<std::array<std::uint8_t, 4>> ParseIpv4Text(std::string_view text);

@@ -1,5 +1,6 @@
 // quillon-cli.exe: the assignment from a console or a script, with the window's start-up and
 // procedure. Exit statuses are in app/cli_run.h.
+#include "app/cli_privileges.h"
 #include "app/cli_run.h"
 #include "base/wide_text_win.h"
 #include "ui/real_system_services.h"
@@ -35,5 +36,5 @@ int main() {
     // Ctrl+C, Ctrl+Break and closing the console are held back during a run and end the
     // program once it has removed its ARP entry and route.
     RealSystemServices services;
-    return RunCli(Arguments(), services, stdout, stderr);
+    return RunCli(Arguments(), services, stdout, stderr, CliCannotRun());
 }

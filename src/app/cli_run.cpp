@@ -88,7 +88,7 @@ std::string FirstUnknownAdapter(const std::vector<InterfaceDescription>& found,
 } // namespace
 
 int RunCli(std::span<const std::string> args, SystemServices& services, std::FILE* out,
-           std::FILE* err) {
+           std::FILE* err, std::string_view cannotRun) {
     std::string error;
     const auto arguments = ParseCliArguments(args, error);
     if (!arguments) {
@@ -104,6 +104,10 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
         return kCliAssigned;
     case CliArguments::Action::Assign:
         break;
+    }
+    if (!cannotRun.empty()) {
+        std::fprintf(err, "warning: %.*s\n", static_cast<int>(cannotRun.size()), cannotRun.data());
+        return kCliNotReady;
     }
     // The named adapters and the wanted address are judged by this computer's interfaces; a
     // host name that cannot be read is start-up's to report. A list's lines are judged later.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 class SystemServices;
 
@@ -19,5 +20,7 @@ inline constexpr const char* kNoDeviceCanHold = "no device can hold that address
 
 // The whole of quillon-cli after the program name: checks the arguments, then runs the
 // dialog's start-up and, when it is ready, the assignment, through a console window.
+// `cannotRun`, when not empty, says why this process could change nothing (CliCannotRun): an
+// assignment or a batch then ends before start-up with that warning and kCliNotReady.
 int RunCli(std::span<const std::string> args, SystemServices& services, std::FILE* out,
-           std::FILE* err);
+           std::FILE* err, std::string_view cannotRun = {});

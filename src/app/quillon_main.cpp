@@ -24,6 +24,7 @@ public:
         dialogBoxes.SetOwner(&window);
         CAssignDlg dlg(window, services);
         window.Attach(dlg);
+        window.FollowAdapters();
         window.DoModal();
     }
 

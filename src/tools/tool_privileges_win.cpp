@@ -1,12 +1,12 @@
 #include "tools/tool_privileges.h"
 
+#include "tools/elevation_win.h"
+
 #include <windows.h>
 
-namespace {
-
-// True when the process's token is elevated: what ARP.EXE and ROUTE.EXE, started by it, need
-// to change the tables. The manifest asks for it; a process started otherwise may lack it.
-bool Elevated() {
+// quillon.exe's manifest asks for elevation; quillon-cli.exe's does not, and a process started
+// otherwise may lack it.
+bool ProcessIsElevated() {
     HANDLE token = nullptr;
     if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == FALSE) {
         return false;
@@ -19,10 +19,8 @@ bool Elevated() {
     return known && elevation.TokenIsElevated != 0;
 }
 
-} // namespace
-
 std::string ToolsCannotChangeTables(const std::string& /*toolDir*/) {
-    if (Elevated()) {
+    if (ProcessIsElevated()) {
         return {};
     }
     return "The ARP and route tools cannot change the tables: ARP.EXE and ROUTE.EXE need "

@@ -1,6 +1,7 @@
 #include "ui/adapter_menu.h"
 
 #include <algorithm>
+#include <utility>
 
 void AdapterMenu::Fill(std::span<const InterfaceDescription> found) {
     m_adapters = UsableAdapters(found);
@@ -12,6 +13,42 @@ void AdapterMenu::FillNamed(std::span<const InterfaceDescription> named) {
     m_adapters.assign(named.begin(), named.end());
     m_chosen.assign(m_adapters.size(), true);
     m_named = true;
+}
+
+std::vector<std::string> AdapterMenu::Refill(std::span<const InterfaceDescription> found) {
+    const std::vector<InterfaceDescription> before =
+        std::exchange(m_adapters, UsableAdapters(found));
+    const std::vector<bool> chosenBefore = std::exchange(m_chosen, {});
+    const auto named = [](const std::vector<InterfaceDescription>& adapters,
+                          const std::string& name) {
+        return std::find_if(adapters.begin(), adapters.end(),
+                            [&](const InterfaceDescription& a) { return a.name == name; });
+    };
+    const auto holds = [](const std::vector<InterfaceDescription>& adapters,
+                          const InterfaceDescription& adapter) {
+        return std::any_of(adapters.begin(), adapters.end(), [&](const InterfaceDescription& a) {
+            return a.name == adapter.name && a.address == adapter.address;
+        });
+    };
+
+    std::vector<std::string> lines;
+    for (const InterfaceDescription& adapter : m_adapters) {
+        const auto old = named(before, adapter.name);
+        m_chosen.push_back(old == before.end() ||
+                           chosenBefore[static_cast<std::size_t>(old - before.begin())]);
+        if (!holds(before, adapter)) {
+            lines.push_back("Adapter " + adapter.name + " ready: " + FormatIpv4(adapter.address));
+        }
+    }
+    for (const InterfaceDescription& adapter : before) {
+        if (named(m_adapters, adapter.name) == m_adapters.end() &&
+            std::find(lines.begin(), lines.end(), "Adapter " + adapter.name + " gone") ==
+                lines.end()) {
+            lines.push_back("Adapter " + adapter.name + " gone");
+        }
+    }
+    m_named = false;
+    return lines;
 }
 
 std::vector<MenuEntry> AdapterMenu::Entries() const {

@@ -24,6 +24,11 @@ public:
     // Keeps exactly `named`, in this order, all chosen, and tries them in this order whatever
     // the wanted address: the user's own list of adapters.
     void FillNamed(std::span<const InterfaceDescription> named);
+    // After the computer's interfaces changed: keeps the usable entries of `found` as Fill does,
+    // an adapter keeping the choice the user made of its name, a new name chosen. Returns one
+    // line per adapter that came, changed its address or went, in the system's order:
+    // "Adapter eth1 ready: 10.92.0.1", "Adapter eth1 gone"; none when nothing of that changed.
+    std::vector<std::string> Refill(std::span<const InterfaceDescription> found);
 
     std::size_t Count() const { return m_adapters.size(); }
     // One entry per adapter, "192.0.2.1 (eth0)", checked when chosen.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,20 +44,10 @@ bool CAssignDlg::OnInitDialog() {
         m_window.InsertSystemSubmenu("Adapters", m_adapters.Entries());
     }
 
-    const bool toolsFound = m_services.LocateTools(*this, m_toolDir);
-    if (toolsFound && m_localAddrCount > 0) {
-        // Before anything else, what a run killed during a try left is removed.
-        if (std::string problem; !m_services.OpenJournal(problem) && !problem.empty()) {
-            AddStatus("No record of runs can be kept: " + problem, false);
-        }
-        UndoInterruptedRuns(*this, m_services);
-        AddStatus("Ready!", false);
-        EnableSet(true);
-        // Set stays enabled: these say what a run will meet and how to mend it beforehand.
-        m_startUpWarnings = m_services.WhatWillNotWork();
-        for (const std::string& warning : m_startUpWarnings) {
-            AddStatus(warning, false);
-        }
+    m_toolsFound = m_services.LocateTools(*this, m_toolDir);
+    m_watching = true;
+    if (m_toolsFound && m_localAddrCount > 0) {
+        BecomeReady();
     } else {
         if (m_localAddrCount == 0) {
             AddStatus(LeftOutLine(found), false);
@@ -66,6 +57,58 @@ bool CAssignDlg::OnInitDialog() {
         AddStatus("Error !", true);
     }
     return true;
+}
+
+void CAssignDlg::BecomeReady() {
+    // Before anything else, what a run killed during a try left is removed.
+    if (std::string problem; !m_services.OpenJournal(problem) && !problem.empty()) {
+        AddStatus("No record of runs can be kept: " + problem, false);
+    }
+    UndoInterruptedRuns(*this, m_services);
+    AddStatus("Ready!", false);
+    EnableSet(true);
+    m_ready = true;
+    // Set stays enabled: these say what a run will meet and how to mend it beforehand.
+    m_startUpWarnings = m_services.WhatWillNotWork();
+    for (const std::string& warning : m_startUpWarnings) {
+        AddStatus(warning, false);
+    }
+}
+
+void CAssignDlg::OnAdaptersChanged() {
+    // Adapters the user named are tried as named, whatever comes or goes.
+    if (!m_watching || !m_namedAdapters.empty()) {
+        return;
+    }
+    if (m_running) {
+        m_adaptersChanged = true;
+        return;
+    }
+    std::vector<InterfaceDescription> found;
+    if (!m_services.DiscoverLocalAddresses(found)) {
+        return;
+    }
+    m_ownSubnets = SubnetsOf(found);
+    const std::vector<std::string> lines = m_adapters.Refill(found);
+    if (lines.empty()) {
+        return;
+    }
+    m_window.ReplaceSystemSubmenu("Adapters", m_adapters.Entries());
+    StoreLocalAddresses(m_adapters.ForRun(std::nullopt, kMaxLocalAddresses));
+    for (const std::string& line : lines) {
+        AddStatus(line, false);
+    }
+    if (!m_toolsFound) {
+        return;
+    }
+    // Whether an adapter qualifies, chosen or not: the choice is the user's to change.
+    if (m_adapters.Count() == 0) {
+        EnableSet(false);
+    } else if (!m_ready) {
+        BecomeReady();
+    } else {
+        EnableSet(true);
+    }
 }
 
 bool CAssignDlg::DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) {
@@ -126,15 +169,41 @@ bool CAssignDlg::UpdateData(bool save) {
 }
 
 AssignmentOutcome CAssignDlg::OnSet() {
-    return RunAssignment(
+    m_running = true;
+    const AssignmentOutcome outcome = RunAssignment(
         *this, m_services, [this](const std::string& target) { return AdaptersFor(target); },
         m_ownSubnets);
+    m_running = false;
+    if (std::exchange(m_adaptersChanged, false)) {
+        OnAdaptersChanged();
+    }
+    return outcome;
 }
 
 void CAssignDlg::AdvanceOnFull(int field) {
     if (m_window.OctetLength(field) == kOctetMaxChars) {
         m_window.PostFocusNext();
     }
+}
+
+bool IsOctetCharacter(char32_t character) {
+    return (character >= U'0' && character <= U'9') || (character >= U'A' && character <= U'F') ||
+           (character >= U'a' && character <= U'f');
+}
+
+bool CAssignDlg::OnOctetEdited(int field, std::string_view text) {
+    const std::optional<std::string> digits = PastedMacDigits(text);
+    if (!digits || (digits->size() == text.size() && text.size() <= std::size_t{kOctetMaxChars})) {
+        return false;
+    }
+    std::string_view rest = *digits;
+    for (int next = field; next < kOctetFieldCount && !rest.empty(); ++next) {
+        const std::string_view octet = rest.substr(0, kOctetMaxChars);
+        rest.remove_prefix(octet.size());
+        // Each field raises its own change notification, and a full one moves the focus on.
+        m_window.SetOctetText(next, octet);
+    }
+    return true;
 }
 
 void CAssignDlg::ConfirmExit() {

@@ -14,6 +14,11 @@
 class DialogWindow;
 class SystemServices;
 
+// Whether a character typed into a MAC field goes in: a hex digit, in either case (the field
+// shows it upper case). A separator typed between the groups of a MAC, and anything else, is
+// skipped, so that a MAC typed whole runs through the fields as they fill.
+bool IsOctetCharacter(char32_t character);
+
 // The main dialog's behaviour, once for every toolkit: start-up and the readiness decision,
 // Set, the octet fields' move on, leaving, the web pages and the About command. The toolkit
 // layer realises the controls (DialogWindow) and forwards its events to the handlers below.
@@ -43,6 +48,12 @@ public:
     AssignmentOutcome OnSet();
     // The change notification of octet field `field` (0 to 5).
     void OnChangeOctet(int field) { AdvanceOnFull(field); }
+    // The user changed octet field `field` to `text` by hand. More than the field's two hex
+    // digits come from a MAC address pasted or dropped there, or typed with its separators: its
+    // digits fill the fields from this one on, two each, the separators skipped, and every field
+    // that fills moves the focus on as typing would. Digits beyond the last field are dropped.
+    // False, and nothing changed, when `text` is a field's own or holds other characters.
+    bool OnOctetEdited(int field, std::string_view text);
     void AdvanceOnFull(int field);
     void ConfirmExit();
     void OnOK() {}
@@ -54,6 +65,12 @@ public:
     // True when the command was the About command or an entry of the Adapters submenu and has
     // been handled; any other command is left to the toolkit's default processing.
     bool OnSysCommand(unsigned commandId);
+    // The computer's interfaces changed (an adapter came, went or changed its address): the
+    // adapters and the Adapters submenu are read afresh, the user's choices kept by name, one
+    // status line written per adapter that changed, and Set enabled once an adapter qualifies
+    // and the tools were found, also after start-up found none. A change during a run applies
+    // after it. Nothing happens when start-up could not read the host name.
+    void OnAdaptersChanged();
 
     // AssignmentHost, for the assignment procedure.
     void AddStatus(std::string_view text, bool alert) override;
@@ -90,6 +107,9 @@ private:
     // Fills m_localAddr and m_localAddrCount for a run towards `target` and returns them.
     std::vector<std::string> AdaptersFor(const std::string& target);
     void StoreLocalAddresses(const std::vector<std::string>& addresses);
+    // The end of a start-up that found the tools and an adapter: what an interrupted run left is
+    // removed, "Ready!" and Set enabled, then what will not work for this user.
+    void BecomeReady();
 
     DialogWindow& m_window;
     SystemServices& m_services;
@@ -104,4 +124,10 @@ private:
     StatusLog m_statusLog; // holds m_visibleLines
     MacOctets m_macOctet;
     int m_clearAfterSet = 0;
+
+    bool m_watching = false;        // start-up read the host name: adapter changes count
+    bool m_toolsFound = false;      // as start-up found them
+    bool m_ready = false;           // "Ready!" has been written
+    bool m_running = false;         // an assignment runs
+    bool m_adaptersChanged = false; // and the interfaces changed meanwhile
 };

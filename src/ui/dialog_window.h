@@ -33,6 +33,13 @@ public:
     // through CheckSystemMenuEntry. False when the window has no such menu.
     virtual bool InsertSystemSubmenu(std::string_view title,
                                      std::span<const MenuEntry> entries) = 0;
+    // Gives the submenu `title` exactly `entries`, putting it in as InsertSystemSubmenu does when
+    // it is not there yet: the adapters after the computer's interfaces changed. False when the
+    // window cannot change its menu; a window that never hears of such changes need not.
+    virtual bool ReplaceSystemSubmenu(std::string_view /*title*/,
+                                      std::span<const MenuEntry> /*entries*/) {
+        return false;
+    }
     // Shows or hides the check mark of the submenu entry of `commandId`.
     virtual void CheckSystemMenuEntry(unsigned commandId, bool checked) = 0;
     // Gives the window the application icon, big and small.

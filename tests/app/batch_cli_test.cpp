@@ -175,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadListCase{"Mistakes",
                     "mac,ip\n02-51-00-00-00-01,192.0.2.50\n02-51-00-00-00-01,192.0.2.51\nx,y\n",
                     {"3: MAC 02-51-00-00-00-01 is already on line 2",
-                     "4: 'x' is not a MAC address: six groups of two hex digits joined by '-' or "
-                     "':' expected",
+                     "4: 'x' is not a MAC address: 0A-1B-2C-3D-4E-5F, 0a:1b:2c:3d:4e:5f, "
+                     "0a1b.2c3d.4e5f or 0a1b2c3d4e5f expected",
                      "4: 'y' is not an IPv4 address: four decimal parts of 0 to 255 expected"}},
         BadListCase{"Empty", "# nothing\n", {" the list names no device (one 'mac,ip' a line)"}},
         BadListCase{"AdaptersNotOfThisComputer",
@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "02-51-00-00-00-01,224.0.0.1\nx,192.0.2.51\n02-51-00-00-00-03,192.0.2.255\n"
                     "02-51-00-00-00-04,198.51.100.1\n02-51-00-00-00-05,192.0.2.52\n",
                     {"1: no device can hold that address: 224.0.0.1 is a multicast address",
-                     "2: 'x' is not a MAC address: six groups of two hex digits joined by '-' or "
-                     "':' expected",
+                     "2: 'x' is not a MAC address: 0A-1B-2C-3D-4E-5F, 0a:1b:2c:3d:4e:5f, "
+                     "0a1b.2c3d.4e5f or 0a1b2c3d4e5f expected",
                      "3: no device can hold that address: 192.0.2.255 is the broadcast address "
                      "of 192.0.2.0/24",
                      "4: no device can hold that address: 198.51.100.1 is an address of this "

@@ -1,4 +1,5 @@
 #include "app/batch_list.h"
+#include "support/mac_entry_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -136,5 +137,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b[2J" + std::string(100, 'A') + ",192.0.2.50\n",
                  {},
                  {{1, "'\\x1b[2J" + std::string(57, 'A') + "...'"}}}));
+
+// The MAC forms every front end takes, as a list's first field.
+class BatchListMacTest : public testing::TestWithParam<MacEntryCase> {};
+
+TEST_P(BatchListMacTest, TakesTheWrittenFormsAndRefusesWhatNamesNoOneDevice) {
+    const MacEntryCase& c = GetParam();
+    const BatchList list = ParseBatchList(std::string(c.written) + ",192.0.2.50\n");
+    if (c.refusal == MacRefusal::None) {
+        ASSERT_TRUE(list.errors.empty()) << list.errors[0].message;
+        ASSERT_EQ(list.devices.size(), 1u);
+        EXPECT_EQ(list.devices[0].mac, c.normal);
+        return;
+    }
+    ASSERT_EQ(list.errors.size(), 1u);
+    EXPECT_EQ(list.errors[0].line, 1);
+    EXPECT_EQ(list.errors[0].message,
+              "'" + std::string(c.written) + "' " + std::string(MacRefusalReason(c.refusal)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, BatchListMacTest, testing::ValuesIn(kMacEntryCases),
+                         [](const testing::TestParamInfo<MacEntryCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/cli_arguments.h"
+#include "support/mac_entry_cases.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -33,10 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliArgumentsTest,
     testing::Values(
         ArgsCase{"Hyphens", {"0A-1B-2C-3D-4E-5F", "192.0.2.50"}, nullptr},
+        ArgsCase{"ExtremeAddress", {"0A-1B-2C-3D-4E-5F", "255.255.255.255"}, nullptr},
         ArgsCase{"ColonsLowerCase", {"0a:1b:2c:3d:4e:5f", "192.0.2.50"}, nullptr},
         ArgsCase{"MixedCase", {"0a-1B-2c-3D-4e-5F", "10.0.0.5"}, nullptr},
-        ArgsCase{"Extremes", {"FF-FF-FF-FF-FF-FF", "255.255.255.255"}, nullptr},
-        ArgsCase{"ZeroAddress", {"00-00-00-00-00-00", "0.0.0.0"}, nullptr},
         ArgsCase{"AdaptersBeforeWords",
                  {"-a", "192.0.2.1", "--adapter=198.51.100.1", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
                  nullptr},
@@ -45,13 +45,6 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"OnlyMac", {"0A-1B-2C-3D-4E-5F"}, "missing the IP address"},
         ArgsCase{
             "ExtraWord", {"0A-1B-2C-3D-4E-5F", "192.0.2.50", "now"}, "unexpected argument 'now'"},
-        ArgsCase{"MixedSeparators", {"0A-1B:2C-3D-4E-5F", "192.0.2.50"}, "'0A-1B:2C-3D-4E-5F'"},
-        ArgsCase{"OneDigitGroup", {"A-1B-2C-3D-4E-5F", "192.0.2.50"}, "is not a MAC address"},
-        ArgsCase{"FiveGroups", {"0A-1B-2C-3D-4E", "192.0.2.50"}, "is not a MAC address"},
-        ArgsCase{"SevenGroups", {"0A-1B-2C-3D-4E-5F-60", "192.0.2.50"}, "is not a MAC address"},
-        ArgsCase{"NonHex", {"0A-1B-2C-3D-4E-5G", "192.0.2.50"}, "is not a MAC address"},
-        ArgsCase{"NoSeparators", {"0A1B2C3D4E5F", "192.0.2.50"}, "is not a MAC address"},
-        ArgsCase{"DotSeparators", {"0A.1B.2C.3D.4E.5F", "192.0.2.50"}, "is not a MAC address"},
         ArgsCase{"MacAndIpSwapped", {"192.0.2.50", "0A-1B-2C-3D-4E-5F"}, "'192.0.2.50'"},
         ArgsCase{"PartAbove255", {"0A-1B-2C-3D-4E-5F", "192.0.2.256"}, "'192.0.2.256'"},
         ArgsCase{"ThreeParts", {"0A-1B-2C-3D-4E-5F", "192.0.2"}, "is not an IPv4 address"},
@@ -90,6 +83,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ArgsCase>& p) { return std::string(p.param.name); });
 
 // A terminal's title escape and 100 KB behind it, in each place an error repeats an argument.
+// The MAC forms every front end takes: a refused address stops the command line, which makes
+// quillon-cli exit with status 2 before anything is sent.
+class CliMacTest : public testing::TestWithParam<MacEntryCase> {};
+
+TEST_P(CliMacTest, TakesTheWrittenFormsAndRefusesWhatNamesNoOneDevice) {
+    const MacEntryCase& c = GetParam();
+    std::string error;
+    const std::vector<std::string> args{c.written, "192.0.2.50"};
+    const auto parsed = ParseCliArguments(args, error);
+    if (c.refusal == MacRefusal::None) {
+        ASSERT_TRUE(parsed.has_value()) << error;
+        EXPECT_EQ(ComposeMacText(parsed->macOctets), c.normal);
+        return;
+    }
+    EXPECT_FALSE(parsed.has_value());
+    EXPECT_EQ(error,
+              "'" + std::string(c.written) + "' " + std::string(MacRefusalReason(c.refusal)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CliMacTest, testing::ValuesIn(kMacEntryCases),
+                         [](const testing::TestParamInfo<MacEntryCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
 TEST(CliArguments, RepeatsBadArgumentsEscapedAndCut) {
     const std::string bad = "\x1b]0;owned\x07" + std::string(100000, 'A');
     const std::string mac = "0A-1B-2C-3D-4E-5F";
@@ -112,13 +129,11 @@ TEST(CliArguments, RepeatsBadArgumentsEscapedAndCut) {
     }
 }
 
-TEST(CliArguments, NormalisesTheMacToUpperCaseHyphenGroups) {
+TEST(CliArguments, ReadsTheAddressesOfOneDevice) {
     std::string error;
     const std::vector<std::string> args{"0a:1b:2c:3d:4e:5f", "192.0.2.50"};
     const auto parsed = ParseCliArguments(args, error);
     ASSERT_TRUE(parsed.has_value()) << error;
-    EXPECT_EQ(ComposeMacText(parsed->macOctets), "0A-1B-2C-3D-4E-5F");
-    EXPECT_TRUE(IsValidMac(ComposeMacText(parsed->macOctets)));
     EXPECT_EQ(parsed->ip, (std::array<std::uint8_t, 4>{192, 0, 2, 50}));
     EXPECT_TRUE(parsed->adapters.empty());
 }

@@ -188,6 +188,25 @@ TEST_F(CliRunTest, BadArgumentsTouchNothing) {
 
 // Any address of the computer can be named: after the first five, or of an interface that
 // would be left out.
+// quillon-cli.exe from a console that is not elevated: one warning, status 3, nothing asked of
+// the system; help and the version still answer.
+TEST_F(CliRunTest, AProcessThatCanChangeNothingSaysWhatToDoAndTouchesNothing) {
+    const std::string why = "quillon-cli needs administrator rights and changed nothing";
+    for (const std::vector<std::string>& args :
+         {kArgs, std::vector<std::string>{"--json", "0a:1b:2c:3d:4e:5f", "192.0.2.50"},
+          std::vector<std::string>{"--batch", "devices.csv"}}) {
+        EXPECT_EQ(RunCli(args, m_services, m_out.File(), m_err.File(), why), kCliNotReady);
+    }
+    EXPECT_TRUE(m_out.Lines().empty());
+    EXPECT_EQ(m_err.Lines(), std::vector<std::string>(3, "warning: " + why));
+    EXPECT_TRUE(m_services.calls.empty());
+
+    EXPECT_EQ(
+        RunCli(std::vector<std::string>{"--version"}, m_services, m_out.File(), m_err.File(), why),
+        kCliAssigned);
+    EXPECT_EQ(m_out.Lines().size(), 1u);
+}
+
 TEST_F(CliRunTest, NamedAdaptersAreTriedInTheOrderGiven) {
     m_services.addresses = {"192.0.2.10", "198.51.100.1", "203.0.113.7",
                             "198.18.4.1", "198.18.5.1",   "198.18.6.1"};

@@ -1,4 +1,5 @@
 #include "assign/mac_address.h"
+#include "support/mac_entry_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,10 @@ TEST_P(IsValidMacTest, DecidesLikeTheGroupScan) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IsValidMacTest,
     testing::Values(MacCase{"Valid", "0A-1B-2C-3D-4E-5F", true},
-                    MacCase{"AllZeros", "00-00-00-00-00-00", true},
-                    MacCase{"AllOnes", "FF-FF-FF-FF-FF-FF", true},
+                    MacCase{"AllZeros", "00-00-00-00-00-00", false},
+                    MacCase{"Broadcast", "FF-FF-FF-FF-FF-FF", false},
+                    MacCase{"Multicast", "01-00-5E-00-00-FB", false},
+                    MacCase{"LocallyAdministered", "FE-FF-FF-FF-FF-FF", true},
                     MacCase{"LowerCase", "0a-1b-2c-3d-4e-5f", false},
                     MacCase{"OneLowerCaseLetter", "0A-1B-2C-3D-4E-5f", false},
                     MacCase{"OneCharacterField", "A-1B-2C-3D-4E-5F", false},
@@ -51,6 +54,32 @@ TEST(ComposeMacText, OneCharacterFieldIsNotPaddedAndIsRejected) {
     const std::string text = ComposeMacText({"A", "1B", "2C", "3D", "4E", "5F"});
     EXPECT_EQ(text.size(), 16u);
     EXPECT_FALSE(IsValidMac(text));
+}
+
+class ReadMacEntryTest : public testing::TestWithParam<MacEntryCase> {};
+
+TEST_P(ReadMacEntryTest, GivesTheHyphenFormOrTheRefusal) {
+    const MacEntry entry = ReadMacEntry(GetParam().written);
+    EXPECT_EQ(entry.refusal, GetParam().refusal);
+    EXPECT_EQ(entry.text, GetParam().normal);
+    // What the entry gives is what the assignment takes, and nothing else.
+    EXPECT_EQ(IsValidMac(entry.text), entry.refusal == MacRefusal::None);
+    EXPECT_EQ(MacRefusalReason(entry.refusal).empty(), entry.refusal == MacRefusal::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ReadMacEntryTest, testing::ValuesIn(kMacEntryCases),
+                         [](const testing::TestParamInfo<MacEntryCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(PastedMacDigits, SkipsSeparatorsAndRefusesOtherCharacters) {
+    EXPECT_EQ(PastedMacDigits("02:51:00:00:00:01"), "025100000001");
+    EXPECT_EQ(PastedMacDigits(" 001a.2b3c.4d5e\t"), "001A2B3C4D5E");
+    EXPECT_EQ(PastedMacDigits("aB"), "AB");
+    EXPECT_EQ(PastedMacDigits("0A-1B-2C-3D-4E-5G"), std::nullopt);
+    EXPECT_EQ(PastedMacDigits("MAC 0A1B"), std::nullopt);
+    EXPECT_EQ(PastedMacDigits(":-. "), std::nullopt);
+    EXPECT_EQ(PastedMacDigits(""), std::nullopt);
 }
 
 } // namespace

@@ -4,17 +4,17 @@
 # belong to root and the tools' group, mode 0750, with the capability cap_net_admin=ep. Meant to
 # run inside a lab's computer namespace (scripts/lab.sh), where it first sets
 # net.ipv4.ping_group_range for that namespace alone.
-#   as_tools_member.sh [--not-member] [--ping-groups "LOW HIGH"] <tool dir> <program> [args...]
+#   as_tools_member.sh [--not-member] [--ping-groups "LOW HIGH" | tools] <tool dir> <program> [args...]
 # --not-member: the user is not in the tools' group. --ping-groups: the groups that may send
-# echo requests (default "0 2147483647", every group, as on Debian). The user and groups are
-# those of tests/support/run_as_user.h.
+# echo requests (default "1 0", none, as on a stock Debian 12; "tools": the tools' group alone,
+# as the package admits it there). The user and groups are those of tests/support/run_as_user.h.
 set -eu
 
 user=64021
 user_group=64021
 tools_group=64022
 member=1
-ping_groups="0 2147483647"
+ping_groups="1 0"
 while [ $# -gt 0 ]; do
     case $1 in
     --not-member) member=0; shift ;;
@@ -39,6 +39,9 @@ for tool in arp route; do
     chmod 0750 "$tree/libexec/quillon/$tool"
     setcap cap_net_admin=ep "$tree/libexec/quillon/$tool"
 done
+if [ "$ping_groups" = tools ]; then
+    ping_groups="$tools_group $tools_group"
+fi
 sysctl -q -w net.ipv4.ping_group_range="$ping_groups"
 
 if [ "$member" = 1 ]; then

@@ -1,17 +1,21 @@
 // quillon-cli as the people who use it: a user other than root, from a tree set up as an
 // installation sets it up (the arp and route tools belong to the tools' group and carry
-// CAP_NET_ADMIN), with echo requests allowed for the lab's namespace alone.
+// CAP_NET_ADMIN), with echo requests allowed to the tools' group alone, as the package allows
+// them on a stock Debian 12, or to no group at all, Debian's default.
 #include "e2e/cli_lab.h"
 #include "support/netns.h"
 #include "support/run_as_user.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 
 namespace {
 
 struct AsUser {
     bool member = true;
-    std::string pingGroups = "0 2147483647"; // every group, as on Debian
+    // The tools' group alone, as the package sets it where no group was admitted.
+    std::string pingGroups =
+        std::to_string(kTestToolsGroup) + " " + std::to_string(kTestToolsGroup);
 };
 
 LabRun RunCliAs(const AsUser& user) {
@@ -34,6 +38,9 @@ protected:
     }
 };
 
+constexpr std::string_view kNoEchoes = "Echo requests are not allowed for this user: "
+                                       "net.ipv4.ping_group_range (now \"";
+
 // Nothing of the computer's tables changed: the run stopped before its first change.
 void ExpectTablesUnchanged(const LabRun& run) {
     EXPECT_EQ(run.neighAfter, run.neighBefore);
@@ -51,24 +58,32 @@ TEST_F(UnprivilegedEndToEnd, SomeoneOutsideTheGroupIsToldWhyAndNothingChanges) {
     EXPECT_EQ(run.status, 1) << Transcript(run);
     const std::string why = "The ARP and route tools cannot change the tables: add yourself to "
                             "the group quillon and log in again, or run as root";
-    EXPECT_EQ(run.out,
-              (std::vector<std::string>{"Ready!", why, "Checking for an existing IP at: " + kTarget,
-                                        "Can't run ARP.EXE!", "    - arp: Permission denied"}))
+    // Echoes are the tools' group's alone too.
+    ASSERT_GE(run.out.size(), 3u) << Transcript(run);
+    const std::string noEchoes = run.out[2];
+    EXPECT_TRUE(noEchoes.starts_with(kNoEchoes)) << noEchoes;
+    EXPECT_EQ(run.out, (std::vector<std::string>{
+                           "Ready!", why, noEchoes, "Checking for an existing IP at: " + kTarget,
+                           "Can't run ARP.EXE!", "    - arp: Permission denied"}))
         << Transcript(run);
-    EXPECT_EQ(run.err,
-              (std::vector<std::string>{"warning: " + why, "warning: Can't run ARP.EXE!"}));
+    EXPECT_EQ(run.err, (std::vector<std::string>{"warning: " + why, "warning: " + noEchoes,
+                                                 "warning: Can't run ARP.EXE!"}));
     EXPECT_FALSE(Contains(run.deviceLog, "echo")) << run.deviceLog;
     ExpectTablesUnchanged(run);
 }
 
 TEST_F(UnprivilegedEndToEnd, WithoutEchoesTheRunStopsBeforeAnyChange) {
-    const LabRun run = RunCliAs({.pingGroups = "1 0"});
+    const LabRun run = RunCliAs({.pingGroups = "1 0"}); // Debian's default
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 1) << Transcript(run);
-    const std::string why = "Echo requests are not allowed for this user: "
-                            "net.ipv4.ping_group_range (now \"1 0\") must include one of its "
-                            "groups (group " +
-                            std::to_string(kTestUserGroup) + "), or run as root";
+    // The command admits the group quillon where this machine has one, else the user's own.
+    const group* named = getgrnam("quillon");
+    const std::string whose = named != nullptr ? "the group quillon" : "this user's group";
+    const std::string gid = std::to_string(named != nullptr ? named->gr_gid : kTestUserGroup);
+    const std::string why = std::string(kNoEchoes) +
+                            "1 0\") admits none of this user's groups; an administrator admits " +
+                            whose + " with: sudo sysctl -w net.ipv4.ping_group_range=\"" + gid +
+                            " " + gid + "\" (and the same line in /etc/sysctl.d to keep it)";
     const std::string alert =
         "Cannot check for an existing IP at " + kTarget + ": echo requests are not allowed";
     EXPECT_EQ(run.out, (std::vector<std::string>{

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Checks the Debian package that scripts/package.sh made:
-#   package_test.sh <package.deb> <version> <GrantToolPrivileges.cmake>
+#   package_test.sh <package.deb> <version> <GrantToolPrivileges.cmake> <lab.sh> <quillon-devsim>
 # its control data and contents, the desktop files, icons and manual pages, the tools' imports,
-# and, as root, that it installs and purges cleanly. The installation happens in a throw-away
-# copy of this machine's root file system (an overlay in a mount namespace of its own), so
-# that nothing of the machine changes. Exit 77: skipped, saying why.
+# and, as root, that it installs and purges cleanly and that a member of its group can set a
+# device's address at once. The installation happens in a throw-away copy of this machine's
+# root file system (an overlay in a mount namespace of its own), inside the computer's network
+# namespace of a lab with a simulated device, so that nothing of the machine changes. Exit 77:
+# skipped, saying why.
 set -euo pipefail
 
 deb=$1
 version=$2
 grant_script=$3
+lab=$4
+devsim=$5
 failures=0
 
 fail() {
@@ -143,12 +147,14 @@ if [[ $(id -u) -ne 0 ]]; then
     echo "skipped: installing and purging the package needs root" >&2
     exit $((failures == 0 ? 77 : 1))
 fi
-if ! command -v unshare >/dev/null || ! command -v chroot >/dev/null; then
-    echo "skipped: installing needs unshare and chroot (util-linux, coreutils)" >&2
+if ! command -v unshare >/dev/null || ! command -v chroot >/dev/null ||
+    ! command -v ip >/dev/null; then
+    echo "skipped: installing needs unshare, chroot and ip (util-linux, coreutils, iproute2)" >&2
     exit $((failures == 0 ? 77 : 1))
 fi
-if ! unshare --mount --propagation private bash "$(dirname "$0")/install_in_overlay.sh" \
-    "$deb" "$grant_script" >"$tmp/install.log" 2>&1; then
+# The lab's namespaces start with Debian's net.ipv4.ping_group_range, whatever this machine's.
+if ! "$lab" --quiet --devsim "$devsim" -- unshare --mount --propagation private bash \
+    "$(dirname "$0")/install_in_overlay.sh" "$deb" "$grant_script" >"$tmp/install.log" 2>&1; then
     cat "$tmp/install.log" >&2
     fail "installing and purging in an overlay of the root file system"
 elif grep -q '^SKIP' "$tmp/install.log"; then

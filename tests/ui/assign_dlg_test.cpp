@@ -1,4 +1,5 @@
 #include "fake_dialog.h"
+#include "support/mac_entry_cases.h"
 
 #include "ui/assign_dlg.h"
 #include "ui/dialog_ids.h"
@@ -6,6 +7,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -288,6 +296,46 @@ TEST(AssignDlgFields, TheLimitCountsCharactersNotBytes) {
     EXPECT_THAT(d.window.boxes.texts, IsEmpty());
 }
 
+// A MAC typed whole, character by character, into fields that take what IsOctetCharacter lets
+// in: every form people write leaves exactly its twelve digits, whatever its separators.
+class AssignDlgTypedMac : public testing::TestWithParam<MacEntryCase> {};
+
+TEST_P(AssignDlgTypedMac, LeavesTheDigitsAndSkipsTheSeparators) {
+    const MacEntryCase& c = GetParam();
+    std::string kept;
+    for (const char character : std::string_view(c.written)) {
+        if (IsOctetCharacter(static_cast<unsigned char>(character))) {
+            kept += static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+        }
+    }
+    std::string digits = ReadMacEntry(c.written).text;
+    std::erase(digits, '-');
+    EXPECT_EQ(kept, digits);
+}
+
+std::vector<MacEntryCase> AcceptedMacCases() {
+    std::vector<MacEntryCase> accepted;
+    std::copy_if(kMacEntryCases.begin(), kMacEntryCases.end(), std::back_inserter(accepted),
+                 [](const MacEntryCase& c) { return c.refusal == MacRefusal::None; });
+    return accepted;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AssignDlgTypedMac, testing::ValuesIn(AcceptedMacCases()),
+                         [](const testing::TestParamInfo<MacEntryCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(AssignDlgFields, OnlyAsciiHexDigitsAreOctetCharacters) {
+    for (const char32_t character : {U'0', U'9', U'a', U'f', U'A', U'F'}) {
+        EXPECT_TRUE(IsOctetCharacter(character)) << static_cast<unsigned>(character);
+    }
+    // Separators, the next letters, and digits and letters from beyond ASCII.
+    for (const char32_t character : {U'-', U':', U'.', U' ', U'g', U'G', U'/', U'@', U'`',
+                                     U'\u00E4', U'\uFF10', U'\uFF21', U'\u0661'}) {
+        EXPECT_FALSE(IsOctetCharacter(character)) << static_cast<unsigned>(character);
+    }
+}
+
 struct ExitCase {
     const char* name;
     BoxResult answer;
@@ -463,6 +511,91 @@ TEST(AssignDlgSet, LinesOfTheRunFollowTheStartUpLines) {
     EXPECT_EQ(d.window.lines[1], "Checking for an existing IP at: 192.0.2.77");
     EXPECT_EQ(d.window.lines.back(), "Seting Failed !");
     EXPECT_EQ(d.window.topIndex, static_cast<int>(d.window.lines.size()) - 2);
+}
+
+// The window follows the computer's adapters: the order in the field is the program started on
+// Wi-Fi, then the device's cable plugged in.
+TEST(AssignDlgAdapters, AnAdapterThatComesLaterIsListedAnnouncedAndTried) {
+    Dialog d;
+    d.services.addresses = {"10.0.0.5"}; // eth0
+    d.dlg.OnInitDialog();
+    d.dlg.OnSysCommand(kAdapterCommandFirst); // the user leaves eth0 out
+    d.window.lines.clear();
+
+    d.services.addresses = {"10.0.0.5", "192.0.2.10"}; // eth1 comes
+    d.dlg.OnAdaptersChanged();
+    EXPECT_THAT(d.window.lines, ElementsAre("Adapter eth1 ready: 192.0.2.10"));
+    ASSERT_EQ(d.window.submenu.size(), 2u);
+    EXPECT_FALSE(d.window.submenu[0].checked); // the choice of eth0 stays
+    EXPECT_TRUE(d.window.submenu[1].checked);
+    EXPECT_THAT(d.dlg.LocalAddresses(), ElementsAre("192.0.2.10"));
+
+    // Nothing of the adapters changed: no line.
+    d.dlg.OnAdaptersChanged();
+    EXPECT_EQ(d.window.lines.size(), 1u);
+
+    d.services.addresses = {"10.0.0.5", "192.0.2.11"}; // eth1 changes its address
+    d.dlg.OnAdaptersChanged();
+    d.services.addresses = {"10.0.0.5"}; // eth1 goes
+    d.dlg.OnAdaptersChanged();
+    EXPECT_THAT(d.window.lines, ElementsAre("Adapter eth1 ready: 192.0.2.10",
+                                            "Adapter eth1 ready: 192.0.2.11", "Adapter eth1 gone"));
+    EXPECT_TRUE(d.window.setEnabled);
+}
+
+TEST(AssignDlgAdapters, AfterStartUpFoundNoAdapterTheFirstOneMakesItReady) {
+    Dialog d;
+    d.services.addresses = {};
+    d.services.otherInterfaces = {Unaddressed("eth0")};
+    d.dlg.OnInitDialog();
+    ASSERT_FALSE(d.window.setEnabled);
+    EXPECT_THAT(d.window.boxes.texts, ElementsAre("Error !"));
+
+    d.services.otherInterfaces = {UsableAdapter("eth0", "192.0.2.10")};
+    d.dlg.OnAdaptersChanged();
+    ASSERT_GE(d.window.lines.size(), 2u);
+    EXPECT_EQ(d.window.lines[d.window.lines.size() - 2], "Adapter eth0 ready: 192.0.2.10");
+    EXPECT_EQ(d.window.lines.back(), "Ready!");
+    EXPECT_TRUE(d.window.setEnabled);
+    EXPECT_THAT(d.window.submenu, testing::SizeIs(1));
+
+    // And when the last one goes, Set waits for the next.
+    d.services.otherInterfaces = {Unaddressed("eth0")};
+    d.dlg.OnAdaptersChanged();
+    EXPECT_EQ(d.window.lines.back(), "Adapter eth0 gone");
+    EXPECT_FALSE(d.window.setEnabled);
+}
+
+TEST(AssignDlgAdapters, AChangeDuringARunAppliesAfterIt) {
+    Dialog d;
+    d.dlg.OnInitDialog();
+    d.window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
+    d.window.ipBlank = false;
+    d.window.ip = {192, 0, 2, 50};
+    d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    bool duringRun = true;
+    d.services.onPing = [&] {
+        if (duringRun) {
+            duringRun = false;
+            d.services.addresses = {"192.0.2.10", "198.51.100.1"};
+            d.dlg.OnAdaptersChanged();
+            EXPECT_THAT(d.window.lines,
+                        testing::Not(testing::Contains("Adapter eth1 ready: 198.51.100.1")));
+        }
+    };
+    d.dlg.OnSet();
+    EXPECT_EQ(d.window.lines.back(), "Adapter eth1 ready: 198.51.100.1");
+    EXPECT_TRUE(d.window.setEnabled);
+}
+
+TEST(AssignDlgAdapters, NothingFollowsWhenTheHostNameCannotBeRead) {
+    Dialog d;
+    d.services.hostNameKnown = false;
+    d.dlg.OnInitDialog();
+    d.services.hostNameKnown = true;
+    d.dlg.OnAdaptersChanged();
+    EXPECT_THAT(d.window.lines, ElementsAre("Hostname cannot be gotten"));
+    EXPECT_FALSE(d.window.setEnabled);
 }
 
 } // namespace

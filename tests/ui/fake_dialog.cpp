@@ -44,6 +44,16 @@ bool FakeDialogWindow::InsertSystemSubmenu(std::string_view title,
     return true;
 }
 
+bool FakeDialogWindow::ReplaceSystemSubmenu(std::string_view title,
+                                            std::span<const MenuEntry> entries) {
+    if (!hasSystemMenu) {
+        return false;
+    }
+    events.push_back("replace submenu " + std::string(title));
+    submenu.assign(entries.begin(), entries.end());
+    return true;
+}
+
 void FakeDialogWindow::CheckSystemMenuEntry(unsigned commandId, bool checked) {
     events.push_back("mark " + std::to_string(commandId) + (checked ? " [x]" : " [ ]"));
     for (MenuEntry& entry : submenu) {

@@ -53,6 +53,7 @@ public:
 
     bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
     bool InsertSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) override;
+    bool ReplaceSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) override;
     void CheckSystemMenuEntry(unsigned commandId, bool checked) override;
     void SetWindowIcons() override { events.push_back("icons"); }
     int InitStatusList() override;

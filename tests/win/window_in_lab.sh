@@ -6,10 +6,11 @@
 #
 #   scripts/lab.sh --devsim <quillon-devsim> -- window_in_lab.sh <Windows build> <Linux tools> [screenshot.xwd]
 #
-# Checks the status lines, the cleared MAC fields, that Ctrl+C in the status list copies its
-# lines, that the device now answers at its new address, that no ARP entry and no route are
-# left, and that unchecking the adapter in the
-# system menu's Adapters submenu leaves it out of the next run. With a third argument, the screen is
+# Checks a MAC typed with colons, the status lines, the cleared MAC fields, that Ctrl+C in the
+# status list copies its lines, that the device now answers at its new address, that no ARP
+# entry and no route are left, that a MAC pasted into the first field fills all six, and that
+# unchecking the adapter in the system menu's Adapters submenu leaves it out of the next run.
+# With a third argument, the screen is
 # saved there (xwd) once the run is complete, and the window's rectangle in <that>.rect.
 set -euo pipefail
 
@@ -54,9 +55,10 @@ probe wait "$caption" 60 || fail "the window did not come up"
 
 read -r left top right bottom < <(probe rect "$caption" 1016)
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
-# Each MAC field moves on when full, the last one to the IP address control, whose fields
-# move on when full too.
-xdotool type --delay 60 "${mac//-/}"
+# Typed as people write it, with colons: each MAC field takes the hex digits, skips the colons
+# and moves on when full, the last one to the IP address control, whose fields move on when
+# full too.
+xdotool type --delay 60 "${mac//-/:}"
 xdotool type --delay 60 "${target//./ }"
 xdotool key Return
 
@@ -119,7 +121,18 @@ xdotool key Up Up Right Return
 sleep 0.5
 readonly second=192.0.2.51
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
-xdotool type --delay 60 "${mac//-/}"
+# Pasted as a switch shows it: the fields fill from the first on, and the focus moves on with
+# them to the IP address control.
+probe clip "0251.0000.0001" 0 || fail "the clipboard took no text"
+xdotool key ctrl+v
+fields() {
+    for field in 1016 1018 1019 1020 1021 1022; do probe text "$caption" "$field"; done | paste -sd-
+}
+for _ in $(seq 100); do
+    [[ $(fields) == "$mac" ]] && break
+    sleep 0.1
+done
+[[ $(fields) == "$mac" ]] || fail "the pasted MAC filled the fields as $(fields)"
 xdotool type --delay 60 "${second//./ }"
 xdotool key Return
 probe wait quillon 30 || fail "no box after the run without an adapter"

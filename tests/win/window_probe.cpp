@@ -10,9 +10,11 @@
 //   window_probe lines <caption> <id>       prints the lines of list box <id>, one a line
 //   window_probe text <caption> <id>        prints the text of control <id>
 //   window_probe clipboard - 0               prints the clipboard's text
+//   window_probe clip <text> 0              puts <text> on the clipboard, for a paste
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -52,7 +54,8 @@ void PrintUtf8(const std::wstring& text) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
-        std::fputs("usage: window_probe wait|rect|lines|text <caption> <seconds|id>\n", stderr);
+        std::fputs("usage: window_probe wait|gone|rect|lines|text|clip <caption> <seconds|id>\n",
+                   stderr);
         return 2;
     }
     const std::wstring action = argv[1];
@@ -103,6 +106,33 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("window_probe: no such desktop\n", stderr);
         return 2;
     }
+    if (action == L"clip") {
+        const std::wstring text = argv[2];
+        const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        void* chars = data != nullptr ? GlobalLock(data) : nullptr;
+        if (chars == nullptr) {
+            std::fputs("window_probe: no memory for the clipboard\n", stderr);
+            return 1;
+        }
+        std::memcpy(chars, text.c_str(), bytes);
+        GlobalUnlock(data);
+        // Once set, the data is the system's: it outlives this program.
+        if (OpenClipboard(nullptr) == FALSE) {
+            GlobalFree(data);
+            std::fputs("window_probe: the clipboard cannot be opened\n", stderr);
+            return 1;
+        }
+        const bool set =
+            EmptyClipboard() != FALSE && SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+        CloseClipboard();
+        if (!set) {
+            GlobalFree(data);
+            std::fputs("window_probe: the clipboard took no text\n", stderr);
+            return 1;
+        }
+        return 0;
+    }
     HWND window = FindCaption(caption);
     HWND control = window == nullptr ? nullptr : number == 0 ? window : GetDlgItem(window, number);
     if (control == nullptr) {
@@ -124,8 +154,10 @@ int wmain(int argc, wchar_t** argv) {
             PrintUtf8(line);
         }
     } else if (action == L"text") {
+        // WM_GETTEXT, not GetWindowText: for a window of another process that gives only the
+        // caption the system keeps, which an edit control's text never is.
         wchar_t text[512] = {};
-        GetWindowTextW(control, text, 512);
+        SendMessageW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
         PrintUtf8(text);
     } else {
         return 2;

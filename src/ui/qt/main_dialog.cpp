@@ -1,13 +1,14 @@
 #include "ui/qt/main_dialog.h"
 
+#include "net/interface_changes_linux.h"
 #include "ui/assign_dlg.h"
 #include "ui/dialog_ids.h"
 #include "ui/qt/about_box.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/ip_address_edit.h"
+#include "ui/qt/octet_validator.h"
 #include "ui/qt/status_list_box.h"
-#include "ui/qt/upper_case_validator.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QUrl>
 
 #include <utility>
@@ -117,18 +119,22 @@ void MainDialog::CreateControls() {
     const DialogUnits du(font());
 
     // Controls in template order: that is also the tab order.
-    auto* validator = new UpperCaseValidator(this);
     for (std::size_t field = 0; field < m_octets.size(); ++field) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("octet%1").arg(field + 1));
         edit->setGeometry(du.Rect(kOctetX[field], 37, 18, 14));
+        auto* validator = new OctetValidator(edit);
         edit->setValidator(validator);
         // A screen reader meets six fields with no caption of their own.
         edit->setAccessibleName(
             QStringLiteral("MAC address, part %1 of %2").arg(field + 1).arg(kOctetFieldCount));
         edit->setAccessibleDescription(
             QStringLiteral("Two hexadecimal digits of the device's MAC address"));
+        // The validator keeps the limit: a QLineEdit's own would cut a pasted address short
+        // before anyone saw it.
+        connect(edit, &QLineEdit::textChanged, validator, &OctetValidator::Remember);
         m_octets[field] = edit;
+        m_octetValidators[field] = validator;
     }
     m_ipAddress = new IpAddressEdit(this);
     m_ipAddress->setObjectName(QStringLiteral("ipAddress"));
@@ -183,10 +189,36 @@ void MainDialog::Attach(CAssignDlg& dlg) {
     ConnectControls();
 }
 
+void MainDialog::FollowAdapters() {
+    m_interfaceChanges = std::make_unique<InterfaceChanges>();
+    if (m_interfaceChanges->Descriptor() < 0) {
+        return; // the adapters stay as start-up found them
+    }
+    auto* notifier =
+        new QSocketNotifier(m_interfaceChanges->Descriptor(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        // A burst of notifications (link up, carrier, address) is read at once: one reading of
+        // the adapters for all that has come so far.
+        if (m_interfaceChanges->Drain()) {
+            m_dlg->OnAdaptersChanged();
+        }
+    });
+}
+
 void MainDialog::ConnectControls() {
     for (std::size_t field = 0; field < m_octets.size(); ++field) {
         connect(m_octets[field], &QLineEdit::textChanged, this,
                 [this, field] { m_dlg->OnChangeOctet(static_cast<int>(field)); });
+        // Only edits by the user: the dialog's own SetOctetText does not come back here. Queued,
+        // so that the field has finished the edit, and announced it, before the fields change.
+        connect(m_octets[field], &QLineEdit::textEdited, this, [this, field](const QString& text) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, field, typed = text.toStdString()] {
+                    m_dlg->OnOctetEdited(static_cast<int>(field), typed);
+                },
+                Qt::QueuedConnection);
+        });
     }
     connect(m_setButton, &QPushButton::clicked, this, [this] { m_dlg->OnSet(); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { m_dlg->ConfirmExit(); });
@@ -262,6 +294,28 @@ bool MainDialog::AppendSystemMenuEntry(unsigned commandId, std::string_view text
 
 bool MainDialog::InsertSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) {
     auto* submenu = new QMenu(FromUtf8(title), m_systemMenu);
+    FillSubmenu(submenu, entries);
+    m_submenus[std::string(title)] = submenu;
+    m_systemMenu->insertSeparator(m_appendedEntries);
+    m_systemMenu->insertMenu(m_appendedEntries, submenu);
+    return true;
+}
+
+bool MainDialog::ReplaceSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) {
+    const auto known = m_submenus.find(title);
+    if (known == m_submenus.end()) {
+        return InsertSystemSubmenu(title, entries);
+    }
+    for (QAction* action : known->second->actions()) {
+        std::erase_if(m_checkableEntries,
+                      [action](const auto& entry) { return entry.second == action; });
+    }
+    known->second->clear();
+    FillSubmenu(known->second, entries);
+    return true;
+}
+
+void MainDialog::FillSubmenu(QMenu* submenu, std::span<const MenuEntry> entries) {
     for (const MenuEntry& entry : entries) {
         // An interface's name is no mnemonic: "&" stands for itself.
         QAction* action = submenu->addAction(
@@ -276,9 +330,7 @@ bool MainDialog::InsertSystemSubmenu(std::string_view title, std::span<const Men
         });
         m_checkableEntries[commandId] = action;
     }
-    m_systemMenu->insertSeparator(m_appendedEntries);
-    m_systemMenu->insertMenu(m_appendedEntries, submenu);
-    return true;
+    submenu->setEnabled(!entries.empty());
 }
 
 void MainDialog::CheckSystemMenuEntry(unsigned commandId, bool checked) {
@@ -314,7 +366,7 @@ void MainDialog::SetOctetText(int field, std::string_view text) {
 }
 
 void MainDialog::LimitOctetText(int field, int maxChars) {
-    OctetField(field)->setMaxLength(maxChars);
+    m_octetValidators.at(static_cast<std::size_t>(field))->SetLimit(maxChars);
 }
 
 bool MainDialog::IsClearAfterSetChecked() const {

@@ -6,10 +6,14 @@
 
 #include <array>
 #include <map>
+#include <memory>
+#include <string>
 
 class CAssignDlg;
+class InterfaceChanges;
 class IpAddressEdit;
 class MessageBoxes;
+class OctetValidator;
 class QAction;
 class QCheckBox;
 class QLineEdit;
@@ -29,6 +33,10 @@ public:
 
     // Connects the behaviour; call once, before InitDialog.
     void Attach(CAssignDlg& dlg);
+    // Hands the kernel's changes of interfaces and addresses to the behaviour as they come;
+    // call after Attach and before InitDialog, so that no change after start-up's reading of
+    // the adapters is missed. Without it the adapters stay as start-up found them.
+    void FollowAdapters();
     // Runs the start-up and, as it asks, puts the focus on the first tab stop.
     void InitDialog();
     // Centres the window on its screen.
@@ -49,6 +57,7 @@ public:
     // DialogWindow
     bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
     bool InsertSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) override;
+    bool ReplaceSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) override;
     void CheckSystemMenuEntry(unsigned commandId, bool checked) override;
     void SetWindowIcons() override;
     int InitStatusList() override;
@@ -81,11 +90,14 @@ private:
     void CreateControls();
     void ConnectControls();
     void ShowSystemMenu(const QPoint& globalPosition);
+    // Fills `submenu` with one checkable entry per item of `entries`.
+    void FillSubmenu(QMenu* submenu, std::span<const MenuEntry> entries);
 
     MessageBoxes& m_boxes;
     CAssignDlg* m_dlg = nullptr;
 
     std::array<QLineEdit*, 6> m_octets{};
+    std::array<OctetValidator*, 6> m_octetValidators{};
     IpAddressEdit* m_ipAddress = nullptr;
     QPushButton* m_setButton = nullptr;
     QPushButton* m_closeButton = nullptr;
@@ -96,7 +108,9 @@ private:
     QMenu* m_systemMenu = nullptr;
     // The separator in front of the first entry the program appended; submenus go before it.
     QAction* m_appendedEntries = nullptr;
-    std::map<unsigned, QAction*> m_checkableEntries; // by command
+    std::map<unsigned, QAction*> m_checkableEntries;       // by command
+    std::map<std::string, QMenu*, std::less<>> m_submenus; // by title
+    std::unique_ptr<InterfaceChanges> m_interfaceChanges;
     // Set had the focus when it was disabled.
     bool m_setLostFocus = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/win/main_dialog.h"
 
 #include "base/wide_text_win.h"
+#include "net/interface_changes_win.h"
 #include "ui/adapter_menu.h"
 #include "ui/assign_dlg.h"
 #include "ui/dialog_ids.h"
@@ -11,16 +12,36 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace {
+
+// Posted by the interface notifications' thread: the adapters are to be read afresh.
+constexpr UINT kAdaptersChangedMessage = WM_APP + 1;
 
 // The status list's font: "Courier New", a 14-pixel character cell.
 HFONT CreateStatusListFont() {
     return CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_SWISS, L"Courier New");
+}
+
+// The text on the clipboard; nothing when there is none or it cannot be read.
+std::wstring ClipboardText(HWND owner) {
+    if (IsClipboardFormatAvailable(CF_UNICODETEXT) == FALSE || OpenClipboard(owner) == FALSE) {
+        return {};
+    }
+    std::wstring text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data)); chars != nullptr) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
 }
 
 std::wstring WindowText(HWND window) {
@@ -73,13 +94,29 @@ INT_PTR CALLBACK Win32MainDialog::DialogProc(HWND window, UINT message, WPARAM w
 
 INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
         m_boxes.SetOwner(m_window);
+        for (int field = 0; field < kOctetFieldCount; ++field) {
+            SetWindowSubclass(OctetField(field), OctetFieldProc, static_cast<UINT_PTR>(field),
+                              reinterpret_cast<DWORD_PTR>(this));
+        }
         // Without it the list still works; only Ctrl+C in it does nothing.
         (void)SetWindowSubclass(Control(IDC_STATUS_LIST), StatusListProc, 0,
                                 reinterpret_cast<DWORD_PTR>(this));
         // True: the dialog manager puts the focus on the first tab stop, the first MAC field.
-        return m_dlg->OnInitDialog() ? TRUE : FALSE;
+        const bool focusFirst = m_dlg->OnInitDialog();
+        FollowAdapters();
+        return focusFirst ? TRUE : FALSE;
+    }
+    case kAdaptersChangedMessage:
+        // Cleared first: a change that comes while the adapters are read posts again.
+        m_changePosted = false;
+        m_dlg->OnAdaptersChanged();
+        return TRUE;
+    case WM_DESTROY:
+        // Before the window goes: no notification may post to it afterwards.
+        m_interfaceChanges.reset();
+        return FALSE;
     case WM_COMMAND:
         // An entry of a submenu of the system menu may come as a plain menu command (Wine sends
         // it so), which a control's notification never is: no control window, code 0.
@@ -105,6 +142,73 @@ INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         (void)lParam;
         return FALSE;
     }
+}
+
+void Win32MainDialog::FollowAdapters() {
+    m_changePosted = false;
+    m_interfaceChanges = std::make_unique<InterfaceChanges>([this] {
+        if (!m_changePosted.exchange(true)) {
+            PostMessageW(m_window, kAdaptersChangedMessage, 0, 0);
+        }
+    });
+    if (!m_interfaceChanges->Watching()) {
+        m_interfaceChanges.reset(); // the adapters stay as start-up found them
+    }
+}
+
+LRESULT CALLBACK Win32MainDialog::OctetFieldProc(HWND field, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR index, DWORD_PTR self) {
+    switch (message) {
+    case WM_CHAR:
+        // Control characters (Backspace, Ctrl+C, Ctrl+V...) keep their editing meaning; of the
+        // others only hex digits go in, so that a MAC typed with its separators fills the
+        // fields one after the other.
+        if (wParam >= 0x20 && !IsOctetCharacter(static_cast<char32_t>(wParam))) {
+            return 0;
+        }
+        break;
+    case WM_PASTE:
+        // Ctrl+V and the context menu's Paste alike.
+        if (reinterpret_cast<Win32MainDialog*>(self)->PasteIntoOctet(static_cast<int>(index))) {
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(field, OctetFieldProc, index);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(field, message, wParam, lParam);
+}
+
+bool Win32MainDialog::PasteIntoOctet(int field) {
+    const std::wstring pasted = ClipboardText(m_window);
+    if (pasted.empty()) {
+        return false; // the edit control's paste finds nothing either
+    }
+    // The field's text as the paste would leave it, the selection replaced, as the Qt field
+    // hands it on: more than a field's digits are spread over the fields from this one on.
+    HWND control = OctetField(field);
+    std::wstring after = WindowText(control);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    start = (std::min)(start, static_cast<DWORD>(after.size()));
+    end = (std::min)((std::max)(start, end), static_cast<DWORD>(after.size()));
+    after.replace(start, end - start, pasted);
+    if (m_dlg->OnOctetEdited(field, Utf8FromWide(after))) {
+        return true;
+    }
+    // Hex digits that fit the field go in as typed ones would; anything else is refused.
+    for (const wchar_t c : pasted) {
+        if (!IsOctetCharacter(static_cast<char32_t>(c))) {
+            MessageBeep(MB_OK);
+            return true;
+        }
+    }
+    return false;
 }
 
 LRESULT CALLBACK Win32MainDialog::StatusListProc(HWND list, UINT message, WPARAM wParam,
@@ -306,6 +410,39 @@ bool Win32MainDialog::InsertSystemSubmenu(std::string_view title,
         m_appendedAt += 2;
     }
     return true;
+}
+
+bool Win32MainDialog::ReplaceSystemSubmenu(std::string_view title,
+                                           std::span<const MenuEntry> entries) {
+    HMENU menu = GetSystemMenu(m_window, FALSE);
+    if (menu == nullptr) {
+        return false;
+    }
+    const std::wstring caption = WideFromUtf8(title);
+    const int count = GetMenuItemCount(menu);
+    for (int at = 0; at < count; ++at) {
+        std::wstring text(caption.size() + 2, L'\0');
+        const int length = GetMenuStringW(menu, static_cast<UINT>(at), text.data(),
+                                          static_cast<int>(text.size()), MF_BYPOSITION);
+        if (GetSubMenu(menu, at) == nullptr || length != static_cast<int>(caption.size()) ||
+            text.compare(0, caption.size(), caption) != 0) {
+            continue;
+        }
+        // The submenu and the separator in front of it go; InsertSystemSubmenu puts both back
+        // at the same place, ahead of the appended entries.
+        const bool separatorBefore =
+            at > 0 &&
+            (GetMenuState(menu, static_cast<UINT>(at - 1), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+        DeleteMenu(menu, static_cast<UINT>(at), MF_BYPOSITION); // destroys the submenu
+        if (separatorBefore) {
+            DeleteMenu(menu, static_cast<UINT>(at - 1), MF_BYPOSITION);
+        }
+        if (m_appendedAt >= 0) {
+            m_appendedAt -= separatorBefore ? 2 : 1;
+        }
+        break;
+    }
+    return InsertSystemSubmenu(title, entries);
 }
 
 void Win32MainDialog::CheckSystemMenuEntry(unsigned commandId, bool checked) {

@@ -6,13 +6,18 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
+
 class CAssignDlg;
+class InterfaceChanges;
 class Win32MessageBoxes;
 
 // The main dialog's window on Windows: the dialog template of the resources, run modally, with
 // every notification handed to the dialog's behaviour (CAssignDlg). Esc, the close box, Alt+F4
 // and Close all end in CAssignDlg::ConfirmExit; the system menu carries the Adapters submenu
-// and the About entry.
+// and the About entry. The six MAC fields take hex digits only, and a MAC pasted into one fills
+// the fields from there on. The window follows the computer's adapters while it is open.
 class Win32MainDialog final : public DialogWindow, private StatusListView {
 public:
     explicit Win32MainDialog(Win32MessageBoxes& boxes);
@@ -29,6 +34,7 @@ public:
     // DialogWindow
     bool AppendSystemMenuEntry(unsigned commandId, std::string_view text) override;
     bool InsertSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) override;
+    bool ReplaceSystemSubmenu(std::string_view title, std::span<const MenuEntry> entries) override;
     void CheckSystemMenuEntry(unsigned commandId, bool checked) override;
     void SetWindowIcons() override;
     int InitStatusList() override;
@@ -65,6 +71,14 @@ private:
     // could not be had.
     bool CopyStatusList() const;
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // What the MAC fields do before the edit control: see OctetFieldProc in the source.
+    static LRESULT CALLBACK OctetFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR index, DWORD_PTR self);
+    // A paste into MAC field `field`: true when it has been dealt with, false when the edit
+    // control's own paste should insert it.
+    bool PasteIntoOctet(int field);
+    // Hears of changes to the computer's interfaces from now until the window is destroyed.
+    void FollowAdapters();
     void OnCommand(int controlId, int code);
     void OnSet();
     bool PaintIconic();
@@ -82,4 +96,7 @@ private:
     int m_appendedAt = -1;
     // An assignment is changing the ARP table and the routes: the window must not end now.
     bool m_running = false;
+    std::unique_ptr<InterfaceChanges> m_interfaceChanges;
+    // A change message is on its way: a burst of notifications is read as one.
+    std::atomic<bool> m_changePosted{false};
 };

@@ -1,4 +1,5 @@
 #include "dialog_fixture.h"
+#include "support/mac_entry_cases.h"
 
 #include "ui/dialog_ids.h"
 #include "ui/qt/ip_address_edit.h"
@@ -166,9 +167,99 @@ private slots:
         ProcessQueuedEvents();
         QCOMPARE(Focus(), Octet(1));
 
-        TypeIntoFocus(QStringLiteral("g-")); // any character is accepted here
-        QCOMPARE(Octet(1)->text(), QStringLiteral("G-"));
-        QCOMPARE(Focus(), Octet(2));
+        TypeIntoFocus(QStringLiteral("g-: x")); // hex digits only
+        QCOMPARE(Octet(1)->text(), QString());
+        QCOMPARE(Focus(), Octet(1));
+    }
+
+    void aMacTypedWithColonsSetsTheDevicesAddress() {
+        QVERIFY(m_d.Start());
+        m_d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+        TypeIntoFocus(QStringLiteral("02:51:00:00:00:01192.0.2.77"));
+        for (int field = 0; field < 6; ++field) {
+            QCOMPARE(Octet(field)->text(),
+                     (QStringList{"02", "51", "00", "00", "00", "01"}[field]));
+        }
+        PressInFocus(Qt::Key_Enter);
+        ProcessQueuedEvents();
+        QVERIFY(m_d.Lines().contains(QStringLiteral("        MAC: 02-51-00-00-00-01")));
+        QVERIFY(m_d.Lines().contains(QStringLiteral("    - COMPLETE")));
+        QVERIFY(m_d.boxes.texts.empty());
+    }
+
+    // The MAC forms every front end takes, pasted into the first field; the addresses no one
+    // device holds are refused by Set with its box, before anything is sent.
+    void aPastedMacFillsTheFieldsAndSetTakesOrRefusesIt_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("normal");
+        QTest::addColumn<bool>("refused");
+        for (const MacEntryCase& c : kMacEntryCases) {
+            if (c.refusal != MacRefusal::NotAMac) {
+                QTest::newRow(c.name)
+                    << QString::fromLatin1(c.written) << QString::fromLatin1(c.normal)
+                    << (c.refusal != MacRefusal::None);
+            }
+        }
+    }
+
+    void aPastedMacFillsTheFieldsAndSetTakesOrRefusesIt() {
+        QFETCH(QString, written);
+        QFETCH(QString, normal);
+        QFETCH(bool, refused);
+        QVERIFY(m_d.Start());
+        m_d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+        QGuiApplication::clipboard()->setText(written);
+        PressInFocus(Qt::Key_V, Qt::ControlModifier);
+        ProcessQueuedEvents();
+
+        QString digits;
+        for (int field = 0; field < 6; ++field) {
+            QCOMPARE(Octet(field)->text().size(), 2);
+            digits += Octet(field)->text();
+        }
+        QCOMPARE(digits, QString::fromStdString(PastedMacDigits(written.toStdString()).value()));
+        QCOMPARE(Focus(), IpField(0));
+        TypeIntoFocus(QStringLiteral("192.0.2.77"));
+        PressInFocus(Qt::Key_Enter);
+        ProcessQueuedEvents();
+
+        if (refused) {
+            QCOMPARE(m_d.boxes.texts, std::vector<std::string>{"Invalid MAC address!"});
+            QVERIFY(m_d.services.calls ==
+                    (std::vector<std::string>{"discover", "locate", "not working"}));
+        } else {
+            QVERIFY(m_d.boxes.texts.empty());
+            QVERIFY(m_d.Lines().contains(QStringLiteral("        MAC: ") + normal));
+        }
+    }
+
+    void aPasteFillsTheFieldsFromWhereItLands() {
+        QVERIFY(m_d.Start());
+        Octet(2)->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("aa-bb-cc-dd-ee"));
+        PressInFocus(Qt::Key_V, Qt::ControlModifier);
+        ProcessQueuedEvents();
+        const QStringList expected{"", "", "AA", "BB", "CC", "DD"};
+        for (int field = 0; field < 6; ++field) {
+            QCOMPARE(Octet(field)->text(), expected[field]);
+        }
+        QCOMPARE(Focus(), IpField(0));
+
+        // Half an octet stays in its field, which keeps the focus for the rest.
+        Octet(0)->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("0a:1"));
+        PressInFocus(Qt::Key_V, Qt::ControlModifier);
+        ProcessQueuedEvents();
+        QCOMPARE(Octet(0)->text(), QStringLiteral("0A"));
+        QCOMPARE(Octet(1)->text(), QStringLiteral("1"));
+        QCOMPARE(Focus(), Octet(1));
+
+        // Text that is no MAC address changes nothing.
+        QGuiApplication::clipboard()->setText(QStringLiteral("MAC 0a:1b"));
+        PressInFocus(Qt::Key_V, Qt::ControlModifier);
+        ProcessQueuedEvents();
+        QCOMPARE(Octet(1)->text(), QStringLiteral("1"));
+        QCOMPARE(Focus(), Octet(1));
     }
 
     void theSixthFieldMovesOnToTheIpAddressControl() {
