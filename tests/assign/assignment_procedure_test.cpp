@@ -670,8 +670,9 @@ TEST(AssignmentConfirmation, AskedThroughTheSystemsOwnResolutionAfterComplete) {
         const auto confirm =
             std::find(calls.begin(), calls.end(), "ping 192.168.0.50 x3 until answered");
         ASSERT_NE(confirm, calls.end()) << c.name;
-        EXPECT_EQ(*(confirm - 1), "arp -d 192.168.0.50") << c.name;
-        EXPECT_EQ(*(confirm - 2), "route delete 192.168.0.50") << c.name;
+        EXPECT_EQ(*(confirm - 1), "journal done 192.168.0.50") << c.name;
+        EXPECT_EQ(*(confirm - 2), "arp -d 192.168.0.50") << c.name;
+        EXPECT_EQ(*(confirm - 3), "route delete 192.168.0.50") << c.name;
     }
 }
 

@@ -114,8 +114,9 @@ TEST(BatchEndToEnd, EachDeviceGetsItsOutcomeInJson) {
                                            "[" + kInUse + "] is already in used"})))
         << inUse;
 
-    EXPECT_TRUE(Contains(run.out.back(), "{\"type\":\"summary\",\"devices\":5,\"set\":3,"
-                                         "\"failed\":2,\"not_run\":0,\"seconds\":"))
+    EXPECT_TRUE(Contains(run.out.back(),
+                         "{\"type\":\"summary\",\"devices\":5,\"set\":3,"
+                         "\"failed\":2,\"not_run\":0,\"unconfirmed\":0,\"seconds\":"))
         << run.out.back();
     EXPECT_TRUE(Contains(run.out.back(), "\"exit_status\":1}")) << run.out.back();
     EXPECT_TRUE(run.answersAfter) << "the first device does not answer at its new address";
