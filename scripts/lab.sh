@@ -22,6 +22,9 @@
 #   --noarp-adapter      an interface with ARP switched off, listed before the device's,
 #                        whose wire leads nowhere: quiet0, 198.19.1.1/24
 #   --in-use ADDR        a second host on the device's wire already uses ADDR (in 192.0.2.0/24)
+#   --in-use-mac MAC     that host's hardware address (default: one the kernel makes up)
+#   --in-use-ignores-echoes  that host ignores echo requests, as behind a desktop firewall
+#                        (net.ipv4.icmp_echo_ignore_all=1 in its namespace); it still answers ARP
 #   --no-address         the computer's interface gets no IPv4 address
 #   --quiet              say nothing about the lab itself
 #
@@ -44,6 +47,8 @@ device_mac=02-51-00-00-00-01
 device_opts=()
 device_log=
 device_count=1
+in_use_mac=
+in_use_ignores_echoes=0
 second_adapter=0
 decoys=0
 idle_tunnel=0
@@ -75,6 +80,8 @@ while (($#)); do
     --idle-tunnel) idle_tunnel=1; shift ;;
     --noarp-adapter) noarp_adapter=1; shift ;;
     --in-use) needs_value "$@"; in_use=$2; shift 2 ;;
+    --in-use-mac) needs_value "$@"; in_use_mac=$2; shift 2 ;;
+    --in-use-ignores-echoes) in_use_ignores_echoes=1; shift ;;
     --no-address) no_address=1; shift ;;
     --quiet) quiet=1; shift ;;
     -h | --help) sed -n '2,/^set -euo/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
@@ -94,6 +101,9 @@ fi
 [[ $device_mac =~ ^([0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}$ ]] ||
     die "--device-mac wants six groups of two hex digits, not '$device_mac'"
 [[ $decoys =~ ^[0-9]{1,2}$ ]] || die "--decoys wants a number of interfaces, not '$decoys'"
+if [[ -n $in_use_mac && ! $in_use_mac =~ ^([0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}$ ]]; then
+    die "--in-use-mac wants six groups of two hex digits, not '$in_use_mac'"
+fi
 if [[ -n $in_use && ! $in_use =~ ^192\.0\.2\.([0-9]{1,3})$ ]]; then
     die "--in-use wants an address in 192.0.2.0/24, not '$in_use'"
 fi
@@ -183,6 +193,8 @@ if [[ -n $in_use ]]; then
     add_namespace "$host2_ns"
     ip -n "$device_ns" link add link wire0 name host2 type macvlan mode bridge
     ip -n "$device_ns" link set host2 netns "$host2_ns"
+    [[ -z $in_use_mac ]] || ip -n "$host2_ns" link set host2 address "${in_use_mac//-/:}"
+    ((!in_use_ignores_echoes)) || ip netns exec "$host2_ns" sysctl -qw net.ipv4.icmp_echo_ignore_all=1
     ip -n "$host2_ns" addr add "$in_use/24" dev host2
     ip -n "$host2_ns" link set host2 up
 fi

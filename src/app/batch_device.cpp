@@ -53,6 +53,8 @@ BatchOutcome OutcomeOf(AssignmentOutcome outcome) {
     switch (outcome) {
     case AssignmentOutcome::Complete:
         return BatchOutcome::Complete;
+    case AssignmentOutcome::AlreadySet:
+        return BatchOutcome::AlreadySet;
     case AssignmentOutcome::Failed:
         return BatchOutcome::Failed;
     case AssignmentOutcome::AddressInUse:
@@ -74,12 +76,13 @@ BatchOutcome OutcomeOf(AssignmentOutcome outcome) {
 
 } // namespace
 
-BatchOutcome RunBatchDevice(const BatchSetting& setting, const BatchDevice& device,
-                            DeviceReporter& reporter) {
+BatchResult RunBatchDevice(const BatchSetting& setting, const BatchDevice& device,
+                           DeviceReporter& reporter) {
     BatchDeviceHost host(device, reporter);
     // The adapter the list names for the device, or those of the whole batch in the order
     // for the device's address. Both only read what is shared.
-    return OutcomeOf(RunAssignment(
+    Confirmation confirmation = Confirmation::NotChecked;
+    const AssignmentOutcome outcome = RunAssignment(
         host, *setting.services,
         [&](const std::string& target) {
             if (!device.adapter.empty()) {
@@ -87,5 +90,10 @@ BatchOutcome RunBatchDevice(const BatchSetting& setting, const BatchDevice& devi
             }
             return setting.adapters.ForRun(ParseIpv4(target), kMaxLocalAddresses);
         },
-        setting.ownSubnets));
+        setting.ownSubnets, &confirmation);
+    std::optional<bool> confirmed;
+    if (confirmation != Confirmation::NotChecked) {
+        confirmed = confirmation == Confirmation::Confirmed;
+    }
+    return {OutcomeOf(outcome), confirmed};
 }

@@ -19,5 +19,5 @@ struct BatchSetting {
 
 // The single-device assignment, exactly as Set runs it, for one device of a batch, with its
 // own status lines and the fields filled from the list. Called on the device's worker thread.
-BatchOutcome RunBatchDevice(const BatchSetting& setting, const BatchDevice& device,
-                            DeviceReporter& reporter);
+BatchResult RunBatchDevice(const BatchSetting& setting, const BatchDevice& device,
+                           DeviceReporter& reporter);

@@ -26,7 +26,12 @@ std::string SecondsText(double seconds) {
 }
 
 bool IsSet(const BatchDeviceState& state) {
-    return state.outcome == BatchOutcome::Complete;
+    return state.outcome == BatchOutcome::Complete || state.outcome == BatchOutcome::AlreadySet;
+}
+
+// Set, but the device did not answer at the address on its own afterwards.
+bool IsUnconfirmed(const BatchDeviceState& state) {
+    return state.outcome == BatchOutcome::Complete && state.confirmed == false;
 }
 
 } // namespace
@@ -53,6 +58,8 @@ std::string_view OutcomeKey(BatchOutcome outcome) {
     switch (outcome) {
     case BatchOutcome::Complete:
         return "complete";
+    case BatchOutcome::AlreadySet:
+        return "already_set";
     case BatchOutcome::Failed:
         return "failed";
     case BatchOutcome::AddressInUse:
@@ -72,7 +79,10 @@ std::string_view OutcomeKey(BatchOutcome outcome) {
 std::string OutcomeText(const BatchDeviceState& state) {
     switch (state.outcome) {
     case BatchOutcome::Complete:
-        return "complete through " + state.adapter;
+        return "complete through " + state.adapter +
+               (state.confirmed == false ? " (not confirmed)" : "");
+    case BatchOutcome::AlreadySet:
+        return "already set";
     case BatchOutcome::Failed:
         return state.adapter.empty() ? "failed: no adapter to try" : "failed: no answer";
     case BatchOutcome::AddressInUse:
@@ -124,6 +134,10 @@ std::vector<std::string> SummaryLines(const std::vector<BatchDeviceState>& state
     if (notRun > 0) {
         summary += ", " + std::to_string(notRun) + " not run";
     }
+    if (const auto unconfirmed = std::count_if(states.begin(), states.end(), IsUnconfirmed);
+        unconfirmed > 0) {
+        summary += ", " + std::to_string(unconfirmed) + " unconfirmed";
+    }
     std::vector<std::string> lines{summary};
     for (const BatchDeviceState& state : states) {
         if (!IsSet(state)) {
@@ -137,12 +151,17 @@ std::string DeviceJson(const BatchDeviceState& state) {
     JsonObject object;
     object.Add("type", "device").Add("line", state.device.line);
     object.Add("mac", state.device.mac).Add("ip", state.device.ipText);
-    if (IsSet(state)) {
+    if (state.outcome == BatchOutcome::Complete) {
         object.Add("adapter", state.adapter);
     } else {
         object.AddNull("adapter");
     }
     object.Add("outcome", OutcomeKey(state.outcome));
+    if (state.confirmed) {
+        object.Add("confirmed", *state.confirmed);
+    } else {
+        object.AddNull("confirmed");
+    }
     object.AddFixed("seconds", state.Seconds(state.finished), 3);
     object.Add("status", state.lines).Add("warnings", state.warnings);
     return object.Text();
@@ -159,7 +178,10 @@ std::string SummaryJson(const std::vector<BatchDeviceState>& states, double seco
     JsonObject object;
     object.Add("type", "summary").Add("devices", static_cast<long long>(states.size()));
     object.Add("set", set).Add("failed", static_cast<long long>(states.size()) - set - notRun);
-    object.Add("not_run", notRun).AddFixed("seconds", seconds, 3).Add("exit_status", exitStatus);
+    object.Add("not_run", notRun)
+        .Add("unconfirmed", count(IsUnconfirmed))
+        .AddFixed("seconds", seconds, 3)
+        .Add("exit_status", exitStatus);
     return object.Text();
 }
 

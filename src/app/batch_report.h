@@ -3,6 +3,7 @@
 #include "app/batch_list.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,12 +11,23 @@
 // How one device's run ended.
 enum class BatchOutcome {
     Complete,          // "    - COMPLETE": the device took the address
+    AlreadySet,        // the device already answered at the address; nothing was changed
     Failed,            // no adapter's try was answered
     AddressInUse,      // something already answered at the address
     EchoesUnavailable, // the network stack could not send echoes
     ToolsUnavailable,  // the ARP or the route tool could not be run
     NotStarted,        // the run refused the device's MAC or address
     NotRun,            // the batch was interrupted before the device's run or during its check
+};
+
+// What a device's run came to: its outcome and, after a COMPLETE, whether the device answered
+// at the address on its own afterwards (none where that could not be checked).
+struct BatchResult {
+    // Implicit: a run that has nothing to say of confirmation gives its outcome alone.
+    BatchResult(BatchOutcome result = BatchOutcome::NotRun, std::optional<bool> kept = std::nullopt)
+        : outcome(result), confirmed(kept) {}
+    BatchOutcome outcome;
+    std::optional<bool> confirmed;
 };
 
 // Where a device's run stands, as its status lines tell it.
@@ -29,7 +41,8 @@ struct BatchDeviceState {
     BatchDevice device;
     BatchPhase phase = BatchPhase::Waiting;
     BatchOutcome outcome = BatchOutcome::NotRun;
-    std::string adapter; // the adapter of the current or last try; empty before the first
+    std::optional<bool> confirmed; // after a COMPLETE: whether the device kept the address
+    std::string adapter;           // the adapter of the current or last try; empty before the first
     BatchClock::time_point started{};
     BatchClock::time_point finished{};
     std::vector<std::string> lines;    // the run's status lines, as the window would list them
@@ -51,7 +64,8 @@ std::string FinalLine(const BatchDeviceState& state);
 // The line of a device on the live view: its phase and the time it has been running.
 std::string LiveLine(const BatchDeviceState& state, BatchClock::time_point now);
 
-// "18 of 20 set, 2 failed", then one line per device that was not set.
+// "18 of 20 set, 2 failed" (and ", 1 unconfirmed" when set devices did not answer on their
+// own afterwards), then one line per device that was not set.
 std::vector<std::string> SummaryLines(const std::vector<BatchDeviceState>& states);
 
 // Said once the user asked the batch to end: what happens next.

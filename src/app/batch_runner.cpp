@@ -63,11 +63,12 @@ public:
         Changed();
     }
 
-    void Finish(std::size_t index, BatchOutcome outcome) {
+    void Finish(std::size_t index, const BatchResult& result) {
         const std::lock_guard lock(m_mutex);
         BatchDeviceState& state = m_snapshot.states[index];
         state.phase = BatchPhase::Done;
-        state.outcome = outcome;
+        state.outcome = result.outcome;
+        state.confirmed = result.confirmed;
         state.finished = BatchClock::now();
         m_snapshot.finishOrder.push_back(index);
         Changed();

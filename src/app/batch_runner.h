@@ -16,7 +16,7 @@ public:
 };
 
 // The whole run of one device, on a worker thread of its own.
-using DeviceRun = std::function<BatchOutcome(const BatchDevice& device, DeviceReporter& reporter)>;
+using DeviceRun = std::function<BatchResult(const BatchDevice& device, DeviceReporter& reporter)>;
 
 // How the batch shows itself on `out`.
 enum class BatchOutput {

@@ -18,6 +18,7 @@ namespace {
 int ExitStatusOf(AssignmentOutcome outcome) {
     switch (outcome) {
     case AssignmentOutcome::Complete:
+    case AssignmentOutcome::AlreadySet: // nothing to do is as good as done
         return kCliAssigned;
     case AssignmentOutcome::Failed:
     case AssignmentOutcome::AddressInUse:

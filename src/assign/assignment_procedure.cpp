@@ -6,10 +6,14 @@
 #include "assign/system_services.h"
 #include "base/string_table.h"
 #include "net/address_text.h"
+#include "net/echo_probe.h"
 #include "net/echo_stop.h"
+#include "net/neighbour_table.h"
 #include "net/target_address.h"
 
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -90,10 +94,90 @@ AssignmentOutcome Stopped(AssignmentHost& host) {
 // two of them must not delete the same leftovers, nor one delete what the other just undid.
 std::mutex g_undoing;
 
+using SteadyClock = std::chrono::steady_clock;
+
+bool SubnetHolds(const LocalSubnet& subnet, Ipv4 address) {
+    const Ipv4 mask = PrefixMask(subnet.prefixLength);
+    return (subnet.address & mask) == (address & mask);
+}
+
+// The interfaces whose subnet holds `address`: those through which the system asks ARP for it.
+std::vector<unsigned> InterfacesHolding(Ipv4 address, std::span<const LocalSubnet> subnets) {
+    std::vector<unsigned> interfaces;
+    for (const LocalSubnet& subnet : subnets) {
+        if (subnet.interfaceIndex != 0 && SubnetHolds(subnet, address)) {
+            interfaces.push_back(subnet.interfaceIndex);
+        }
+    }
+    return interfaces;
+}
+
+// The hardware address of the host that answered ARP for `address` on one of `interfaces`
+// since `began`, by the system's neighbour table; none when nobody did, or the table cannot
+// be read. The echoes sent since then made the system ask.
+std::optional<MacAddress> HolderSince(SystemServices& system, Ipv4 address,
+                                      std::span<const unsigned> interfaces,
+                                      SteadyClock::time_point began) {
+    if (interfaces.empty()) {
+        return std::nullopt;
+    }
+    std::vector<NeighbourEntry> entries;
+    if (!system.ReadNeighbours(address, entries)) {
+        return std::nullopt;
+    }
+    const auto age = std::chrono::ceil<std::chrono::milliseconds>(SteadyClock::now() - began);
+    return HolderSeenDuringCheck(entries, address, interfaces, age);
+}
+
+// After a COMPLETE, with the try's entry and route gone: does the device answer at the address
+// through the system's own resolution? Asked only where the adapter's subnet holds the
+// address, since elsewhere the system would not ask ARP for it. One answer settles it.
+Confirmation ConfirmAddress(AssignmentHost& host, SystemServices& system,
+                            const std::string& adapter, std::span<const LocalSubnet> ownSubnets,
+                            const MacAddress& device, const std::string& target) {
+    const Ipv4 address = ParseIpv4(target).value_or(0);
+    const std::optional<Ipv4> adapterAddress = ParseIpv4(adapter);
+    const LocalSubnet* subnet = nullptr;
+    for (const LocalSubnet& own : ownSubnets) {
+        if (adapterAddress && own.address == *adapterAddress) {
+            subnet = &own;
+        }
+    }
+    if (subnet == nullptr || subnet->interfaceIndex == 0 || !SubnetHolds(*subnet, address)) {
+        return Confirmation::NotChecked;
+    }
+    const SteadyClock::time_point began = SteadyClock::now();
+    const EchoSeries series = system.PingHost(target, kProbeEchoCount, SeriesEnd::AtFirstAnswer);
+    if (series.result == ProbeResult::StackFailed || series.result == ProbeResult::NotAllowed) {
+        return Confirmation::NotChecked;
+    }
+    const unsigned interfaces[] = {subnet->interfaceIndex};
+    const std::optional<MacAddress> answerer = HolderSince(system, address, interfaces, began);
+    if (answerer && *answerer == device) {
+        host.AddStatus(Line("        Confirmed: the device answers at ", target, " on its own"),
+                       false);
+        return Confirmation::Confirmed;
+    }
+    if (answerer) {
+        host.AddStatus(Line(Line("        Conflict: ", target, " answers from "),
+                            MacText(*answerer), ", not from the device"),
+                       false);
+        return Confirmation::NotConfirmed;
+    }
+    if (series.answered > 0) {
+        return Confirmation::NotChecked; // an answer whose sender the table does not name
+    }
+    host.AddStatus("        Not confirmed: the device answered only through the static entry and "
+                   "may not keep the address",
+                   false);
+    return Confirmation::NotConfirmed;
+}
+
 // Tries the adapters in turn; true when the device answered through one of them.
 bool TryAdapters(AssignmentHost& host, SystemServices& system,
-                 std::span<const std::string> adapters, const DeviceFields& fields,
-                 const std::string& mac, const std::string& target) {
+                 std::span<const std::string> adapters, std::span<const LocalSubnet> ownSubnets,
+                 const DeviceFields& fields, const std::string& mac, const std::string& target,
+                 Confirmation& confirmation) {
     for (const std::string& adapter : adapters) {
         system.RecordTry(target, adapter);
         const ToolRun arp = RunArp(host, system, mac, target, adapter, true);
@@ -105,7 +189,8 @@ bool TryAdapters(AssignmentHost& host, SystemServices& system,
         ReportToolProblem(host, "route", route);
         host.AddStatus("    - Verifying target IP address", false);
 
-        if (system.PingHost(target, kProbeEchoCount) == ProbeResult::Answered) {
+        if (system.PingHost(target, kProbeEchoCount, SeriesEnd::AfterCount).result ==
+            ProbeResult::Answered) {
             host.AddStatus("    - COMPLETE", false);
             host.AddStatus(Line("        MAC: ", mac), false);
             host.AddStatus(Line("        IP: ", target), false);
@@ -114,6 +199,8 @@ bool TryAdapters(AssignmentHost& host, SystemServices& system,
                 host.ClearIpAddress();
             }
             EndTry(host, system, target);
+            confirmation = ConfirmAddress(host, system, adapter, ownSubnets,
+                                          ParseMac(mac).value_or(MacAddress{}), target);
             return true;
         }
         host.AddStatus("    - SETTING FAILED", false);
@@ -124,7 +211,8 @@ bool TryAdapters(AssignmentHost& host, SystemServices& system,
 
 // Everything between disabling and re-enabling Set; each early return ends the run.
 AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
-                         const AdapterOrder& adaptersFor, std::span<const LocalSubnet> ownSubnets) {
+                         const AdapterOrder& adaptersFor, std::span<const LocalSubnet> ownSubnets,
+                         Confirmation& confirmation) {
     const DeviceFields fields = host.SaveDeviceFields();
     const std::string mac = ComposeMacText(fields.macOctet);
     if (!IsValidMac(mac)) {
@@ -162,21 +250,21 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
     if (DeferredTermination::Requested()) {
         return Stopped(host);
     }
-    ProbeResult firstProbe = ProbeResult::NoAnswer;
+    // The echoes make the system ask ARP for the address: a host that holds it but ignores
+    // echoes still answers that, and the neighbour table keeps its answer.
+    const SteadyClock::time_point checkBegan = SteadyClock::now();
+    EchoSeries firstProbe;
     {
         const EchoStopScope stopOnRequest(&DeferredTermination::Requested);
-        firstProbe = system.PingHost(target, kProbeEchoCount);
+        firstProbe = system.PingHost(target, kProbeEchoCount, SeriesEnd::AfterCount);
     }
     if (DeferredTermination::Requested()) {
         return Stopped(host);
     }
-    switch (firstProbe) {
+    switch (firstProbe.result) {
     case ProbeResult::NoAnswer:
-        break;
     case ProbeResult::Answered:
-        host.AddStatus(Line("[", target, "] is already in used"), true);
-        host.FocusIpAddress();
-        return AssignmentOutcome::AddressInUse;
+        break;
     case ProbeResult::NotAllowed:
         // Silence would say nothing about the address: going on could take a live host's.
         host.AddStatus(
@@ -190,13 +278,37 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
         host.FocusIpAddress();
         return AssignmentOutcome::EchoesUnavailable;
     }
+    // Any echo answered means a host is there, even one that let the last go unanswered.
+    const bool echoAnswered = firstProbe.answered > 0;
+    const std::optional<MacAddress> holder =
+        HolderSince(system, address, InterfacesHolding(address, ownSubnets), checkBegan);
+    if (holder && *holder == ParseMac(mac)) {
+        // The device itself answers: there is nothing to do.
+        host.AddStatus(Line(target, " is already the address of ", mac), false);
+        if (fields.clearAfterSet) {
+            host.ClearDeviceFields();
+            host.ClearIpAddress();
+        }
+        return AssignmentOutcome::AlreadySet;
+    }
+    if (echoAnswered || holder) {
+        if (!echoAnswered) {
+            host.AddStatus(Line(Line("    - ", target, " answers ARP from "), MacText(*holder),
+                                " but not echo requests"),
+                           false);
+        }
+        host.AddStatus(Line("[", target, "] is already in used"), true);
+        host.FocusIpAddress();
+        return AssignmentOutcome::AddressInUse;
+    }
 
     const ToolRun routeDelete = RunRoute(host, system, target, {}, false);
     ReportToolProblem(host, "route", routeDelete);
     if (!routeDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
     }
-    if (!TryAdapters(host, system, adaptersFor(target), fields, mac, target)) {
+    if (!TryAdapters(host, system, adaptersFor(target), ownSubnets, fields, mac, target,
+                     confirmation)) {
         host.AddStatus("Seting Failed !", true);
         return AssignmentOutcome::Failed;
     }
@@ -221,11 +333,16 @@ void UndoInterruptedRuns(AssignmentHost& host, SystemServices& system) {
 
 AssignmentOutcome RunAssignment(AssignmentHost& host, SystemServices& system,
                                 const AdapterOrder& adaptersFor,
-                                std::span<const LocalSubnet> ownSubnets) {
+                                std::span<const LocalSubnet> ownSubnets,
+                                Confirmation* confirmation) {
     // A run stopped half-way would leave its ARP entry and host route on the computer.
     const DeferredTermination deferTermination;
     host.EnableSet(false);
-    const AssignmentOutcome outcome = Assign(host, system, adaptersFor, ownSubnets);
+    Confirmation confirmed = Confirmation::NotChecked;
+    const AssignmentOutcome outcome = Assign(host, system, adaptersFor, ownSubnets, confirmed);
+    if (confirmation != nullptr) {
+        *confirmation = confirmed;
+    }
     host.EnableSet(true);
     return outcome;
 }

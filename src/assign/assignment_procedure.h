@@ -13,6 +13,7 @@ class SystemServices;
 // How one press of Set ended.
 enum class AssignmentOutcome {
     Complete,          // the device answered through one of the local addresses
+    AlreadySet,        // the device already answers at the wanted address; nothing was changed
     Failed,            // no local address got an answer: "Seting Failed !"
     AddressInUse,      // something already answers at the wanted address; nothing was changed
     InvalidMac,        // not started: the hardware address is not valid
@@ -23,6 +24,14 @@ enum class AssignmentOutcome {
     Stopped,           // a request to end the program came during the existence check
 };
 
+// Whether the device, after a COMPLETE, answers at the address on its own once the static
+// entry is gone.
+enum class Confirmation {
+    NotChecked,   // no COMPLETE, or the address lies outside the adapter's subnet
+    Confirmed,    // it answers with its own hardware address
+    NotConfirmed, // nothing answers, or another host does
+};
+
 // The computer's own addresses to try for the wanted address `target`, in the order to try
 // them; asked once per run, just before the first try.
 using AdapterOrder = std::function<std::vector<std::string>(const std::string& target)>;
@@ -31,10 +40,12 @@ using AdapterOrder = std::function<std::vector<std::string>(const std::string& t
 // device can hold (judged against this computer's addresses `ownSubnets`, as start-up found
 // them), makes sure nothing answers at the wanted address, then tries each of the adapters
 // `adaptersFor` names for it in turn until the device answers. Runs to its end synchronously;
-// every step is reported through `host`, the computer is reached through `system` only.
+// every step is reported through `host`, the computer is reached through `system` only. After
+// a COMPLETE, `confirmation` (when given) says whether the device kept the address.
 AssignmentOutcome RunAssignment(AssignmentHost& host, SystemServices& system,
                                 const AdapterOrder& adaptersFor,
-                                std::span<const LocalSubnet> ownSubnets);
+                                std::span<const LocalSubnet> ownSubnets,
+                                Confirmation* confirmation = nullptr);
 
 // Undoes what runs killed during a try left (see SystemServices::OpenJournal): for each target,
 // deletes the host route, then the ARP entry, and writes one status line. Start-up calls it, and

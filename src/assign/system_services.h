@@ -1,6 +1,8 @@
 #pragma once
 
 #include "net/adapter_choice.h"
+#include "net/echo_probe.h"
+#include "net/neighbour_table.h"
 #include "net/probe_result.h"
 #include "tools/arp_route_commands.h"
 
@@ -14,8 +16,9 @@ class StatusSink;
 // ARP and route commands, and where its help page is. Each of these operations crosses this
 // one seam: the dialog's start-up and the assignment procedure call it, the real computer
 // (RealSystemServices) or a test's fake answers. Failures come back as values; no message box
-// is shown from behind it. Once LocateTools has run, PingHost, RunArp and RunRoute may be
-// called from several threads at once: a batch runs several assignments side by side.
+// is shown from behind it. Once LocateTools has run, PingHost, ReadNeighbours, RunArp and
+// RunRoute may be called from several threads at once: a batch runs several assignments side
+// by side.
 class SystemServices {
 public:
     virtual ~SystemServices() = default;
@@ -29,8 +32,12 @@ public:
     // tools of the directory found last.
     virtual bool LocateTools(StatusSink& status, std::string& toolDir) = 0;
 
-    // One series of `count` echo requests to `host`.
-    virtual ProbeResult PingHost(const std::string& host, int count) = 0;
+    // One series of up to `count` echo requests to `host`, ending as `end` says.
+    virtual EchoSeries PingHost(const std::string& host, int count, SeriesEnd end) = 0;
+
+    // The system's neighbour (ARP) entries for `address`: who answered ARP for it, and when.
+    // False when the table cannot be read.
+    virtual bool ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) = 0;
 
     // What will not work for this user with the tools LocateTools found, and how to mend it:
     // one line each (the tools cannot change the tables, echo requests are not allowed). Empty

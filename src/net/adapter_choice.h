@@ -21,6 +21,7 @@ enum class LinkKind {
 // Each platform fills these from its own interface list; the choice below is the same for all.
 struct InterfaceDescription {
     std::string name;
+    unsigned index = 0; // the system's number for the interface; 0 when unknown
     LinkKind kind = LinkKind::Other;
     bool up = false;           // switched on
     bool running = false;      // operational

@@ -95,23 +95,35 @@ bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::
 }
 
 ProbeResult PingHost(const std::string& host, int count) {
-    return PingHost(host, count, PlatformSocketsLayer());
+    return SendEchoSeries(host, count, SeriesEnd::AfterCount).result;
 }
 
 ProbeResult PingHost(const std::string& host, int count, const SocketsLayer& sockets) {
+    return SendEchoSeries(host, count, SeriesEnd::AfterCount, sockets).result;
+}
+
+EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end) {
+    return SendEchoSeries(host, count, end, PlatformSocketsLayer());
+}
+
+EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end,
+                          const SocketsLayer& sockets) {
     PingRequest request;
     request.m_host = host;
     request.m_count = count;
 
+    EchoSeries series;
     if (!sockets.startUp()) {
-        return ProbeResult::StackFailed;
+        series.result = ProbeResult::StackFailed;
+        return series;
     }
     EchoReply reply;
     bool lastAnswered = false;
     // Silence means nobody is at the address only when the echoes went out: a series that
     // the system refused every time says nothing about the address.
     bool everyEchoRefused = request.m_count > 0;
-    // Every echo is sent, unless the caller asked to stop; only the last one's outcome counts.
+    // Every echo is sent, unless the caller asked to stop or the first answer ends the series;
+    // the last one's outcome is the series' result.
     for (std::int32_t echo = 0; echo < request.m_count; ++echo) {
         if (EchoStopRequested()) {
             lastAnswered = false;
@@ -123,10 +135,18 @@ ProbeResult PingHost(const std::string& host, int count, const SocketsLayer& soc
                                 request.m_dataSize, request.m_tos, request.m_dontFragment);
         everyEchoRefused =
             everyEchoRefused && !lastAnswered && LastEchoError() == EchoError::PermissionDenied;
+        if (lastAnswered) {
+            ++series.answered;
+            if (end == SeriesEnd::AtFirstAnswer) {
+                break;
+            }
+        }
     }
     sockets.cleanUp();
     if (everyEchoRefused) {
-        return ProbeResult::NotAllowed;
+        series.result = ProbeResult::NotAllowed;
+    } else {
+        series.result = lastAnswered ? ProbeResult::Answered : ProbeResult::NoAnswer;
     }
-    return lastAnswered ? ProbeResult::Answered : ProbeResult::NoAnswer;
+    return series;
 }

@@ -39,6 +39,22 @@ inline constexpr std::int32_t kMaxEchoDataSize = 65500;
 bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::uint32_t timeout,
               std::int32_t dataSize, std::uint8_t tos, std::int32_t dontFragment);
 
+// How a series ends: after all its echoes, as the existence check and the tries send them, or
+// at the first answer, for a question that one answer settles.
+enum class SeriesEnd { AfterCount, AtFirstAnswer };
+
+// What a series came to: the outcome of its last echo sent, as PingHost gives it, and how
+// many of its echoes were answered.
+struct EchoSeries {
+    ProbeResult result = ProbeResult::NoAnswer;
+    int answered = 0;
+};
+
+// Sends up to `count` echo requests to `host`, one after the other, ending as `end` says.
+EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end);
+EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end,
+                          const SocketsLayer& sockets);
+
 // Sends `count` ICMP echo requests to `host` (dotted-decimal text or a host name), one after
 // the other, and returns the outcome of the last one; NotAllowed when the system refused every
 // one of them for want of permission. Blocks until the series is over.

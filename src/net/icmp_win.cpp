@@ -100,18 +100,18 @@ std::uint32_t SendEcho(IcmpHandle handle, std::uint32_t destination, const void*
     }
     ICMP_ECHO_REPLY first{};
     std::memcpy(&first, native.data(), sizeof first);
-    // Only a reply with success status is an answer. Wine, for one, reports an on-link address
-    // nobody holds as one record with status 11003 (destination host unreachable), sent from
-    // the computer's own address.
-    if (first.Status != IP_SUCCESS) {
-        SetLastEchoError(EchoErrorFromIcmpStatus(first.Status));
-        return 0;
-    }
 
+    // An ICMP error comes back as a record too, with its sender and status, as on Linux: the
+    // echo layer decides what counts as an answer, for every platform alike. (Wine, for one,
+    // reports an on-link address nobody holds as status 11003, destination host unreachable,
+    // sent from the computer's own address: no answer.)
     IcmpEchoRecord record;
     record.address = first.Address;
-    record.status = EchoError::None;
+    record.status = EchoErrorFromIcmpStatus(first.Status);
     record.roundTripTime = first.RoundTripTime;
+    if (record.status != EchoError::None) {
+        first.DataSize = 0; // an error's data is the quoted request, not an echo
+    }
     const auto* nativeData = static_cast<const unsigned char*>(first.Data);
     const bool dataInBuffer =
         first.DataSize == 0 || (nativeData >= native.data() + sizeof first &&

@@ -51,8 +51,9 @@ bool ReadInterfaceDescriptions(std::vector<InterfaceDescription>& found) {
          adapter != nullptr; adapter = adapter->Next) {
         const std::string name =
             adapter->FriendlyName != nullptr ? Utf8FromWide(adapter->FriendlyName) : "";
-        const InterfaceDescription link = DescribeAdapter(
-            name.empty() ? adapter->AdapterName : name, adapter->IfType, adapter->OperStatus);
+        InterfaceDescription link = DescribeAdapter(name.empty() ? adapter->AdapterName : name,
+                                                    adapter->IfType, adapter->OperStatus);
+        link.index = adapter->IfIndex; // the IPv4 interface index the neighbour table uses
         bool hasIpv4 = false;
         for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress;
              unicast != nullptr; unicast = unicast->Next) {

@@ -18,7 +18,7 @@ std::vector<LocalSubnet> SubnetsOf(std::span<const InterfaceDescription> interfa
     std::vector<LocalSubnet> subnets;
     for (const InterfaceDescription& description : interfaces) {
         if (description.hasAddress) {
-            subnets.push_back({description.address, description.prefixLength});
+            subnets.push_back({description.address, description.prefixLength, description.index});
         }
     }
     return subnets;

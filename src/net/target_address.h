@@ -11,6 +11,7 @@
 struct LocalSubnet {
     Ipv4 address = 0;
     int prefixLength = 32;
+    unsigned interfaceIndex = 0; // the interface holding it (InterfaceDescription::index)
 };
 
 // The addresses of `interfaces` with their prefixes; interfaces without an address give none.

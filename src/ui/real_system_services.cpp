@@ -3,6 +3,7 @@
 #include "net/echo_permission.h"
 #include "net/echo_probe.h"
 #include "net/local_addresses.h"
+#include "net/neighbour_table.h"
 #include "tools/arp_route_commands.h"
 #include "tools/tool_locator.h"
 #include "tools/tool_privileges.h"
@@ -19,8 +20,12 @@ bool RealSystemServices::LocateTools(StatusSink& status, std::string& toolDir) {
     return allPresent;
 }
 
-ProbeResult RealSystemServices::PingHost(const std::string& host, int count) {
-    return ::PingHost(host, count);
+EchoSeries RealSystemServices::PingHost(const std::string& host, int count, SeriesEnd end) {
+    return SendEchoSeries(host, count, end);
+}
+
+bool RealSystemServices::ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) {
+    return ReadNeighbourEntries(address, found);
 }
 
 std::vector<std::string> RealSystemServices::WhatWillNotWork() {

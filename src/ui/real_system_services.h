@@ -15,7 +15,8 @@ class RealSystemServices final : public SystemServices {
 public:
     bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) override;
     bool LocateTools(StatusSink& status, std::string& toolDir) override;
-    ProbeResult PingHost(const std::string& host, int count) override;
+    EchoSeries PingHost(const std::string& host, int count, SeriesEnd end) override;
+    bool ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) override;
     std::vector<std::string> WhatWillNotWork() override;
     ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
                    bool add) override;

@@ -119,7 +119,7 @@ TEST_F(BatchCliTest, JsonLeavesStandardOutputToTheObjects) {
     ASSERT_EQ(out.size(), 2u) << m_out.Text();
     EXPECT_EQ(out[0].rfind("{\"type\":\"device\",\"line\":1,\"mac\":\"02-51-00-00-00-01\","
                            "\"ip\":\"192.0.2.50\",\"adapter\":\"192.0.2.10\","
-                           "\"outcome\":\"complete\",\"seconds\":",
+                           "\"outcome\":\"complete\",\"confirmed\":null,\"seconds\":",
                            0),
               0u)
         << out[0];
@@ -219,7 +219,8 @@ TEST_F(BatchCliTest, NotReadyRunsNoDeviceAndSaysSoInJsonToo) {
     EXPECT_EQ(RunList(kThreeDevices, {"--json"}), kCliNotReady);
     EXPECT_EQ(m_out.Lines(), (std::vector<std::string>{
                                  "{\"type\":\"summary\",\"devices\":3,\"set\":0,\"failed\":0,"
-                                 "\"not_run\":3,\"seconds\":0.000,\"exit_status\":3}"}));
+                                 "\"not_run\":3,\"unconfirmed\":0,\"seconds\":0.000,"
+                                 "\"exit_status\":3}"}));
     // The list's lines are checked against the interfaces before start-up reads them again.
     EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "discover", "locate"}));
 }

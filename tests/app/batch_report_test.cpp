@@ -127,7 +127,8 @@ TEST(BatchJsonTest, DeviceObjectHoldsEverythingAScriptNeeds) {
     state.warnings.push_back("Can't run ROUTE.EXE!");
     EXPECT_EQ(DeviceJson(state),
               "{\"type\":\"device\",\"line\":1,\"mac\":\"02-51-00-00-00-01\",\"ip\":\"192.0.2.50\","
-              "\"adapter\":\"192.0.2.1\",\"outcome\":\"complete\",\"seconds\":3.040,"
+              "\"adapter\":\"192.0.2.1\",\"outcome\":\"complete\",\"confirmed\":null,"
+              "\"seconds\":3.040,"
               "\"status\":[\"Checking for an existing IP at: 192.0.2.50\","
               "\"Using Ethernet adapter: 192.0.2.1\",\"    - Assigning target IP address\","
               "\"    - Verifying target IP address\",\"    - COMPLETE\"],"
@@ -139,7 +140,36 @@ TEST(BatchJsonTest, DeviceObjectHoldsEverythingAScriptNeeds) {
 
     EXPECT_EQ(SummaryJson({Set(1), NeverRun(), state}, 6.5, 1),
               "{\"type\":\"summary\",\"devices\":3,\"set\":1,\"failed\":1,\"not_run\":1,"
-              "\"seconds\":6.500,\"exit_status\":1}");
+              "\"unconfirmed\":0,\"seconds\":6.500,\"exit_status\":1}");
+}
+
+// A device that already held its address counts as set; one that took it only while the
+// static entry stood counts as set too, but is counted apart.
+TEST(BatchJsonTest, AlreadySetAndConfirmationAreReported) {
+    BatchDeviceState already = Set(1);
+    already.outcome = BatchOutcome::AlreadySet;
+    const std::string alreadyJson = DeviceJson(already);
+    EXPECT_NE(alreadyJson.find("\"adapter\":null,\"outcome\":\"already_set\",\"confirmed\":null"),
+              std::string::npos)
+        << alreadyJson;
+
+    BatchDeviceState kept = Set(2);
+    kept.confirmed = true;
+    EXPECT_NE(DeviceJson(kept).find("\"confirmed\":true"), std::string::npos);
+    BatchDeviceState lost = Set(3);
+    lost.confirmed = false;
+    EXPECT_NE(DeviceJson(lost).find("\"confirmed\":false"), std::string::npos);
+
+    const std::vector<BatchDeviceState> states{already, kept, lost};
+    EXPECT_EQ(BatchExitStatus(states), 0);
+    EXPECT_EQ(SummaryLines(states),
+              (std::vector<std::string>{"3 of 3 set, 0 failed, 1 unconfirmed"}));
+    EXPECT_NE(SummaryJson(states, 1.0, 0)
+                  .find("\"set\":3,\"failed\":0,\"not_run\":0,"
+                        "\"unconfirmed\":1,"),
+              std::string::npos);
+    EXPECT_NE(FinalLine(lost).find("complete through 192.0.2.1 (not confirmed)"), std::string::npos)
+        << FinalLine(lost);
 }
 
 // The live view over a batch of three: the first finishes, then the second; the final lines

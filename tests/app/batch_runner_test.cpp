@@ -106,7 +106,7 @@ TEST(BatchRunnerTest, JsonGivesOneObjectPerDeviceAndASummary) {
         EXPECT_EQ(lines[i].rfind("{\"type\":\"device\",", 0), 0u) << lines[i];
     }
     EXPECT_EQ(lines[4].rfind("{\"type\":\"summary\",\"devices\":4,\"set\":3,\"failed\":1,"
-                             "\"not_run\":0,\"seconds\":",
+                             "\"not_run\":0,\"unconfirmed\":0,\"seconds\":",
                              0),
               0u)
         << lines[4];

@@ -161,6 +161,16 @@ TEST(DevsimDevice, SilentDeviceTakesTheAddressButSendsNothing) {
     EXPECT_EQ(*device.Address(), kTargetIp);
 }
 
+TEST(DevsimDevice, NoArpDeviceAnswersEchoesToItsMacButNeverArp) {
+    DeviceConfig config;
+    config.noArp = true;
+    Device device(config);
+    EXPECT_FALSE(device.Receive(EchoRequestFrame(kDeviceMac, kTargetIp, 1)).reply.empty());
+    EXPECT_EQ(*device.Address(), kTargetIp);
+    EXPECT_TRUE(device.Receive(ArpRequestFrame(kTargetIp)).reply.empty());
+    EXPECT_FALSE(device.Receive(EchoRequestFrame(kDeviceMac, kTargetIp, 2)).reply.empty());
+}
+
 TEST(DevsimDevice, CorruptsExactlyOneDataByteWithValidChecksums) {
     DeviceConfig config;
     config.corruptData = true;
@@ -218,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"InterfaceOnly", {"wire0"}, true},
         OptionsCase{"AllFaults",
                     {"--mac", "02-AA-00-00-00-01", "--address=192.0.2.9", "--corrupt", "--pattern",
-                     "110", "--delay", "250", "--silent", "wire0"},
+                     "110", "--delay", "250", "--silent", "--no-arp", "wire0"},
                     true},
         OptionsCase{"Help", {"--help"}, true}, OptionsCase{"NoInterface", {"--corrupt"}, false},
         OptionsCase{"TwoInterfaces", {"wire0", "wire1"}, false},

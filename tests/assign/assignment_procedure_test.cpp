@@ -560,3 +560,155 @@ TEST(Assignment, InterruptDuringATryLetsTheRunFinish) {
 }
 
 } // namespace
+
+namespace {
+
+// A run where the wanted address 192.168.0.50 lies in the subnet of interface 1, whose
+// neighbour table the check and the confirmation read: `reads` gives the table at each read.
+struct NeighbourRun {
+    explicit NeighbourRun(std::vector<std::vector<NeighbourEntry>> tables) {
+        host.ownSubnets = {{0xC0A8000A, 24, 1}};
+        host.system.neighbours = [this, tables](Ipv4) {
+            const std::size_t read = reads++;
+            return read < tables.size() ? tables[read] : std::vector<NeighbourEntry>{};
+        };
+    }
+    ScriptedHost host;
+    std::size_t reads = 0;
+    Confirmation confirmation = Confirmation::NotChecked;
+
+    AssignmentOutcome Run() {
+        return ::RunAssignment(
+            host, host.system, [this](const std::string&) { return host.adapters; },
+            host.ownSubnets, &confirmation);
+    }
+};
+
+const char* const kTyped = "00-11-22-33-44-55";
+const char* const kOther = "02-AA-BB-CC-DD-EE";
+
+TEST(AssignmentHolder, HostThatIgnoresEchoesIsNamedByItsArpAnswer) {
+    NeighbourRun run({{Answered("192.168.0.50", kOther)}});
+    run.host.probes = {ProbeResult::NoAnswer};
+    EXPECT_EQ(run.Run(), AssignmentOutcome::AddressInUse);
+    EXPECT_THAT(run.host.lines,
+                ElementsAre("Checking for an existing IP at: 192.168.0.50",
+                            "    - 192.168.0.50 answers ARP from 02-AA-BB-CC-DD-EE but not echo "
+                            "requests",
+                            "[192.168.0.50] is already in used"));
+    EXPECT_EQ(run.host.CountCalls("alert [192.168.0.50] is already in used"), 1);
+    EXPECT_EQ(run.host.CountCalls("arp -s"), 0);
+    EXPECT_EQ(run.host.CountCalls("route"), 0);
+}
+
+TEST(AssignmentHolder, ArpAnswerFromBeforeTheCheckIsNotAHolder) {
+    NeighbourRun run(
+        {{Answered("192.168.0.50", kOther, 1, std::chrono::minutes(5), NeighbourState::Stale)}});
+    run.host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    EXPECT_EQ(run.Run(), AssignmentOutcome::Complete);
+}
+
+TEST(AssignmentHolder, AnyAnsweredEchoOfTheCheckMeansTaken) {
+    // Busy or rate-limited: the second echo answered, the last not.
+    ScriptedHost host;
+    host.system.series = {{ProbeResult::NoAnswer, 1}};
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::AddressInUse);
+    EXPECT_EQ(host.lines.back(), "[192.168.0.50] is already in used");
+    EXPECT_EQ(host.CountCalls("arp -s"), 0);
+}
+
+TEST(AssignmentHolder, TheDeviceAlreadyHoldingTheAddressIsASuccess) {
+    struct Case {
+        const char* name;
+        ProbeResult echoes; // of the check
+        bool clearAfterSet;
+    };
+    for (const Case c : {Case{"AnswersEchoes", ProbeResult::Answered, false},
+                         Case{"AnswersOnlyArp", ProbeResult::NoAnswer, true}}) {
+        NeighbourRun run({{Answered("192.168.0.50", kTyped)}});
+        run.host.probes = {c.echoes};
+        run.host.fields.clearAfterSet = c.clearAfterSet;
+        EXPECT_EQ(run.Run(), AssignmentOutcome::AlreadySet) << c.name;
+        EXPECT_THAT(run.host.lines,
+                    ElementsAre("Checking for an existing IP at: 192.168.0.50",
+                                "192.168.0.50 is already the address of 00-11-22-33-44-55"))
+            << c.name;
+        EXPECT_EQ(run.host.CountCalls("alert"), 0) << c.name;
+        EXPECT_EQ(run.host.CountCalls("arp -s"), 0) << c.name;
+        EXPECT_EQ(run.host.CountCalls("route"), 0) << c.name;
+        EXPECT_EQ(run.host.CountCalls("clear fields"), c.clearAfterSet ? 1 : 0) << c.name;
+        EXPECT_EQ(run.host.CountCalls("clear ip"), c.clearAfterSet ? 1 : 0) << c.name;
+    }
+}
+
+TEST(AssignmentHolder, AnotherHostAnsweringEchoesIsInUseWithoutAnArpLine) {
+    NeighbourRun run({{Answered("192.168.0.50", kOther)}});
+    run.host.probes = {ProbeResult::Answered};
+    EXPECT_EQ(run.Run(), AssignmentOutcome::AddressInUse);
+    EXPECT_THAT(run.host.lines, ElementsAre("Checking for an existing IP at: 192.168.0.50",
+                                            "[192.168.0.50] is already in used"));
+}
+
+struct ConfirmationCase {
+    const char* name;
+    std::vector<NeighbourEntry> afterwards; // the table after the confirming series
+    ProbeResult echoes;                     // of the confirming series
+    Confirmation expected;
+    const char* line; // under the COMPLETE block; none when null
+};
+
+TEST(AssignmentConfirmation, AskedThroughTheSystemsOwnResolutionAfterComplete) {
+    const ConfirmationCase cases[] = {
+        {"KeptTheAddress",
+         {Answered("192.168.0.50", kTyped)},
+         ProbeResult::Answered,
+         Confirmation::Confirmed,
+         "        Confirmed: the device answers at 192.168.0.50 on its own"},
+        {"NothingAnswers",
+         {},
+         ProbeResult::NoAnswer,
+         Confirmation::NotConfirmed,
+         "        Not confirmed: the device answered only through the static entry and may not "
+         "keep the address"},
+        {"AnotherHostAnswers",
+         {Answered("192.168.0.50", kOther)},
+         ProbeResult::Answered,
+         Confirmation::NotConfirmed,
+         "        Conflict: 192.168.0.50 answers from 02-AA-BB-CC-DD-EE, not from the device"},
+        // The try's own static entry left behind says nothing.
+        {"OnlyAStaticEntry",
+         {Answered("192.168.0.50", kTyped, 1, std::chrono::milliseconds(0),
+                   NeighbourState::Permanent)},
+         ProbeResult::NoAnswer,
+         Confirmation::NotConfirmed,
+         "        Not confirmed: the device answered only through the static entry and may not "
+         "keep the address"},
+    };
+    for (const ConfirmationCase& c : cases) {
+        NeighbourRun run({{}, c.afterwards});
+        run.host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered, c.echoes};
+        EXPECT_EQ(run.Run(), AssignmentOutcome::Complete) << c.name;
+        EXPECT_EQ(run.confirmation, c.expected) << c.name;
+        EXPECT_EQ(run.host.lines.back(), c.line) << c.name;
+        // After the try's route and entry are gone, and only then.
+        const auto& calls = run.host.calls;
+        const auto confirm =
+            std::find(calls.begin(), calls.end(), "ping 192.168.0.50 x3 until answered");
+        ASSERT_NE(confirm, calls.end()) << c.name;
+        EXPECT_EQ(*(confirm - 1), "journal done 192.168.0.50") << c.name;
+        EXPECT_EQ(*(confirm - 2), "arp -d 192.168.0.50") << c.name;
+        EXPECT_EQ(*(confirm - 3), "route delete 192.168.0.50") << c.name;
+    }
+}
+
+TEST(AssignmentConfirmation, NotAskedOutsideTheAdaptersSubnet) {
+    NeighbourRun run({});
+    run.host.ip = {10, 0, 0, 5};
+    run.host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    EXPECT_EQ(run.Run(), AssignmentOutcome::Complete);
+    EXPECT_EQ(run.confirmation, Confirmation::NotChecked);
+    EXPECT_EQ(run.host.lines.back(), "        IP: 10.0.0.5");
+    EXPECT_EQ(run.host.CountCalls("ping 10.0.0.5 x3 until answered"), 0);
+}
+
+} // namespace

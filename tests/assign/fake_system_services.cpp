@@ -51,6 +51,9 @@ bool FakeSystemServices::DiscoverLocalAddresses(std::vector<InterfaceDescription
     found.clear();
     for (const std::string& address : addresses) {
         found.push_back(UsableAdapter("eth" + std::to_string(found.size()), address));
+        if (numberedInterfaces) {
+            found.back().index = static_cast<unsigned>(found.size());
+        }
     }
     found.insert(found.end(), otherInterfaces.begin(), otherInterfaces.end());
     return true;
@@ -65,20 +68,50 @@ bool FakeSystemServices::LocateTools(StatusSink& status, std::string& dir) {
     return missingToolLines.empty();
 }
 
-ProbeResult FakeSystemServices::PingHost(const std::string& host, int count) {
-    Record("ping " + host + " x" + std::to_string(count));
+EchoSeries FakeSystemServices::PingHost(const std::string& host, int count, SeriesEnd end) {
+    Record("ping " + host + " x" + std::to_string(count) +
+           (end == SeriesEnd::AtFirstAnswer ? " until answered" : ""));
     if (onPing) {
         onPing();
     }
     const std::lock_guard lock(m_lock.mutex);
+    if (!series.empty()) {
+        const EchoSeries scripted = series.front();
+        series.pop_front();
+        return scripted;
+    }
     const auto forHost = probesFor.find(host);
     std::deque<ProbeResult>& queue = forHost != probesFor.end() ? forHost->second : probes;
     if (queue.empty()) {
-        return ProbeResult::NoAnswer;
+        return {ProbeResult::NoAnswer, 0};
     }
     const ProbeResult result = queue.front();
     queue.pop_front();
-    return result;
+    const bool answered = result == ProbeResult::Answered;
+    return {result, answered ? (end == SeriesEnd::AtFirstAnswer ? 1 : count) : 0};
+}
+
+bool FakeSystemServices::ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) {
+    Record("neighbours " + FormatIpv4(address));
+    found.clear();
+    if (!neighboursReadable) {
+        return false;
+    }
+    if (neighbours) {
+        found = neighbours(address);
+    }
+    return true;
+}
+
+NeighbourEntry Answered(const std::string& address, const std::string& mac, unsigned interfaceIndex,
+                        std::chrono::milliseconds sinceConfirmed, NeighbourState state) {
+    NeighbourEntry entry;
+    entry.address = ParseIpv4(address).value_or(0);
+    entry.interfaceIndex = interfaceIndex;
+    entry.state = state;
+    entry.linkAddress = ParseMac(mac);
+    entry.sinceConfirmed = sinceConfirmed;
+    return entry;
 }
 
 std::vector<std::string> FakeSystemServices::WhatWillNotWork() {

@@ -15,11 +15,19 @@ InterfaceDescription UsableAdapter(const std::string& name, const std::string& a
                                    int prefixLength = 24);
 // A VPN's tun device whose client is not connected: up, without carrier, holding `address`/24.
 InterfaceDescription IdleTunnel(const std::string& name, const std::string& address);
+// A neighbour entry of interface `interfaceIndex` that answered ARP for `address` from `mac`
+// `sinceConfirmed` ago, in `state`.
+NeighbourEntry Answered(const std::string& address, const std::string& mac,
+                        unsigned interfaceIndex = 1,
+                        std::chrono::milliseconds sinceConfirmed = std::chrono::milliseconds(0),
+                        NeighbourState state = NeighbourState::Reachable);
+
 // An Ethernet port with carrier but no IPv4 address, as without a DHCP server.
 InterfaceDescription Unaddressed(const std::string& name);
 
 // The one fake of the computer: its answers are scripted and every call is recorded, in order,
-// as one line ("discover", "locate", "not working", "ping <host> x<count>",
+// as one line ("discover", "locate", "not working", "ping <host> x<count>" (with " until
+// answered" for a series that ends at its first answer), "neighbours <ip>",
 // "arp -s <ip> <mac> <adapter>", "arp -d <ip>", "route add <ip> <adapter>", "route delete <ip>");
 // of the journal, the changes ("journal try <ip> <adapter>", "journal done <ip>",
 // "journal forget <ip>"). The runs of a batch may share it from several threads.
@@ -36,6 +44,14 @@ public:
     std::deque<ProbeResult> probes; // one per series; NoAnswer once exhausted
     // One per series to the host named, whichever thread sends it; before `probes`.
     std::map<std::string, std::deque<ProbeResult>> probesFor;
+    // When not empty, taken before `probes`: one per series, with its count of answers.
+    std::deque<EchoSeries> series;
+    // What the neighbour table holds for an address at each read; nothing when not set.
+    std::function<std::vector<NeighbourEntry>(Ipv4 address)> neighbours;
+    // Whether the adapters carry the system's numbers (eth0 interface 1, the next 2, ...). Only
+    // then does a run read the neighbour table, so that only the tests about it see it read.
+    bool numberedInterfaces = false;
+    bool neighboursReadable = true;
     std::function<void()> onPing; // called as each series starts
     bool arpToolRuns = true;      // false: no ARP command can be started
     bool routeToolRuns = true;    // false: no route command can be started
@@ -50,7 +66,8 @@ public:
 
     bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) override;
     bool LocateTools(StatusSink& status, std::string& dir) override;
-    ProbeResult PingHost(const std::string& host, int count) override;
+    EchoSeries PingHost(const std::string& host, int count, SeriesEnd end) override;
+    bool ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) override;
     std::vector<std::string> WhatWillNotWork() override;
     ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
                    bool add) override;

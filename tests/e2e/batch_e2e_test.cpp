@@ -84,19 +84,21 @@ TEST(BatchEndToEnd, EachDeviceGetsItsOutcomeInJson) {
     for (std::size_t i = 0; i < 3; ++i) {
         const ListedDevice& device = kDevices[i];
         const std::string object = ObjectOf(run.out, device.mac);
-        EXPECT_TRUE(Contains(object, "\"line\":" + std::to_string(i + 3) + ",\"mac\":\"" +
-                                         device.mac + "\",\"ip\":\"" + device.ip +
-                                         "\",\"adapter\":\"" + kAdapter +
-                                         "\",\"outcome\":\"complete\",\"seconds\":"))
+        EXPECT_TRUE(
+            Contains(object, "\"line\":" + std::to_string(i + 3) + ",\"mac\":\"" + device.mac +
+                                 "\",\"ip\":\"" + device.ip + "\",\"adapter\":\"" + kAdapter +
+                                 "\",\"outcome\":\"complete\",\"confirmed\":true,\"seconds\":"))
             << object;
         EXPECT_TRUE(Contains(
-            object, "\"status\":" +
-                        JsonLines({"Checking for an existing IP at: " + device.ip,
-                                   "Using Ethernet adapter: " + kAdapter,
-                                   "    - Assigning target IP address",
-                                   "    - Verifying target IP address", "    - COMPLETE",
-                                   "        MAC: " + device.mac, "        IP: " + device.ip}) +
-                        ",\"warnings\":[]}"))
+            object,
+            "\"status\":" +
+                JsonLines(
+                    {"Checking for an existing IP at: " + device.ip,
+                     "Using Ethernet adapter: " + kAdapter, "    - Assigning target IP address",
+                     "    - Verifying target IP address", "    - COMPLETE",
+                     "        MAC: " + device.mac, "        IP: " + device.ip,
+                     "        Confirmed: the device answers at " + device.ip + " on its own"}) +
+                ",\"warnings\":[]}"))
             << object;
         EXPECT_TRUE(Contains(run.deviceLog, "took " + device.ip)) << run.deviceLog;
     }
@@ -112,8 +114,9 @@ TEST(BatchEndToEnd, EachDeviceGetsItsOutcomeInJson) {
                                            "[" + kInUse + "] is already in used"})))
         << inUse;
 
-    EXPECT_TRUE(Contains(run.out.back(), "{\"type\":\"summary\",\"devices\":5,\"set\":3,"
-                                         "\"failed\":2,\"not_run\":0,\"seconds\":"))
+    EXPECT_TRUE(Contains(run.out.back(),
+                         "{\"type\":\"summary\",\"devices\":5,\"set\":3,"
+                         "\"failed\":2,\"not_run\":0,\"unconfirmed\":0,\"seconds\":"))
         << run.out.back();
     EXPECT_TRUE(Contains(run.out.back(), "\"exit_status\":1}")) << run.out.back();
     EXPECT_TRUE(run.answersAfter) << "the first device does not answer at its new address";

@@ -133,6 +133,84 @@ TEST(CliEndToEnd, AnAdministratorsStaticEntryForTheAddressStays) {
     EXPECT_FALSE(HasEntryFor(run.routeAfter, kTarget)) << run.routeAfter;
 }
 
+// A host that holds the address but ignores echo requests, as many desktop firewalls make it,
+// still answers ARP for it: the check names it, and the device never hears an echo.
+TEST(CliEndToEnd, FindsAHostThatIgnoresEchoesByItsArpAnswer) {
+    QUILLON_REQUIRE_NETNS();
+    const std::string taken = "192.0.2.77";
+    const std::string holder = "02-77-00-00-00-07";
+    const LabRun run =
+        RunCli({"--in-use", taken, "--in-use-mac", holder, "--in-use-ignores-echoes"},
+               {kDeviceMac, taken}, taken);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 1) << Transcript(run);
+    EXPECT_EQ(run.out,
+              (std::vector<std::string>{"Ready!", "Checking for an existing IP at: " + taken,
+                                        "    - " + taken + " answers ARP from " + holder +
+                                            " but not echo requests",
+                                        "[" + taken + "] is already in used"}))
+        << Transcript(run);
+    EXPECT_FALSE(Contains(run.deviceLog, "echo seq")) << run.deviceLog;
+    ExpectNothingLeftFor(run, taken);
+}
+
+// The device already holds the address: nothing to do, and nothing is done.
+TEST(CliEndToEnd, DeviceAlreadyHoldingTheAddressIsAlreadySet) {
+    QUILLON_REQUIRE_NETNS();
+    const std::vector<std::string> owner{"--device-opt", "--address", "--device-opt", kTarget};
+    const LabRun run = RunCli(owner);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    EXPECT_EQ(run.out,
+              (std::vector<std::string>{"Ready!", "Checking for an existing IP at: " + kTarget,
+                                        kTarget + " is already the address of " + kDeviceMac}))
+        << Transcript(run);
+    EXPECT_TRUE(run.err.empty()) << Transcript(run);
+    ExpectNothingLeftFor(run, kTarget);
+
+    const LabRun json = RunCli(owner, {"--json", kDeviceMac, kTarget});
+    ASSERT_EQ(json.problem, "");
+    EXPECT_EQ(json.status, 0) << Transcript(json);
+    ASSERT_FALSE(json.out.empty());
+    EXPECT_TRUE(Contains(json.out.front(), "\"outcome\":\"already_set\"")) << Transcript(json);
+    ExpectNothingLeftFor(json, kTarget);
+}
+
+// After COMPLETE the device is asked again through the system's own ARP: one that took the
+// address for good answers, one that answers only echoes sent to its MAC does not.
+struct ConfirmationCase {
+    const char* name;
+    std::vector<std::string> deviceOptions;
+    const char* confirmedJson;
+};
+
+void PrintTo(const ConfirmationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliEndToEndConfirmation : public testing::TestWithParam<ConfirmationCase> {};
+
+TEST_P(CliEndToEndConfirmation, SaysWhetherTheDeviceKeptTheAddress) {
+    QUILLON_REQUIRE_NETNS();
+    std::vector<std::string> labOptions;
+    for (const std::string& option : GetParam().deviceOptions) {
+        labOptions.insert(labOptions.end(), {"--device-opt", option});
+    }
+    const LabRun run = RunCli(labOptions, {"--json", kDeviceMac, kTarget});
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_TRUE(Contains(run.out.front(), "\"outcome\":\"complete\"")) << Transcript(run);
+    EXPECT_TRUE(Contains(run.out.front(), GetParam().confirmedJson)) << Transcript(run);
+    ExpectNothingLeftFor(run, kTarget);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, CliEndToEndConfirmation,
+    testing::Values(ConfirmationCase{"KeepsTheAddress", {}, "\"confirmed\":true"},
+                    ConfirmationCase{"NeverAnswersArp", {"--no-arp"}, "\"confirmed\":false"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 // A named list of words: the simulated device's options, or quillon-cli's arguments.
 struct WordsCase {
     const char* name;
@@ -190,8 +268,8 @@ TEST_P(CliEndToEndAnswered, Completes) {
     const LabRun run = RunCli(DeviceOptions(GetParam().words));
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 0) << Transcript(run);
-    ASSERT_FALSE(run.out.empty());
-    EXPECT_EQ(run.out.back(), "        IP: " + kTarget) << Transcript(run);
+    EXPECT_NE(std::find(run.out.begin(), run.out.end(), "        IP: " + kTarget), run.out.end())
+        << Transcript(run);
     ExpectNothingLeftFor(run, kTarget);
 }
 

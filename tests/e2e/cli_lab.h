@@ -21,6 +21,13 @@ inline std::vector<std::string> TryLines(const std::string& adapter) {
             "    - Verifying target IP address"};
 }
 
+// Said under the COMPLETE block of a device that answers at `target` on its own afterwards.
+inline std::string ConfirmedLine(const std::string& target = kTarget) {
+    return "        Confirmed: the device answers at " + target + " on its own";
+}
+
+// A COMPLETE through `adapter`; the device is asked again afterwards only where the adapter's
+// subnet (the lab's 192.0.2.0/24) holds the target.
 inline std::vector<std::string> SuccessLines(const std::string& adapter,
                                              const std::string& target = kTarget) {
     std::vector<std::string> lines{"Checking for an existing IP at: " + target};
@@ -29,6 +36,9 @@ inline std::vector<std::string> SuccessLines(const std::string& adapter,
     }
     lines.insert(lines.end(),
                  {"    - COMPLETE", "        MAC: " + kDeviceMac, "        IP: " + target});
+    if (adapter == kAdapter && target.rfind("192.0.2.", 0) == 0) {
+        lines.push_back(ConfirmedLine(target));
+    }
     return lines;
 }
 

@@ -45,7 +45,11 @@ private slots:
 
         const QStringList lines = window.StatusListControl()->Lines();
         QVERIFY2(lines.contains(QStringLiteral("    - COMPLETE")), qPrintable(lines.join('\n')));
-        QCOMPARE(lines.last(), QStringLiteral("        IP: ") + target);
+        QVERIFY2(lines.contains(QStringLiteral("        IP: ") + target),
+                 qPrintable(lines.join('\n')));
+        // The device took the address for good: it answers at it through ARP afterwards.
+        QCOMPARE(lines.last(), QStringLiteral("        Confirmed: the device answers at ") +
+                                   target + QStringLiteral(" on its own"));
         QVERIFY(boxes.texts.empty());
         QVERIFY(window.SetButton()->isEnabled());
     }

@@ -185,6 +185,15 @@ const SeriesCase kSeriesCases[] = {
      ProbeResult::NoAnswer,
      1,
      EchoError::HostUnreachable},
+    // Wine reports an on-link address nobody holds so, from the computer's own address.
+    {"HostUnreachableFromThisComputer",
+     {{1, EchoError::HostUnreachable, {}, 7, 0x0100000a}},
+     1,
+     true,
+     true,
+     ProbeResult::NoAnswer,
+     1,
+     EchoError::HostUnreachable},
     {"ErrorStatusFromTheTargetItself",
      {{1, EchoError::ProtocolUnreachable, {}, 7, kReplier}},
      1,
@@ -234,9 +243,9 @@ void PrintTo(const SeriesCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class EchoSeries : public testing::TestWithParam<SeriesCase> {};
+class EchoSeriesTest : public testing::TestWithParam<SeriesCase> {};
 
-TEST_P(EchoSeries, LastEchoDecides) {
+TEST_P(EchoSeriesTest, LastEchoDecides) {
     const SeriesCase& c = GetParam();
     FakeIcmpService service(c.script, c.bound);
     SetLastEchoError(EchoError::None);
@@ -254,8 +263,61 @@ TEST_P(EchoSeries, LastEchoDecides) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EchoSeries, testing::ValuesIn(kSeriesCases),
+INSTANTIATE_TEST_SUITE_P(Cases, EchoSeriesTest, testing::ValuesIn(kSeriesCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The series counts every answered echo, so that the existence check can take any answer as
+// a host; one that a single answer settles ends at it.
+TEST(EchoSeriesEnd, CountsAnswersAndEndsAtTheFirstWhenAsked) {
+    struct Case {
+        const char* name;
+        std::deque<ScriptedEcho> script;
+        SeriesEnd end;
+        ProbeResult result;
+        int answered;
+        std::size_t sent;
+    };
+    const Case cases[] = {
+        {"OnlySecondAnswered",
+         {kSilence, kAnswer, kSilence},
+         SeriesEnd::AfterCount,
+         ProbeResult::NoAnswer,
+         1,
+         3},
+        {"AllAnswered",
+         {kAnswer, kAnswer, kAnswer},
+         SeriesEnd::AfterCount,
+         ProbeResult::Answered,
+         3,
+         3},
+        {"FirstAnswerEndsIt",
+         {kAnswer, kAnswer, kAnswer},
+         SeriesEnd::AtFirstAnswer,
+         ProbeResult::Answered,
+         1,
+         1},
+        {"SecondAnswerEndsIt",
+         {kSilence, kAnswer, kAnswer},
+         SeriesEnd::AtFirstAnswer,
+         ProbeResult::Answered,
+         1,
+         2},
+        {"NoneAnswered",
+         {kSilence, kSilence, kSilence},
+         SeriesEnd::AtFirstAnswer,
+         ProbeResult::NoAnswer,
+         0,
+         3},
+    };
+    for (const Case& c : cases) {
+        FakeIcmpService service(c.script);
+        const EchoSeries series =
+            SendEchoSeries("192.168.0.2", 3, c.end, CountingSocketsLayer::Layer(true));
+        EXPECT_EQ(series.result, c.result) << c.name;
+        EXPECT_EQ(series.answered, c.answered) << c.name;
+        EXPECT_EQ(service.requests.size(), c.sent) << c.name;
+    }
+}
 
 const FakeIcmpService* g_service = nullptr;
 

@@ -27,8 +27,8 @@ Reaction Device::ReceiveArp(const ArpRequest& request) {
     Reaction reaction;
     reaction.note =
         "arp who-has " + FormatIpv4(request.targetIp) + " from " + FormatIpv4(request.senderIp);
-    if (m_config.silent) {
-        reaction.note += ": silent";
+    if (m_config.silent || m_config.noArp) {
+        reaction.note += m_config.silent ? ": silent" : ": no ARP";
         return reaction;
     }
     reaction.reply = BuildArpReply(m_config.mac, *m_config.address, request);

@@ -17,6 +17,7 @@ struct DeviceConfig {
     std::optional<Ipv4Address> address; // owned from the start when set
     bool silent = false;                // never sends anything
     bool corruptData = false;           // changes one byte of every echoed payload
+    bool noArp = false;                 // never answers ARP, only echoes sent to its MAC
     std::string answerPattern;          // '1' answer, '0' ignore, per echo request, repeating
     int replyDelayMs = 0;               // echo replies leave this much later
 };

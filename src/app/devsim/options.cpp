@@ -13,6 +13,7 @@ const char* const kUsage =
     "  --address A.B.C.D  owns this address from the start\n"
     "  --silent           never answers anything\n"
     "  --corrupt          changes one byte of the data of every echo reply\n"
+    "  --no-arp           never answers ARP requests, only echo requests sent to its MAC\n"
     "  --pattern BITS     answers echo request n only when BITS[n mod length] is 1 (e.g. 110)\n"
     "  --delay MS         sends echo replies MS milliseconds late\n"
     "  --devices N        plays N devices (1 to 250) on the same wire, the first with --mac,\n"
@@ -54,7 +55,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             value = name.substr(eq + 1);
             name.resize(eq);
         }
-        const bool flag = name == "--help" || name == "--silent" || name == "--corrupt";
+        const bool flag =
+            name == "--help" || name == "--silent" || name == "--corrupt" || name == "--no-arp";
         if (flag) {
             if (value) {
                 error = name + " takes no value";
@@ -74,6 +76,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.device.silent = true;
         } else if (name == "--corrupt") {
             options.device.corruptData = true;
+        } else if (name == "--no-arp") {
+            options.device.noArp = true;
         } else if (name == "--mac") {
             const auto mac = ParseMac(*value);
             if (!mac || ((*mac)[0] & 0x01) != 0) {
