@@ -33,7 +33,8 @@ Using Ethernet adapter: 192.0.2.1
     - Verifying target IP address
     - COMPLETE
         MAC: $mac
-        IP: $target"
+        IP: $target
+        Confirmed: the device answers at $target on its own"
     warnings=
     ;;
 in-use)

@@ -63,7 +63,8 @@ xdotool type --delay 60 "${target//./ }"
 xdotool key Return
 
 for _ in $(seq 200); do
-    probe lines "$caption" 1007 | grep -qx -- "    - COMPLETE" && break
+    # The last line of a run that completed: the device asked again after the clean-up.
+    probe lines "$caption" 1007 | grep -q -- "^        \(Confirmed\|Not confirmed\|Conflict\): " && break
     sleep 0.1
 done
 lines=$(probe lines "$caption" 1007)
@@ -74,7 +75,8 @@ Using Ethernet adapter: 192.0.2.1
     - Verifying target IP address
     - COMPLETE
         MAC: $mac
-        IP: $target"
+        IP: $target
+        Confirmed: the device answers at $target on its own"
 [[ $lines == "$expected" ]] || fail "status list:
 $lines
 expected:
