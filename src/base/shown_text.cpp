@@ -66,10 +66,7 @@ std::string ShownText(std::string_view text, std::size_t limit) {
         std::size_t width = 1; // characters as shown
         std::size_t used = 1;  // bytes of `text`
         std::uint32_t codePoint = 0;
-        if (byte == '\\') {
-            piece = "\\\\";
-            width = 2;
-        } else if (byte >= 0x20 && byte < 0x7F) {
+        if (byte >= 0x20 && byte < 0x7F) {
             piece = std::string(1, static_cast<char>(byte));
         } else if (const std::size_t length = Utf8Sequence(text.substr(at), codePoint);
                    length > 0 && !IsHiddenControl(codePoint)) {

@@ -208,9 +208,11 @@ TEST_F(BatchCliTest, AListThatCannotBeReadIsABadArgument) {
     CapturedStream err;
     const std::vector<std::string> args{"--batch", "/nonexistent/\x1b[2J" + std::string(100, 'A')};
     EXPECT_EQ(RunCli(args, m_services, m_out.File(), err.File()), kCliBadArguments);
-    EXPECT_EQ(err.Lines(),
-              (std::vector<std::string>{"quillon-cli: cannot read /nonexistent/\\x1b[2J" +
-                                        std::string(44, 'A') + "...: No such file or directory"}));
+    // Why it cannot be read is the system's word: Windows refuses such a name outright.
+    const std::string shown =
+        "quillon-cli: cannot read /nonexistent/\\x1b[2J" + std::string(44, 'A') + "...: ";
+    ASSERT_EQ(err.Lines().size(), 1u);
+    EXPECT_EQ(err.Lines().front().substr(0, shown.size()), shown);
     EXPECT_TRUE(m_services.calls.empty());
 }
 
