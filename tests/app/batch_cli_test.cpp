@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace {
 
@@ -18,11 +19,14 @@ namespace {
 class ListFile final {
 public:
     explicit ListFile(const std::string& text) {
+        // ctest runs each test in a process of its own, several at once: the name takes a
+        // random number of this process's (gtest's seed comes from the clock, and two
+        // processes started in the same millisecond share it) and a count within it.
+        static const unsigned process = std::random_device{}();
         static std::atomic<int> counter{0};
         m_path =
             std::filesystem::temp_directory_path() /
-            ("quillon-batch-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(counter++) + ".csv");
+            ("quillon-batch-" + std::to_string(process) + "-" + std::to_string(counter++) + ".csv");
         std::ofstream(m_path) << text;
     }
     ~ListFile() {
