@@ -102,3 +102,15 @@ void RunJournal::ForgetEndedRunsFor(const std::string& target) const {
         }
     }
 }
+
+std::vector<std::string> RunJournal::AdaptersLeftByEndedRunsFor(const std::string& target) const {
+    const std::string network = CurrentNetworkStack();
+    std::vector<std::string> adapters;
+    for (const RunRecord& record : Records()) {
+        if (record.target == target && LeftByEndedRun(record, network) &&
+            std::find(adapters.begin(), adapters.end(), record.adapter) == adapters.end()) {
+            adapters.push_back(record.adapter);
+        }
+    }
+    return adapters;
+}

@@ -76,6 +76,10 @@ public:
     // Removes the records of processes no longer running for `target`.
     void ForgetEndedRunsFor(const std::string& target) const;
 
+    // The adapter addresses through which processes no longer running added entries for
+    // `target` in this process's network stack, each once: where those entries may be.
+    std::vector<std::string> AdaptersLeftByEndedRunsFor(const std::string& target) const;
+
 private:
     explicit RunJournal(std::string directory) : m_directory(std::move(directory)) {}
 

@@ -41,12 +41,35 @@ std::vector<std::string> RealSystemServices::WhatWillNotWork() {
 ToolRun RealSystemServices::RunArp(std::string_view mac, std::string_view ip,
                                    std::string_view adapter, bool add) {
     ToolRunner runner;
-    return ::RunArp(runner, m_toolDir, mac, ip, adapter, add);
+    if (add) {
+        m_added.Adding(std::string(ip), mac, std::string(adapter));
+        return AddArpEntry(runner, m_toolDir, mac, ip, adapter, m_deletionTables);
+    }
+    // The clean-up deletes the route first, then the ARP entry: with it, nothing is left.
+    const ToolRun run = DeleteArpEntry(runner, m_toolDir, ip, OwnEntriesFor(ip), m_deletionTables);
+    if (run.started && run.problem.empty()) {
+        m_added.Deleted(std::string(ip));
+    }
+    return run;
 }
 
 ToolRun RealSystemServices::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
     ToolRunner runner;
-    return ::RunRoute(runner, m_toolDir, ip, adapter, add);
+    if (add) {
+        m_added.Adding(std::string(ip), {}, std::string(adapter));
+        return ::RunRoute(runner, m_toolDir, ip, adapter, add);
+    }
+    return DeleteHostRoute(runner, m_toolDir, ip, OwnEntriesFor(ip), m_deletionTables);
+}
+
+OwnEntries RealSystemServices::OwnEntriesFor(std::string_view ip) const {
+    const std::string target(ip);
+    OwnEntries own = m_added.For(target);
+    if (own.adapters.empty() && m_journal) {
+        // Not this process's: what a killed run left, by the journal, MAC unknown.
+        own.adapters = m_journal->AdaptersLeftByEndedRunsFor(target);
+    }
+    return own;
 }
 
 std::string RealSystemServices::HelpPagePath() {

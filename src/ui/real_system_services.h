@@ -2,6 +2,7 @@
 
 #include "assign/run_journal.h"
 #include "assign/system_services.h"
+#include "tools/checked_deletes.h"
 
 #include <optional>
 #include <string>
@@ -29,6 +30,12 @@ public:
     void ForgetInterruptedRuns(const std::string& target) override;
 
 private:
+    // What a delete for `ip` may take as Quillon's: what this process added, or else what
+    // killed runs left by the journal.
+    OwnEntries OwnEntriesFor(std::string_view ip) const;
+
     std::string m_toolDir;
+    AddedEntries m_added;
+    const std::optional<DeletionTables> m_deletionTables = PlatformDeletionTables();
     std::optional<RunJournal> m_journal; // in the platform's place for it, once opened
 };

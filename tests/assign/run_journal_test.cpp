@@ -135,4 +135,20 @@ TEST_F(EndedRunsTest, NamesWhatEndedProcessesLeftHereOncePerTarget) {
                                                            "192.0.2.90", "192.0.2.90"}));
 }
 
+// Where a killed run's entries may be: the adapters of ended runs' records for the target, in
+// this network stack; not those of a running process or of another namespace.
+TEST_F(EndedRunsTest, NamesTheAdaptersEndedRunsUsedForATarget) {
+    std::string error;
+    ASSERT_TRUE(m_journal->Write(
+        {"192.0.2.50", "198.51.100.1", {EndedProcessId(), 0}, CurrentNetworkStack()}, error))
+        << error;
+    Write("192.0.2.50", CurrentProcess());
+    ASSERT_TRUE(m_journal->Write(
+        {"192.0.2.50", "203.0.113.1", {EndedProcessId() + 1, 0}, "net:[1]"}, error))
+        << error;
+    EXPECT_EQ(m_journal->AdaptersLeftByEndedRunsFor("192.0.2.50"),
+              (std::vector<std::string>{"198.51.100.1"}));
+    EXPECT_TRUE(m_journal->AdaptersLeftByEndedRunsFor("192.0.2.60").empty());
+}
+
 } // namespace

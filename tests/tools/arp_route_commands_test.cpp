@@ -1,6 +1,7 @@
 #include "tools/arp_route_commands.h"
 
 #include "temp_dir.h"
+#include "tools/checked_deletes.h"
 #include "tools/tool_runner.h"
 
 #include <chrono>
@@ -170,6 +171,138 @@ TEST_F(ArpRouteCommandsTest, HangingToolsCountAsToolsThatCannotBeRun) {
     EXPECT_FALSE(arp.started);
     EXPECT_EQ(arp.problem, "did not end within 1 s and was stopped");
     EXPECT_FALSE(RunRoute(m_runner, ToolDir(), "192.168.0.50", {}, false).started);
+}
+
+// Where the tables judge a deletion (as on Windows), the tool's exit status says nothing: the
+// table read before decides whether the tool runs, the one read after whether it failed. The
+// tables here are scripted, the tools recording ones that answer as Windows' tools do.
+class CheckedDeletesTest : public ArpRouteCommandsTest {
+protected:
+    static constexpr unsigned kOwnInterface = 7;
+    static constexpr MacAddress kDevice{0x02, 0x51, 0x00, 0x00, 0x00, 0x01};
+
+    // Tools that record their call, write `line` and end with `status`.
+    void InstallTools(const std::string& line, int status) const {
+        const std::string body =
+            std::string(kRecordingTool).substr(0, std::string(kRecordingTool).find("echo 'The")) +
+            "echo '" + line + "'\nexit " + std::to_string(status) + "\n";
+        m_dir.AddFile("tools-in-a-long-directory-name/arp", body, true);
+        m_dir.AddFile("tools-in-a-long-directory-name/route", body, true);
+    }
+
+    // Tables that show `before` until the tool has run, then `after`; an empty optional: the
+    // table cannot be read.
+    DeletionTables Tables(std::optional<std::vector<TableRow>> before,
+                          std::optional<std::vector<TableRow>> after) const {
+        auto read = [this, before, after](Ipv4 address, std::vector<TableRow>& rows) {
+            EXPECT_EQ(address, 0xC0A80032u); // 192.168.0.50
+            const std::optional<std::vector<TableRow>>& now = Calls().empty() ? before : after;
+            rows = now.value_or(std::vector<TableRow>{});
+            return now.has_value();
+        };
+        return DeletionTables{read, read,
+                              [](std::span<const std::string> adapters) {
+                                  return adapters.empty() ? std::vector<unsigned>{}
+                                                          : std::vector<unsigned>{kOwnInterface};
+                              },
+                              [](unsigned index) { return "eth" + std::to_string(index); }};
+    }
+
+    const OwnEntries m_own{kDevice, {"192.168.0.10"}};
+};
+
+TEST_F(CheckedDeletesTest, WithoutTablesTheToolsWordStands) {
+    InstallTools("The ARP entry deletion failed: no entry for 192.168.0.50", 3);
+    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own, std::nullopt).problem, "");
+    InstallTools("The route deletion failed: Element not found.", 1);
+    EXPECT_EQ(DeleteHostRoute(m_runner, ToolDir(), "192.168.0.50", m_own, std::nullopt).problem,
+              "The route deletion failed: Element not found.");
+}
+
+TEST_F(CheckedDeletesTest, NothingLeftIsNoProblemWhateverTheToolSaid) {
+    for (const int status : {0, 1, 3, 4}) {
+        InstallTools("The route deletion failed: Element not found.", status);
+        const TableRow own{kOwnInterface, true, kDevice};
+        const ToolRun arp =
+            DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own, Tables({{own}}, {{}}));
+        EXPECT_TRUE(arp.started);
+        EXPECT_EQ(arp.problem, "") << status;
+        EXPECT_EQ(arp.notice, "") << status;
+        const ToolRun route =
+            DeleteHostRoute(m_runner, ToolDir(), "192.168.0.50", m_own, Tables({{}}, {{}}));
+        EXPECT_EQ(route.problem, "") << status;
+    }
+    EXPECT_NE(Calls(), "");
+}
+
+TEST_F(CheckedDeletesTest, WhatIsLeftOfQuillonsIsAProblemInTheToolsWordsOrOurs) {
+    const TableRow own{kOwnInterface, true, kDevice};
+    InstallTools("The ARP entry deletion failed: Access is denied.", 1);
+    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own, Tables({{own}}, {{own}}))
+                  .problem,
+              "The ARP entry deletion failed: Access is denied.");
+    InstallTools("Ok.", 0);
+    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own, Tables({{own}}, {{own}}))
+                  .problem,
+              "the static entry for 192.168.0.50 is still there");
+    const TableRow route{kOwnInterface, true, std::nullopt};
+    EXPECT_EQ(
+        DeleteHostRoute(m_runner, ToolDir(), "192.168.0.50", m_own, Tables({{route}}, {{route}}))
+            .problem,
+        "the host route to 192.168.0.50 is still there");
+}
+
+TEST_F(CheckedDeletesTest, SomeoneElsesEntryKeepsTheToolFromRunning) {
+    InstallTools("Deleted.", 0);
+    const TableRow foreign{9, true, MacAddress{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}};
+    const ToolRun arp = DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own,
+                                       Tables({{foreign}}, {{foreign}}));
+    EXPECT_TRUE(arp.started);
+    EXPECT_EQ(arp.problem, "");
+    EXPECT_EQ(arp.notice,
+              "192.168.0.50 has a static entry on eth9 that Quillon did not make; it stays");
+    // The opening delete expects nothing of Quillon's: any static entry is someone else's.
+    const TableRow staticOnOwn{kOwnInterface, true, kDevice};
+    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", OwnEntries{},
+                             Tables({{staticOnOwn}}, {{staticOnOwn}}))
+                  .notice,
+              "192.168.0.50 has a static entry on eth7 that Quillon did not make; it stays");
+    // A host route stays as quietly as this project's route tool leaves one.
+    const ToolRun route = DeleteHostRoute(m_runner, ToolDir(), "192.168.0.50", OwnEntries{},
+                                          Tables({{TableRow{9, true, std::nullopt}}}, {}));
+    EXPECT_TRUE(route.started);
+    EXPECT_EQ(route.problem, "");
+    EXPECT_EQ(route.notice, "");
+    EXPECT_EQ(Calls(), "");
+}
+
+// ARP.EXE's -s overwrites whatever entry it finds: someone else's static entry keeps it from
+// running, as this project's arp tool refuses.
+TEST_F(CheckedDeletesTest, AnAddDoesNotOverwriteSomeoneElsesStaticEntry) {
+    InstallTools("Added.", 0);
+    const TableRow foreign{kOwnInterface, true, MacAddress{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}};
+    const ToolRun refused = AddArpEntry(m_runner, ToolDir(), "02-51-00-00-00-01", "192.168.0.50",
+                                        "192.168.0.10", Tables({{foreign}}, {{foreign}}));
+    EXPECT_TRUE(refused.started);
+    EXPECT_EQ(refused.problem, "The ARP entry addition was refused: 192.168.0.50 has a static "
+                               "entry on eth7 that Quillon did not make");
+    EXPECT_EQ(Calls(), "");
+    // A learnt entry, or the device's own static one left from before, is the tool's to replace.
+    const TableRow learnt{kOwnInterface, false, MacAddress{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}};
+    const TableRow own{kOwnInterface, true, kDevice};
+    const ToolRun added = AddArpEntry(m_runner, ToolDir(), "02-51-00-00-00-01", "192.168.0.50",
+                                      "192.168.0.10", Tables({{learnt, own}}, {{own}}));
+    EXPECT_EQ(added.problem, "");
+    EXPECT_NE(Calls(), "");
+}
+
+TEST_F(CheckedDeletesTest, TablesThatCannotBeReadLeaveItToTheTool) {
+    InstallTools("The ARP entry deletion failed: Element not found.", 1);
+    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own,
+                             Tables(std::nullopt, std::nullopt))
+                  .problem,
+              "The ARP entry deletion failed: Element not found.");
+    EXPECT_NE(Calls(), "");
 }
 
 } // namespace
