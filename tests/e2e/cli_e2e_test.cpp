@@ -233,6 +233,36 @@ std::vector<std::string> DeviceOptions(const std::vector<std::string>& options) 
     return labOptions;
 }
 
+// A host that holds the address and answers only the second echo of the check (busy, or
+// limiting its rate of answers) is there: any answered echo of the series takes the address,
+// though the last went unanswered. It is found by its echo, not by ARP alone (no ARP line).
+TEST(CliEndToEnd, FindsAHostThatAnswersOnlyTheSecondEchoOfTheCheck) {
+    QUILLON_REQUIRE_NETNS();
+    const std::string someoneElse = "02-51-00-00-00-99";
+    const LabRun run =
+        RunCli(DeviceOptions({"--address", kTarget, "--pattern=010"}), {someoneElse, kTarget});
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 1) << Transcript(run);
+    EXPECT_EQ(run.out,
+              (std::vector<std::string>{"Ready!", "Checking for an existing IP at: " + kTarget,
+                                        "[" + kTarget + "] is already in used"}))
+        << Transcript(run);
+    // Three echoes reached it, and it answered the second alone.
+    std::size_t answered = 0;
+    std::size_t skipped = 0;
+    for (std::size_t at = 0; (at = run.deviceLog.find(": answered", at)) != std::string::npos;
+         ++at) {
+        ++answered;
+    }
+    for (std::size_t at = 0;
+         (at = run.deviceLog.find(": skipped by the pattern", at)) != std::string::npos; ++at) {
+        ++skipped;
+    }
+    EXPECT_EQ(answered, 1u) << run.deviceLog;
+    EXPECT_EQ(skipped, 2u) << run.deviceLog;
+    ExpectNothingLeftFor(run, kTarget);
+}
+
 // Device behaviours that must end in "Seting Failed !" after one unanswered try.
 class CliEndToEndUnanswered : public testing::TestWithParam<WordsCase> {};
 
@@ -344,12 +374,11 @@ TEST(CliEndToEnd, TerminationDuringATryWaitsForTheCleanUp) {
     QUILLON_REQUIRE_NETNS();
     // The first probe takes 3 s against a silent device; the signal comes once the try's entry
     // and route are in place, while its probe (3 s more) is under way.
-    const std::string script =
-        "\"$0\" \"$1\" \"$2\" & run=$!; i=0; "
-        "until [ -n \"$(ip -4 neigh show \"$2\" nud permanent)\" ] && "
-        "[ -n \"$(ip -4 route show \"$2\")\" ]; do "
-        "i=$((i + 1)); [ $i -gt 1200 ] && break; sleep 0.05; done; "
-        "kill -TERM $run; wait $run";
+    const std::string script = "\"$0\" \"$1\" \"$2\" & run=$!; i=0; "
+                               "until [ -n \"$(ip -4 neigh show \"$2\" nud permanent)\" ] && "
+                               "[ -n \"$(ip -4 route show \"$2\")\" ]; do "
+                               "i=$((i + 1)); [ $i -gt 1200 ] && break; sleep 0.05; done; "
+                               "kill -TERM $run; wait $run";
     const LabRun run = RunInLab(DeviceOptions({"--silent"}),
                                 {"sh", "-c", script, CliPath(), kDeviceMac, kTarget}, kTarget);
     ASSERT_EQ(run.problem, "");

@@ -2,6 +2,7 @@
 #include "net/echo_probe.h"
 #include "net/echo_stop.h"
 #include "net/icmp_linux.h"
+#include "support/echo_answer_cases.h"
 #include "support/signal_handler.h"
 #include "veth_link.h"
 
@@ -24,6 +25,7 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 // Outside the anonymous namespace, beside the type, where gtest looks for it.
@@ -337,6 +339,74 @@ TEST_P(RealIcmpError, ErrorRecordIsNoAnswer) {
     });
 }
 
+// The lab of the shared answer cases: the peer holds the target 198.51.100.2, refuses echoes
+// to 198.51.100.3 with an error of its own sent from that address, and routes 203.0.113.0/24
+// nowhere; 198.51.100.77 is on the link with nobody there, 198.51.100.99 a static neighbour
+// nobody answers for.
+class EchoAnswerRule : public testing::TestWithParam<std::tuple<EchoAnswerCase, IcmpSocketKind>> {
+protected:
+    void SetUp() override {
+        QUILLON_REQUIRE_NETNS();
+        ASSERT_TRUE(m_link.Ok()) << "could not set up the veth pair";
+        if (std::get<1>(GetParam()) == IcmpSocketKind::Datagram) {
+            ASSERT_TRUE(AllowDatagramSockets(m_link.local));
+        }
+        const std::string peerIf = m_link.peerIf;
+        ASSERT_EQ(m_link.peer.Exec("sysctl -qw net.ipv4.ip_forward=1"), 0);
+        ASSERT_TRUE(m_link.peer.Ip("route add unreachable 203.0.113.0/24"));
+        ASSERT_TRUE(
+            m_link.local.Ip("route add 203.0.113.0/24 via " + std::string(VethLink::kPeerAddress)));
+        // The refusing address: echoes to it meet an "unreachable" rule ahead of the local
+        // table (ARP is no ICMP and still gets answered), and errors to us leave from it.
+        ASSERT_TRUE(m_link.peer.Ip("addr add 198.51.100.3/24 dev " + peerIf));
+        ASSERT_TRUE(m_link.peer.Ip("rule add pref 100 lookup local"));
+        ASSERT_TRUE(m_link.peer.Ip("rule del pref 0"));
+        ASSERT_TRUE(m_link.peer.Ip("rule add pref 10 iif " + peerIf +
+                                   " to 198.51.100.3 ipproto icmp unreachable"));
+        ASSERT_TRUE(
+            m_link.peer.Ip("route add 198.51.100.1/32 dev " + peerIf + " src 198.51.100.3"));
+        ASSERT_TRUE(m_link.local.Ip("neigh replace " + std::string(VethLink::kSilentAddress) +
+                                    " lladdr 02:00:5e:00:53:01 nud permanent dev " +
+                                    m_link.localIf));
+    }
+
+    static const char* TargetOf(EchoResponder responder) {
+        switch (responder) {
+        case EchoResponder::Target:
+            return VethLink::kPeerAddress;
+        case EchoResponder::TargetRefuses:
+            return "198.51.100.3";
+        case EchoResponder::Router:
+            return "203.0.113.5";
+        case EchoResponder::ThisComputer:
+            return "198.51.100.77";
+        case EchoResponder::Nobody:
+            break;
+        }
+        return VethLink::kSilentAddress;
+    }
+
+    VethLink m_link;
+};
+
+TEST_P(EchoAnswerRule, AnAnswerIsAReplyOrAnErrorFromTheTargetItself) {
+    const EchoAnswerCase& c = std::get<0>(GetParam());
+    const char* target = TargetOf(c.responder);
+    ASSERT_TRUE(m_link.local.RunInside([&] {
+        EchoReply reply;
+        SetLastEchoError(EchoError::None);
+        const bool answered = SendEcho(target, reply, 30, c.timeoutMs, 32, 0, 0);
+        EXPECT_EQ(answered, c.answered) << "echo error " << static_cast<int>(LastEchoError());
+        if (answered) {
+            EXPECT_EQ(reply.m_address, AddressOf(target));
+            EXPECT_EQ(reply.m_status, c.status);
+        } else {
+            EXPECT_EQ(LastEchoError(), c.status);
+            EXPECT_EQ(reply.m_address, 0u); // untouched
+        }
+    }));
+}
+
 const char* KindText(IcmpSocketKind kind) {
     return kind == IcmpSocketKind::Datagram ? "DatagramSocket" : "RawSocket";
 }
@@ -357,6 +427,14 @@ INSTANTIATE_TEST_SUITE_P(Sockets, RealEcho,
                          testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw), KindName);
 INSTANTIATE_TEST_SUITE_P(Sockets, RealIcmpError,
                          testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw), KindName);
+INSTANTIATE_TEST_SUITE_P(Cases, EchoAnswerRule,
+                         testing::Combine(testing::ValuesIn(kEchoAnswerCases),
+                                          testing::Values(IcmpSocketKind::Datagram,
+                                                          IcmpSocketKind::Raw)),
+                         [](const auto& caseInfo) {
+                             return std::string(std::get<0>(caseInfo.param).name) + "_" +
+                                    KindText(std::get<1>(caseInfo.param));
+                         });
 
 // Capabilities belong to each thread: dropping CAP_NET_RAW here leaves the test process alone.
 bool DropRawSocketCapability() {

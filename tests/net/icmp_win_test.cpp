@@ -5,6 +5,7 @@
 #include "net/echo_error.h"
 #include "net/echo_probe.h"
 #include "net/icmp_library.h"
+#include "support/echo_answer_cases.h"
 
 #include <winsock2.h>
 
@@ -20,6 +21,10 @@ constexpr const char* kPeer = "198.51.100.2";   // answers every echo
 constexpr const char* kSilent = "198.51.100.9"; // a static neighbour nobody answers for
 // Routed through the peer, which answers with an ICMP "host unreachable" error.
 constexpr const char* kUnreachable = "203.0.113.5";
+// The peer's address that refuses echoes with an error sent from itself.
+constexpr const char* kRefusing = "198.51.100.3";
+// On the link, nobody there: this computer gives up asking ARP for it.
+constexpr const char* kNobodyThere = "198.51.100.77";
 
 class IcmpWinTest : public ::testing::Test {
 protected:
@@ -69,5 +74,43 @@ TEST_F(IcmpWinTest, UnreachableStatusIsNoAnswer) {
     EXPECT_EQ(reply.m_address, 0u); // untouched
     EXPECT_EQ(PingHost(kUnreachable, 1), ProbeResult::NoAnswer);
 }
+
+const char* TargetOf(EchoResponder responder) {
+    switch (responder) {
+    case EchoResponder::Target:
+        return kPeer;
+    case EchoResponder::TargetRefuses:
+        return kRefusing;
+    case EchoResponder::Router:
+        return kUnreachable;
+    case EchoResponder::ThisComputer:
+        return kNobodyThere;
+    case EchoResponder::Nobody:
+        break;
+    }
+    return kSilent;
+}
+
+// The cases the Linux binding runs too: the same rule for what counts as an answer.
+class EchoAnswerRule : public IcmpWinTest, public ::testing::WithParamInterface<EchoAnswerCase> {};
+
+TEST_P(EchoAnswerRule, AnAnswerIsAReplyOrAnErrorFromTheTargetItself) {
+    const EchoAnswerCase& c = GetParam();
+    const char* target = TargetOf(c.responder);
+    EchoReply reply;
+    SetLastEchoError(EchoError::None);
+    const bool answered = SendEcho(target, reply, 30, c.timeoutMs, 32, 0, 0);
+    EXPECT_EQ(answered, c.answered) << "echo error " << static_cast<int>(LastEchoError());
+    if (answered) {
+        EXPECT_EQ(reply.m_address, inet_addr(target));
+        EXPECT_EQ(reply.m_status, c.status);
+    } else {
+        EXPECT_EQ(LastEchoError(), c.status);
+        EXPECT_EQ(reply.m_address, 0u); // untouched
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EchoAnswerRule, ::testing::ValuesIn(kEchoAnswerCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

@@ -7,8 +7,10 @@
 # no-answer (the device never answers), killed (a run killed without warning once its try has
 # added the ARP entry and the route, then a run again: its start removes what the killed one
 # left), refused (the broadcast address of the computer's adapter, which the adapter list's
-# prefix gives away, is refused before anything runs). Each checks the exit status, every line of standard output and standard error of the
-# (last) run, and that neither a static ARP entry nor a host route is left.
+# prefix gives away, is refused before anything runs), foreign (an administrator's static
+# entry for the address, which outlives the run). Each checks the exit status, every line of
+# standard output and standard error of the (last) run, and that neither a static ARP entry
+# (but the administrator's) nor a host route is left.
 # The Linux build gives quillon-devsim and the arp and route tools that the relay standing in
 # for ARP.EXE and ROUTE.EXE runs. Exit 77: skipped (not root).
 set -euo pipefail
@@ -58,6 +60,23 @@ Using Ethernet adapter: 192.0.2.1
 Seting Failed !"
     warnings="warning: Seting Failed !"
     ;;
+foreign)
+    # An administrator's static entry for the address: every deletion leaves it, the try's
+    # addition does not overwrite it, and the run says so each time.
+    stays="    - arp: $target has a static entry on lan0 that Quillon did not make; it stays"
+    status=1
+    expected="Ready!
+Checking for an existing IP at: $target
+$stays
+Using Ethernet adapter: 192.0.2.1
+    - Assigning target IP address
+    - arp: The ARP entry addition was refused: $target has a static entry on lan0 that Quillon did not make
+    - Verifying target IP address
+    - SETTING FAILED
+$stays
+Seting Failed !"
+    warnings="warning: Seting Failed !"
+    ;;
 refused)
     target=192.0.2.255
     status=2
@@ -90,6 +109,9 @@ trap 'rm -rf "$work"' EXIT
 # killed once the kernel shows its try's ARP entry and route (the probe then lasts 3 s).
 runs='
     work=$1; target=$2; shift 2
+    if [[ $case_name == foreign ]]; then
+        ip neigh replace "$target" lladdr 02:00:00:00:00:99 dev lan0 nud permanent
+    fi
     if [[ $case_name == killed ]]; then
         "$@" >"$work/killed.out" 2>&1 & run=$!
         for _ in $(seq 200); do
@@ -134,6 +156,11 @@ err=$(tr -d '\r' <"$work/stderr")
 $expected"
 [[ $err == "$warnings" ]] || fail "standard error differs; expected:
 $warnings"
-if grep -q "^$target " "$work/permanent-after"; then fail "a static ARP entry is left"; fi
+if [[ $case_name == foreign ]]; then
+    grep -q "^$target dev lan0 lladdr 02:00:00:00:00:99 PERMANENT" "$work/permanent-after" ||
+        fail "the administrator's static entry is gone"
+elif grep -q "^$target " "$work/permanent-after"; then
+    fail "a static ARP entry is left"
+fi
 if grep -q "^$target " "$work/route-after"; then fail "a host route is left"; fi
 echo "cli_in_lab $case_name: as expected"

@@ -2,7 +2,11 @@
 // which has no ROUTE.EXE: installed under those names in a test prefix's system directory, it
 // runs the project's Linux tool of its own name (arp or route, in QUILLON_RELAY_TOOL_DIR)
 // through relay_end.sh (QUILLON_RELAY_SCRIPT), copies the tool's output to its own and exits
-// with the tool's exit status. Every path is a Linux path; Wine shows / as drive Z:.
+// with the tool's exit status. A deletion that finds nothing to delete is reported as the
+// Windows tools report it, not by the Linux tools' own convention (exit status 3): a line
+// "The route deletion failed: Element not found." and a non-zero exit status, so that nothing
+// the Windows programs do rests on that convention. Every path is a Linux path; Wine shows / as
+// drive Z:.
 // In this order: each needs what the one before declares.
 #include <winsock2.h>
 
@@ -18,6 +22,13 @@
 namespace {
 
 constexpr int kRelayFailed = 127;
+// The Linux tools' exit status for a deletion that found nothing to delete.
+constexpr int kLinuxNothingToDelete = 3;
+// What ROUTE.EXE writes for a route that is not there; ARP.EXE words it alike.
+constexpr const char* kRouteNotFound = "The route deletion failed: Element not found.\r\n";
+constexpr const char* kArpNotFound = "The ARP entry deletion failed: Element not found.\r\n";
+// The exit status the Windows tools end a failed deletion with.
+constexpr int kWindowsDeletionFailed = 1;
 constexpr long kAcceptSeconds = 30;
 
 std::wstring Environment(const wchar_t* name) {
@@ -114,17 +125,17 @@ int main() {
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
 
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     SOCKET output = AcceptOne(listener);
     if (output == INVALID_SOCKET) {
         std::fputs("relay: the tool never connected\n", stderr);
         return kRelayFailed;
     }
+    // Held back until the exit status tells whether it is what Windows would write.
+    std::string toolOutput;
     char buffer[4096];
     int received = 0;
     while ((received = recv(output, buffer, sizeof buffer, 0)) > 0) {
-        DWORD written = 0;
-        WriteFile(out, buffer, static_cast<DWORD>(received), &written, nullptr);
+        toolOutput.append(buffer, static_cast<std::size_t>(received));
     }
     closesocket(output);
 
@@ -140,5 +151,18 @@ int main() {
     closesocket(statusConnection);
     closesocket(listener);
     WSACleanup();
-    return status.empty() ? kRelayFailed : std::atoi(status.c_str());
+    if (status.empty()) {
+        return kRelayFailed;
+    }
+    int exitStatus = std::atoi(status.c_str());
+    const bool deletion =
+        count > 1 && (std::wstring(words[1]) == L"-d" || std::wstring(words[1]) == L"delete");
+    if (deletion && exitStatus == kLinuxNothingToDelete) {
+        toolOutput = ToolName() == L"route" ? kRouteNotFound : kArpNotFound;
+        exitStatus = kWindowsDeletionFailed;
+    }
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), toolOutput.data(),
+              static_cast<DWORD>(toolOutput.size()), &written, nullptr);
+    return exitStatus;
 }
