@@ -66,15 +66,6 @@ TEST_F(IcmpWinTest, SilentAddressFailsAfterTheTimeOut) {
     EXPECT_EQ(reply.m_address, 0u); // untouched
 }
 
-TEST_F(IcmpWinTest, UnreachableStatusIsNoAnswer) {
-    // The service hands back one record, whose status says why; it is not an answer.
-    EchoReply reply;
-    EXPECT_FALSE(SendEcho(kUnreachable, reply, 30, 1000, 32, 0, 0));
-    EXPECT_EQ(LastEchoError(), EchoError::HostUnreachable);
-    EXPECT_EQ(reply.m_address, 0u); // untouched
-    EXPECT_EQ(PingHost(kUnreachable, 1), ProbeResult::NoAnswer);
-}
-
 const char* TargetOf(EchoResponder responder) {
     switch (responder) {
     case EchoResponder::Target:
@@ -91,7 +82,9 @@ const char* TargetOf(EchoResponder responder) {
     return kSilent;
 }
 
-// The cases the Linux binding runs too: the same rule for what counts as an answer.
+// The cases the Linux binding runs too: the same rule for what counts as an answer. The peer
+// sends its ICMP errors to the computer at the rate Linux allows a destination (a burst of a few,
+// then one a second), so these cases are the lab's only errors from it.
 class EchoAnswerRule : public IcmpWinTest, public ::testing::WithParamInterface<EchoAnswerCase> {};
 
 TEST_P(EchoAnswerRule, AnAnswerIsAReplyOrAnErrorFromTheTargetItself) {

@@ -22,6 +22,7 @@ namespace {
 constexpr Ipv4 kComputer = 0xC6336401;  // 198.51.100.1, the computer's end of the wire
 constexpr Ipv4 kPeer = 0xC6336402;      // 198.51.100.2, answers echoes and ARP
 constexpr Ipv4 kStatic = 0xC6336409;    // 198.51.100.9, a static entry nobody answers for
+constexpr Ipv4 kStale = 0xC6336408;     // 198.51.100.8, learnt once, not confirmed lately
 constexpr Ipv4 kHostRoute = 0xC6336432; // 198.51.100.50, a host route onto the wire
 constexpr Ipv4 kNobody = 0xC633644E;    // 198.51.100.78, on the wire, nobody there
 constexpr MacAddress kPeerMac{0x02, 0x00, 0x00, 0x00, 0x00, 0x02};
@@ -68,6 +69,16 @@ TEST_F(TablesWinTest, AHostThatAnsweredIsAResolvedEntryWithItsMac) {
     const unsigned interfaces[] = {m_wire};
     EXPECT_EQ(HolderSeenDuringCheck(entries, kPeer, interfaces, std::chrono::seconds(10)),
               kPeerMac);
+}
+
+// Wine reads the Linux table through /proc/net/arp, which tells only "complete" and
+// "permanent": a stale entry shows as reachable.
+TEST_F(TablesWinTest, AStaleEntryShowsAsReachable) {
+    std::vector<NeighbourEntry> entries;
+    ASSERT_TRUE(ReadNeighbourEntries(kStale, entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].state, NeighbourState::Reachable);
+    EXPECT_EQ(entries[0].linkAddress, (MacAddress{0x02, 0x00, 0x00, 0x00, 0x00, 0x08}));
 }
 
 TEST_F(TablesWinTest, AnAddressNobodyAnsweredForHasNoHolder) {

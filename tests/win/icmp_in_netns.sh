@@ -6,10 +6,11 @@
 #
 # The computer's namespace holds 198.51.100.1/24 on a veth wire to the peer's 198.51.100.2
 # (MAC 02:00:00:00:00:02); 198.51.100.9 is a static neighbour nobody answers for (MAC
-# 02:00:00:00:00:99); 198.51.100.50 has a host route onto the wire; 203.0.113.0/24 is routed
-# through the peer, which answers for it with ICMP "host unreachable"; the peer's 198.51.100.3 refuses
-# echoes with an ICMP "network unreachable" sent from that address itself; 198.51.100.77 is on
-# the link with nobody there, which the computer itself reports unreachable once ARP gives up.
+# 02:00:00:00:00:99), 198.51.100.8 a stale one (MAC 02:00:00:00:00:08); 198.51.100.50 has a
+# host route onto the wire; 203.0.113.0/24 is routed through the peer, which answers for it
+# with ICMP "host unreachable"; the peer's 198.51.100.3 refuses echoes with an ICMP "network
+# unreachable" sent from that address itself; 198.51.100.77 is on the link with nobody there,
+# which the computer itself reports unreachable once ARP gives up.
 # The program runs with a private prefix booted inside the computer's namespace
 # (private_prefix.sh), so Wine's echoes leave from there and nowhere else. tcpdump on the
 # peer's end records the requests: each must carry time to live 30, type of service 0 and
@@ -61,6 +62,7 @@ ip -n "$peer" link set q1 up
 ip -n "$pc" neigh add 198.51.100.9 lladdr 02:00:00:00:00:99 dev q0 nud permanent
 ip -n "$pc" route add 203.0.113.0/24 via 198.51.100.2
 ip -n "$pc" route add 198.51.100.50/32 dev q0
+ip -n "$pc" neigh add 198.51.100.8 lladdr 02:00:00:00:00:08 dev q0 nud stale
 ip netns exec "$peer" sysctl -qw net.ipv4.ip_forward=1
 ip -n "$peer" route add unreachable 203.0.113.0/24
 # Echoes to .3 meet an "unreachable" rule ahead of the local table (ARP is no ICMP and still
