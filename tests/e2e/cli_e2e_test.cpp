@@ -247,19 +247,15 @@ TEST(CliEndToEnd, FindsAHostThatAnswersOnlyTheSecondEchoOfTheCheck) {
               (std::vector<std::string>{"Ready!", "Checking for an existing IP at: " + kTarget,
                                         "[" + kTarget + "] is already in used"}))
         << Transcript(run);
-    // Three echoes reached it, and it answered the second alone.
-    std::size_t answered = 0;
-    std::size_t skipped = 0;
-    for (std::size_t at = 0; (at = run.deviceLog.find(": answered", at)) != std::string::npos;
-         ++at) {
-        ++answered;
-    }
-    for (std::size_t at = 0;
-         (at = run.deviceLog.find(": skipped by the pattern", at)) != std::string::npos; ++at) {
-        ++skipped;
-    }
-    EXPECT_EQ(answered, 1u) << run.deviceLog;
-    EXPECT_EQ(skipped, 2u) << run.deviceLog;
+    // The check's three echoes reached it, and it answered the second alone.
+    EXPECT_TRUE(Contains(run.deviceLog, "echo seq 1 from " + kAdapter +
+                                            ": skipped by the pattern\n"
+                                            "quillon-devsim: echo seq 2 from " +
+                                            kAdapter +
+                                            ": answered\n"
+                                            "quillon-devsim: echo seq 3 from " +
+                                            kAdapter + ": skipped by the pattern"))
+        << run.deviceLog;
     ExpectNothingLeftFor(run, kTarget);
 }
 
