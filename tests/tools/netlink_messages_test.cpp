@@ -1,7 +1,7 @@
 // Reading the kernel's netlink answers: attribute checks, inconsistent dumps, and deletions
 // that go on past a failure.
-#include "tools/linux/neighbour_table.h"
-#include "tools/linux/netlink_socket.h"
+#include "net/netlink_socket_linux.h"
+#include "tools/helpers/neighbour_table.h"
 
 #include <gtest/gtest.h>
 
