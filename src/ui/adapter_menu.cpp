@@ -74,7 +74,7 @@ std::optional<bool> AdapterMenu::Toggle(unsigned commandId) {
     return m_chosen[index];
 }
 
-std::vector<std::string> AdapterMenu::ForRun(std::optional<Ipv4> wanted, std::size_t limit) const {
+std::vector<Ipv4> AdapterMenu::ForRun(std::optional<Ipv4> wanted, std::size_t limit) const {
     std::vector<InterfaceDescription> chosen;
     for (std::size_t i = 0; i < m_adapters.size(); ++i) {
         if (m_chosen[i]) {
@@ -86,9 +86,9 @@ std::vector<std::string> AdapterMenu::ForRun(std::optional<Ipv4> wanted, std::si
     } else {
         chosen = LikeliestFirst(chosen, *wanted, limit);
     }
-    std::vector<std::string> addresses;
+    std::vector<Ipv4> addresses;
     for (const InterfaceDescription& adapter : chosen) {
-        addresses.push_back(FormatIpv4(adapter.address));
+        addresses.push_back(adapter.address);
     }
     return addresses;
 }

@@ -36,9 +36,9 @@ public:
     // Flips the choice of the adapter of `commandId`: its new state; nothing when the command
     // is not an adapter's.
     std::optional<bool> Toggle(unsigned commandId);
-    // The addresses to try for `wanted`, as dotted-decimal text: the chosen adapters, the
+    // The addresses to try for `wanted`: the chosen adapters, the
     // likeliest first, at most `limit`. Without a wanted address, in the order listed.
-    std::vector<std::string> ForRun(std::optional<Ipv4> wanted, std::size_t limit) const;
+    std::vector<Ipv4> ForRun(std::optional<Ipv4> wanted, std::size_t limit) const;
 
 private:
     std::vector<InterfaceDescription> m_adapters;
