@@ -81,9 +81,9 @@ void RefuseImpossibleTargets(BatchList& list, std::span<const LocalSubnet> local
 }
 
 // The devices to run: the list's, or the one device of the command line. A list's addresses
-// are judged by the interfaces `session` read.
-std::optional<std::vector<BatchDevice>>
-DevicesToRun(const CliArguments& arguments, const AssignmentSession& session, std::FILE* err) {
+// are judged by the interfaces `session` reads (when it has not yet) once the list was read.
+std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& arguments,
+                                                     AssignmentSession& session, std::FILE* err) {
     if (!arguments.IsBatch()) {
         BatchDevice device;
         device.line = 1;
@@ -101,6 +101,7 @@ DevicesToRun(const CliArguments& arguments, const AssignmentSession& session, st
         return std::nullopt;
     }
     BatchList list = ParseBatchList(*text);
+    session.ReadInterfaces();
     RefuseImpossibleTargets(list, session.Readiness().ownSubnets);
     for (const BatchListError& mistake : list.errors) {
         if (mistake.line > 0) {

@@ -60,9 +60,9 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     }
     // One session for the whole run: the named adapters and the wanted address are judged by
     // the interfaces it reads, once, and start-up uses the same. A host name that cannot be read
-    // is start-up's to report.
+    // is start-up's to report. A list's lines are judged once it has been read.
     AssignmentSession session(services);
-    if (session.ReadInterfaces()) {
+    if ((!arguments->adapters.empty() || !arguments->IsBatch()) && session.ReadInterfaces()) {
         for (const Ipv4 adapter : arguments->adapters) {
             if (session.Holding(adapter) == nullptr) {
                 std::fprintf(err, "quillon-cli: --adapter %s is not an address of this computer\n",

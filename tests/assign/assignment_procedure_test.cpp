@@ -98,48 +98,45 @@ TEST(Assignment, AddressAlreadyInUse) {
     ScriptedHost host;
     host.probes = {ProbeResult::Answered};
     RunAssignment(host);
-    EXPECT_THAT(host.calls,
-                ElementsAre("line Checking for an existing IP at: 192.168.0.50",
-                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
-                            "alert [192.168.0.50] is already in used"));
+    EXPECT_THAT(host.calls, ElementsAre("line Checking for an existing IP at: 192.168.0.50",
+                                        "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                                        "alert [192.168.0.50] is already in used"));
 }
 
 TEST(Assignment, StackFailureOnTheFirstProbe) {
     ScriptedHost host;
     host.probes = {ProbeResult::StackFailed};
     RunAssignment(host);
-    EXPECT_THAT(host.calls,
-                ElementsAre("line Checking for an existing IP at: 192.168.0.50",
-                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
-                            "alert Failed to initialize Winsock Stack"));
+    EXPECT_THAT(host.calls, ElementsAre("line Checking for an existing IP at: 192.168.0.50",
+                                        "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                                        "alert Failed to initialize Winsock Stack"));
 }
 
 TEST(Assignment, NoAdapterAddress) {
     ScriptedHost host;
     host.adapters.clear();
     RunAssignment(host);
-    EXPECT_THAT(host.calls,
-                ElementsAre("line Checking for an existing IP at: 192.168.0.50",
-                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
-                            "route delete 192.168.0.50", "alert Seting Failed !"));
+    EXPECT_THAT(host.calls, ElementsAre("line Checking for an existing IP at: 192.168.0.50",
+                                        "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                                        "route delete 192.168.0.50", "alert Seting Failed !"));
 }
 
 TEST(Assignment, SuccessThroughTheOnlyAdapterWritesSevenLines) {
     ScriptedHost host;
     host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     RunAssignment(host);
-    EXPECT_THAT(
-        host.calls,
-        ElementsAre(
-            "line Checking for an existing IP at: 192.168.0.50",
-            "arp -d 192.168.0.50", "ping 192.168.0.50 x3", "route delete 192.168.0.50",
-            "journal try 192.168.0.50 192.168.0.10",
-            "arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.10",
-            "route add 192.168.0.50 192.168.0.10", "line Using Ethernet adapter: 192.168.0.10",
-            "line     - Assigning target IP address", "line     - Verifying target IP address",
-            "ping 192.168.0.50 x3", "line     - COMPLETE", "line         MAC: 00-11-22-33-44-55",
-            "line         IP: 192.168.0.50", "route delete 192.168.0.50", "arp -d 192.168.0.50",
-            "journal done 192.168.0.50"));
+    EXPECT_THAT(host.calls,
+                ElementsAre("line Checking for an existing IP at: 192.168.0.50",
+                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                            "route delete 192.168.0.50", "journal try 192.168.0.50 192.168.0.10",
+                            "arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.10",
+                            "route add 192.168.0.50 192.168.0.10",
+                            "line Using Ethernet adapter: 192.168.0.10",
+                            "line     - Assigning target IP address",
+                            "line     - Verifying target IP address", "ping 192.168.0.50 x3",
+                            "line     - COMPLETE", "line         MAC: 00-11-22-33-44-55",
+                            "line         IP: 192.168.0.50", "route delete 192.168.0.50",
+                            "arp -d 192.168.0.50", "journal done 192.168.0.50"));
     EXPECT_EQ(host.lines.size(), 7u);
 }
 
@@ -409,8 +406,7 @@ TEST(Assignment, RefusesAnAddressNoDeviceCanHold) {
         ScriptedHost host;
         host.ip = c.ip;
         EXPECT_EQ(RunAssignment(host), AssignmentOutcome::InvalidAddress);
-        EXPECT_THAT(host.calls,
-                    ElementsAre(c.box));
+        EXPECT_THAT(host.calls, ElementsAre(c.box));
     }
 }
 
@@ -478,9 +474,10 @@ TEST(Assignment, InterruptDuringTheExistenceCheckStopsBeforeAnyChange) {
     ScriptedHost host;
     host.system.onPing = [&] { interrupts.Raise(); };
     EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Stopped);
-    EXPECT_THAT(host.calls, ElementsAre("line Checking for an existing IP at: 192.168.0.50",
-                                        "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
-                                        "line Stopped on request; no ARP entry or route was added"));
+    EXPECT_THAT(host.calls,
+                ElementsAre("line Checking for an existing IP at: 192.168.0.50",
+                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                            "line Stopped on request; no ARP entry or route was added"));
     EXPECT_EQ(interrupts.Delivered(), 1);
 }
 

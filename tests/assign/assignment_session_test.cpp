@@ -78,9 +78,8 @@ TEST(AssignmentSession, NotReadyWithoutAnAdapterOrATool) {
     EXPECT_FALSE(readiness.Ready());
     EXPECT_FALSE(readiness.toolsFound);
     EXPECT_THAT(readiness.undone, IsEmpty());
-    EXPECT_THAT(seen.kinds,
-                ElementsAre(ProgressKind::ToolMissing, ProgressKind::AdaptersLeftOut,
-                            ProgressKind::NotAvailable, ProgressKind::StartUpFailed));
+    EXPECT_THAT(seen.kinds, ElementsAre(ProgressKind::ToolMissing, ProgressKind::AdaptersLeftOut,
+                                        ProgressKind::NotAvailable, ProgressKind::StartUpFailed));
 }
 
 // The adapters a user names are tried as named, in that order, whatever the wanted address
@@ -100,9 +99,9 @@ TEST(AssignmentSession, NamedAdaptersAreTriedAsNamedWhateverTheyAre) {
 
     AssignmentSession chosen(services);
     chosen.Start(seen);
-    EXPECT_THAT(Texts(chosen.AdaptersFor(*ParseIpv4("198.51.100.9"), kMaxLocalAddresses)),
-                ElementsAre("198.51.100.7", "192.0.2.10", "192.0.2.11", "192.0.2.12",
-                            "192.0.2.13"));
+    EXPECT_THAT(
+        Texts(chosen.AdaptersFor(*ParseIpv4("198.51.100.9"), kMaxLocalAddresses)),
+        ElementsAre("198.51.100.7", "192.0.2.10", "192.0.2.11", "192.0.2.12", "192.0.2.13"));
 }
 
 } // namespace

@@ -103,7 +103,8 @@ TEST(AdapterMenu, AddressesAsDottedDecimalText) {
     AdapterMenu menu;
     menu.Fill(std::vector<InterfaceDescription>{UsableAdapter("a", "10.0.200.255"),
                                                 UsableAdapter("b", "255.255.255.255", 32)});
-    EXPECT_THAT(Texts(menu.ForRun(std::nullopt, 5)), ElementsAre("10.0.200.255", "255.255.255.255"));
+    EXPECT_THAT(Texts(menu.ForRun(std::nullopt, 5)),
+                ElementsAre("10.0.200.255", "255.255.255.255"));
     EXPECT_EQ(menu.Entries()[1].text, "255.255.255.255 (b)");
 }
 

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <cctype>
+#include <deque>
 #include <iterator>
 #include <string>
 #include <string_view>
