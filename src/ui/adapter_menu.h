@@ -21,9 +21,6 @@ class AdapterMenu final {
 public:
     // Keeps the usable entries of `found`, in the system's order, all chosen.
     void Fill(std::span<const InterfaceDescription> found);
-    // Keeps exactly `named`, in this order, all chosen, and tries them in this order whatever
-    // the wanted address: the user's own list of adapters.
-    void FillNamed(std::span<const InterfaceDescription> named);
     // After the computer's interfaces changed: keeps the usable entries of `found` as Fill does,
     // an adapter keeping the choice the user made of its name, a new name chosen. Returns one
     // line per adapter that came, changed its address or went, in the system's order:
@@ -43,5 +40,4 @@ public:
 private:
     std::vector<InterfaceDescription> m_adapters;
     std::vector<bool> m_chosen;
-    bool m_named = false;
 };

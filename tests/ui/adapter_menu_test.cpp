@@ -108,12 +108,4 @@ TEST(AdapterMenu, AddressesAsDottedDecimalText) {
     EXPECT_EQ(menu.Entries()[1].text, "255.255.255.255 (b)");
 }
 
-TEST(AdapterMenu, NamedAdaptersKeepTheirOrderWhateverTheyAre) {
-    const std::vector<InterfaceDescription> laptop = Laptop();
-    AdapterMenu menu;
-    menu.FillNamed(std::vector<InterfaceDescription>{laptop[1], laptop[0]});
-    EXPECT_THAT(Texts(menu.ForRun(*ParseIpv4("192.168.1.50"), 5)),
-                ElementsAre("198.18.0.1", "192.168.1.23"));
-}
-
 } // namespace
