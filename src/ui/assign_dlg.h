@@ -76,7 +76,7 @@ public:
 
     // Read-only views of the working state.
     // The table of local addresses: after start-up the first five adapters in the system's
-    // order, after a run the ones that run tried, in the order it tried them.
+    // order, after a press of Set the ones its request named, in the order to try them.
     std::span<const std::string> LocalAddresses() const;
     // The adapters start-up found, with the user's choice of them.
     const AdapterMenu& Adapters() const { return m_adapters; }
