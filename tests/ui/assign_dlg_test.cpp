@@ -28,6 +28,13 @@ struct Dialog {
     FakeDialogWindow window;
     FakeSystemServices services;
     CAssignDlg dlg{window, services};
+
+    // What the user types before pressing Set: a device's MAC and the wanted address `ip`.
+    void Type(std::array<std::uint8_t, 4> ip) {
+        window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
+        window.ipBlank = false;
+        window.ip = ip;
+    }
 };
 
 TEST(AssignDlgStartUp, ReadyEnablesSetAndFocusesTheFirstField) {
@@ -544,9 +551,7 @@ TEST(AssignDlgSet, TheWindowsSideOfEachEnd) {
 TEST(AssignDlgSet, ClearAfterSetEmptiesTheFieldsBeforeTheIpControl) {
     Dialog d;
     d.dlg.OnInitDialog();
-    d.window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
-    d.window.ipBlank = false;
-    d.window.ip = {192, 0, 2, 77};
+    d.Type({192, 0, 2, 77});
     d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     d.window.events.clear();
     d.dlg.OnSet();
@@ -643,9 +648,7 @@ TEST(AssignDlgAdapters, AfterStartUpFoundNoAdapterTheFirstOneMakesItReady) {
 TEST(AssignDlgAdapters, AChangeDuringARunAppliesAfterIt) {
     Dialog d;
     d.dlg.OnInitDialog();
-    d.window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
-    d.window.ipBlank = false;
-    d.window.ip = {192, 0, 2, 50};
+    d.Type({192, 0, 2, 50});
     d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     bool duringRun = true;
     d.services.onPing = [&] {
