@@ -19,8 +19,8 @@ struct CliArguments {
     std::array<std::uint8_t, 4> ip{};  // the wanted address, first part first
     std::vector<std::string> adapters; // adapter addresses to try, in order; empty: all
     std::string batchFile;             // --batch: the list of devices ("-": standard input)
-    int jobs = kMaxBatchJobs;          // --jobs: devices of a batch run at the same time
-    bool json = false;                 // --json: results as JSON objects, one a line
+    int jobs = 0;      // --jobs: devices of a batch run at the same time; 0: BatchWorkers's default
+    bool json = false; // --json: results as JSON objects, one a line
 
     bool IsBatch() const { return !batchFile.empty(); }
 };
