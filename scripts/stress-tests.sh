@@ -27,7 +27,10 @@ repetitions=${2:-20}
 # and the undoing of interrupted runs) and every end-to-end test.
 readonly suites='Batch|RunJournal|RunRecord|InterruptedRun|EndToEnd'
 
-cmake --build "$build" --parallel "$(nproc)" --target cli_tests assign_tests e2e_tests
+targets=(cli_tests assign_tests e2e_tests)
+# The window's end-to-end tests, where the window is built.
+grep -q '^QUILLON_BUILD_GUI:BOOL=ON$' "$build/CMakeCache.txt" && targets+=(window_in_lab_test)
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 ((EUID == 0)) || echo "stress-tests: not root: the end-to-end tests will skip" >&2
 
 logs=$(mktemp -d /tmp/quillon-stress.XXXXXX)
