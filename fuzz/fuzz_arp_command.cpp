@@ -1,5 +1,5 @@
 // The arp tool's command line: the input is its arguments, separated by NUL bytes.
-#include "tools/linux/arp_command.h"
+#include "tools/helpers/arp_command.h"
 
 #include "command_words.h"
 

@@ -1,6 +1,6 @@
 // The ping tool's command line: the input is its arguments, separated by NUL bytes.
 #include "net/echo_probe.h"
-#include "net/tool/ping_arguments.h"
+#include "tools/helpers/ping_arguments.h"
 
 #include "command_words.h"
 

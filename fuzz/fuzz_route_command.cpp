@@ -1,5 +1,5 @@
 // The route tool's command line: the input is its arguments, separated by NUL bytes.
-#include "tools/linux/route_command.h"
+#include "tools/helpers/route_command.h"
 
 #include "command_words.h"
 

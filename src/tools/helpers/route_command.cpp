@@ -1,4 +1,4 @@
-#include "tools/linux/route_command.h"
+#include "tools/helpers/route_command.h"
 
 #include <algorithm>
 

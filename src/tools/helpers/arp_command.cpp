@@ -1,4 +1,4 @@
-#include "tools/linux/arp_command.h"
+#include "tools/helpers/arp_command.h"
 
 bool ParseArpCommand(const std::vector<std::string_view>& words, ArpCommand& command,
                      std::string& problem) {
