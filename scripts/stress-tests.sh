@@ -53,7 +53,7 @@ for ((run = 1; run <= repetitions; run++)); do
     log=$logs/run-$run.log
     if ctest --test-dir "$build" -R "$suites" -j "$(nproc)" --timeout 600 --output-on-failure \
         >"$log" 2>&1; then
-        echo "== repetition $run of $repetitions: $(grep -Eo '[0-9]+ tests? passed.*' "$log" || echo passed)"
+        echo "== repetition $run of $repetitions: $(grep -Eo '[0-9]+% tests passed.*' "$log" || echo passed)"
         rm -f "$log"
     else
         echo "== repetition $run of $repetitions: FAILED"
