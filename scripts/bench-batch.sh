@@ -1,72 +1,146 @@
 #!/usr/bin/env bash
-# Batch speed in the lab (root): quillon-cli --batch against N simulated devices behind one
-# adapter, beside one successful single-device run. Each run gets a fresh lab, since a device
-# keeps the first address it is given.
+# Batch speed and memory in the lab (root), each run in a fresh lab, since a device keeps the
+# first address it is given; nothing leaves the labs' namespaces.
 #
 #   scripts/bench-batch.sh [build dir (default build)] [runs (default 3)] [device counts...]
 #
-# Device counts default to 10. For each: wall time of the whole batch, its ratio to the median
-# single run (target for 10 devices: at most 1.5), and the peak resident memory of quillon-cli
-# (/usr/bin/time; the arp and route tools are processes of their own and not counted).
+# Rows, each the median of the runs:
+#   - one device that answers, through quillon-cli <mac> <ip>: the yardstick for the batches;
+#   - quillon-cli --batch against N simulated devices on one wire (quillon-devsim --devices N)
+#     for each device count (default 10 and 100; the lab plays at most 100);
+#   - one device that never answers (a MAC no simulated device has): its run fails after its
+#     existence check and one unanswered try;
+#   - a 200-line batch with --jobs 64 of 10 answering devices and 190 silent ones, against the
+#     silent device's run.
+# Peak memory is quillon-cli's resident set (/usr/bin/time; the arp and route tools are
+# processes of their own and not counted). After each run the lab is searched for what it may
+# have left: static ARP entries, routes marked as Quillon's (protocol 81), journal records of
+# the process, quillon-cli or its tools still running; "left" counts runs that left anything.
+# Targets, checked here: 100 devices at most 2x one run and 16 MiB, the 200-line batch at most
+# 5x one silent run, nothing left behind and every run ending as expected (0 for answering
+# devices, 1 when silent ones are in it). Exits 1 when a target is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-3}
 shift $(($# < 2 ? $# : 2))
 counts=("$@")
-((${#counts[@]})) || counts=(10)
+((${#counts[@]})) || counts=(10 100)
 cli=$(realpath "$build/bin/quillon-cli")
 devsim=$(realpath "$build/bin/quillon-devsim")
+tools=$(realpath "$build/libexec/quillon")
 [[ $(id -u) -eq 0 ]] || { echo "bench-batch: needs root for the lab" >&2; exit 2; }
 for tool in "$cli" "$devsim" /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "bench-batch: missing $tool (build, scripts/install-deps.sh)" >&2; exit 2; }
 done
+readonly journal=/run/quillon # root's journal directory
+readonly silent_lines=190 answering_lines=10 silent_jobs=64
 
 work=$(mktemp -d /tmp/quillon-bench-batch.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+export BENCH_WORK=$work BENCH_CLI=$cli BENCH_TOOLS=$tools BENCH_JOURNAL=$journal
 
-# One run in a fresh lab of $1 devices; the rest is the command, which may use the lab's
-# variables. Prints "<wall ms> <status> <peak KiB>".
+# Inside a lab: runs the rest of the command line, timed, then looks for what it left. Prints
+# "<wall ms> <status> <peak KiB> <left>".
+measure() {
+    local start end status left=0 pid
+    start=${EPOCHREALTIME/./}
+    status=0
+    /usr/bin/time -f %M -o "$BENCH_WORK/rss" bash -c 'echo $$ >"$0/pid"; exec "$@"' \
+        "$BENCH_WORK" "$@" >"$BENCH_WORK/stdout" 2>&1 || status=$?
+    end=${EPOCHREALTIME/./}
+    pid=$(cat "$BENCH_WORK/pid")
+    [[ -z $(ip -4 neigh show nud permanent) ]] || left=1
+    [[ -z $(ip -4 route show table all proto 81) ]] || left=1
+    compgen -G "$BENCH_JOURNAL/run-$pid-*.record" >/dev/null && left=1
+    for p in $(ip netns pids "$QUILLON_LAB_COMPUTER_NS"); do
+        exe=$(readlink "/proc/$p/exe" 2>/dev/null) || continue
+        [[ $exe == "$BENCH_CLI" || $exe == "$BENCH_TOOLS"/* ]] && left=1
+    done
+    echo "$(((end - start) / 1000)) $status $(tail -n 1 "$BENCH_WORK/rss") $left"
+}
+export -f measure
+
+# One run in a fresh lab of $1 devices: $2 prepares it, the rest is the command measured.
+# Both are evaluated inside the lab, where the lab's variables are set.
 timed_run() {
-    local devices=$1
-    shift
+    local devices=$1 setup=$2
+    shift 2
     scripts/lab.sh --quiet --devsim "$devsim" --devices "$devices" \
-        --device-log "$work/device.log" -- bash -c '
-        work=$1; shift
-        start=${EPOCHREALTIME/./}
-        eval /usr/bin/time -f %M -o "$work/rss" "$@" >"$work/stdout" 2>&1
-        status=$?
-        end=${EPOCHREALTIME/./}
-        echo "$(( (end - start) / 1000 )) $status $(tail -n 1 "$work/rss")"' bash "$work" "$@"
+        --device-log "$work/device.log" -- bash -c "$setup; measure $*"
 }
 
-# name, devices, the median single run in ms (0 for the single run itself), then lines of
-# "<wall> <status> <KiB>".
+# The list for the mostly silent batch: the lab's answering devices, then silent ones with
+# MACs no simulated device has and the addresses after the lab's.
+silent_list() {
+    cp "$QUILLON_LAB_BATCH" "$BENCH_WORK/mostly-silent.csv"
+    for ((i = 0; i < $1; i++)); do
+        printf '02-51-00-01-00-%02X,192.0.2.%d\n' "$i" $((60 + i))
+    done >>"$BENCH_WORK/mostly-silent.csv"
+}
+export -f silent_list
+
+median() {
+    sort -n | awk '{ wall[NR] = $1 } END { print (NR % 2) ? wall[(NR + 1) / 2] : (wall[NR / 2] + wall[NR / 2 + 1]) / 2 }'
+}
+
+missed=()
+# name, devices, expected status, the yardstick's median in ms (0 for a yardstick itself),
+# the target ratio and peak KiB ("-" for none), then lines of "<wall> <status> <KiB> <left>".
 summary() {
-    sort -n | awk -v name="$1" -v devices="$2" -v single="$3" '
-        { wall[NR] = $1; if ($2 != 0) failed++; if ($3 > rss) rss = $3 }
+    local name=$1 devices=$2 expected=$3 yardstick=$4 most_ratio=$5 most_kib=$6 row
+    row=$(sort -n | awk -v name="$name" -v devices="$devices" -v expected="$expected" \
+        -v yardstick="$yardstick" -v most_ratio="$most_ratio" -v most_kib="$most_kib" '
+        { wall[NR] = $1; if ($2 != expected) failed++; if ($3 > rss) rss = $3; left += $4 }
         END {
             median = (NR % 2) ? wall[(NR + 1) / 2] : (wall[NR / 2] + wall[NR / 2 + 1]) / 2
-            ratio = single > 0 ? sprintf("%.2f", median / single) : "1"
-            printf "| %-23s | %7d | %4d | %6d | %6d | %6d | %5s | %8d | %6d |\n", name, devices,
-                   NR, wall[1], median, wall[NR], ratio, rss, failed
-        }'
+            ratio = yardstick > 0 ? median / yardstick : 1
+            met = failed == 0 && left == 0 && (most_ratio == "-" || ratio <= most_ratio) &&
+                  (most_kib == "-" || rss <= most_kib)
+            target = most_ratio == "-" ? "-" : sprintf("<= %.0fx", most_ratio)
+            if (most_kib != "-") target = target sprintf(", %d MiB", most_kib / 1024)
+            printf "| %-37s | %7d | %4d | %6d | %6d | %6d | %5.2f | %8d | %6d | %4d | %-16s | %-3s |\n",
+                   name, devices, NR, wall[1], median, wall[NR], ratio, rss, failed, left,
+                   target, met ? "yes" : "NO"
+        }')
+    echo "$row"
+    [[ $row == *"| yes |" ]] || missed+=("$name, $devices devices")
 }
 
-echo "| job                     | devices | runs | min ms | med ms | max ms | ratio | peak KiB | failed |"
-echo "|-------------------------|---------|------|--------|--------|--------|-------|----------|--------|"
-# The command line is evaluated inside the lab, where the lab's variables are set.
+echo "| job                                   | devices | runs | min ms | med ms | max ms | ratio | peak KiB | failed | left | target           | met |"
+echo "|---------------------------------------|---------|------|--------|--------|--------|-------|----------|--------|------|------------------|-----|"
 single_runs=$(for _ in $(seq "$runs"); do
-    timed_run 1 "'$cli'" '"$QUILLON_LAB_DEVICE_MAC" "$QUILLON_LAB_TARGET"'
+    timed_run 1 : "'$cli'" '"$QUILLON_LAB_DEVICE_MAC" "$QUILLON_LAB_TARGET"'
 done)
-summary "quillon-cli, one device" 1 0 <<<"$single_runs"
-single=$(sort -n <<<"$single_runs" | awk '{ wall[NR] = $1 } END {
-    print (NR % 2) ? wall[(NR + 1) / 2] : (wall[NR / 2] + wall[NR / 2 + 1]) / 2 }')
+summary "quillon-cli, one device" 1 0 0 - - <<<"$single_runs"
+single=$(median <<<"$single_runs")
 for count in "${counts[@]}"; do
-    for _ in $(seq "$runs"); do
-        timed_run "$count" "'$cli'" --batch '"$QUILLON_LAB_BATCH"'
-    done | summary "quillon-cli --batch" "$count" "$single"
+    if ((count == 100)); then
+        limits=(2 16384)
+    else
+        limits=(- -)
+    fi
+    batch_runs=$(for _ in $(seq "$runs"); do
+        timed_run "$count" : "'$cli'" --batch '"$QUILLON_LAB_BATCH"'
+    done)
+    summary "quillon-cli --batch" "$count" 0 "$single" "${limits[@]}" <<<"$batch_runs"
 done
+
+silent_runs=$(for _ in $(seq "$runs"); do
+    timed_run 1 : "'$cli'" 02-51-00-01-00-00 '"$QUILLON_LAB_TARGET"'
+done)
+summary "quillon-cli, one silent device" 1 1 0 - - <<<"$silent_runs"
+batch_runs=$(for _ in $(seq "$runs"); do
+    timed_run "$answering_lines" "silent_list $silent_lines" "'$cli'" --jobs "$silent_jobs" \
+        --batch '"$BENCH_WORK/mostly-silent.csv"'
+done)
+summary "quillon-cli --batch --jobs $silent_jobs, silent" $((answering_lines + silent_lines)) 1 \
+    "$(median <<<"$silent_runs")" 5 - <<<"$batch_runs"
+
 echo
-echo "quillon-cli's last transcript:"
-sed 's/^/    /' "$work/stdout"
+echo "quillon-cli's last transcript (its last 5 lines):"
+tail -n 5 "$work/stdout" | sed 's/^/    /'
+if ((${#missed[@]} > 0)); then
+    printf 'bench-batch: target missed: %s\n' "${missed[@]}" >&2
+    exit 1
+fi

@@ -215,6 +215,13 @@ private:
 
 } // namespace
 
+int BatchWorkers(int jobs, std::size_t deviceCount) {
+    const std::size_t wanted =
+        jobs > 0 ? static_cast<std::size_t>(std::min(jobs, kMaxBatchJobs))
+                 : std::min(deviceCount, static_cast<std::size_t>(kDefaultMostBatchJobs));
+    return static_cast<int>(std::max<std::size_t>(std::min(wanted, deviceCount), 1));
+}
+
 std::vector<BatchDeviceState> RunBatch(const std::vector<BatchDevice>& devices, int jobs,
                                        const DeviceRun& run, BatchOutput output, std::FILE* out,
                                        std::FILE* err) {
@@ -225,9 +232,10 @@ std::vector<BatchDeviceState> RunBatch(const std::vector<BatchDevice>& devices, 
     BatchBoard board(devices);
     BatchPrinter printer(output, out, err);
 
-    const auto workers = static_cast<std::size_t>(std::clamp(jobs, 1, kMaxBatchJobs));
+    const auto workers = static_cast<std::size_t>(BatchWorkers(jobs, devices.size()));
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < std::min(workers, devices.size()); ++i) {
+    threads.reserve(workers);
+    for (std::size_t i = 0; i < workers && i < devices.size(); ++i) {
         board.WorkerStarted();
         try {
             threads.emplace_back(RunDevices, std::ref(board), std::cref(devices), std::cref(run));

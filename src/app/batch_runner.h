@@ -19,10 +19,20 @@ enum class BatchOutput {
     Json,  // one JSON object per device as it finishes, then one for the batch
 };
 
-// The most devices run at the same time.
-inline constexpr int kMaxBatchJobs = 8;
+// The most devices run at the same time, and the most when the user does not say: each running
+// device costs a thread, a few short tool runs and three echoes a second, nothing a computer or
+// a switch notices, and a device that does not answer holds its place for seconds, so a rack
+// of devices is best run all at once.
+inline constexpr int kMaxBatchJobs = 256;
+inline constexpr int kDefaultMostBatchJobs = 128;
 
-// Runs every device of `devices` through `run`, at most `jobs` at a time, in list order, and
+// How many devices of a batch of `deviceCount` run at the same time: `jobs` (at most
+// kMaxBatchJobs), or with `jobs` 0 every device up to kDefaultMostBatchJobs; never more than
+// there are devices, and at least one.
+int BatchWorkers(int jobs, std::size_t deviceCount);
+
+// Runs every device of `devices` through `run`, at most `jobs` at a time (0: BatchWorkers's
+// default), in list order, and
 // shows the progress on `out` (and warnings on `err`, except on the live view, which shows
 // them under their device). Once a request to end the process has come in, no further device
 // starts; those already running finish. Returns the states at the end, every device done.

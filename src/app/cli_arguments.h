@@ -20,7 +20,7 @@ struct CliArguments {
     Ipv4 ip = 0;                // the wanted address
     std::vector<Ipv4> adapters; // adapter addresses to try, in order; empty: all
     std::string batchFile;      // --batch: the list of devices ("-": standard input)
-    int jobs = kMaxBatchJobs;   // --jobs: devices of a batch run at the same time
+    int jobs = 0; // --jobs: devices of a batch run at the same time; 0: BatchWorkers's default
     bool json = false;          // --json: results as JSON objects, one a line
 
     bool IsBatch() const { return !batchFile.empty(); }

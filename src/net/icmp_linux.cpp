@@ -4,13 +4,10 @@
 
 #include "net/echo_error_posix.h"
 #include "net/echo_stop.h"
+#include "net/icmp_reply_linux.h"
 
-#include <time.h> // before linux/errqueue.h, which needs struct timespec
-
-#include <linux/errqueue.h>
 #include <linux/icmp.h>
 #include <netinet/in.h>
-#include <netinet/ip.h>
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -22,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -41,21 +39,8 @@ constexpr std::size_t kMaxPacketSize = 65536;
 // How often a wait for a reply looks whether its caller was asked to stop.
 constexpr long long kStopLookMs = 50;
 
-// What came back for our request: a reply, or an ICMP error about it.
-struct EchoOutcome {
-    std::uint32_t address = 0;
-    EchoError status = EchoError::None;
-    std::span<const std::uint8_t> data;
-};
-
 std::uint16_t ReadU16(const std::uint8_t* bytes) {
     std::uint16_t value = 0;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-std::uint32_t ReadU32(const std::uint8_t* bytes) {
-    std::uint32_t value = 0;
     std::memcpy(&value, bytes, sizeof value);
     return value;
 }
@@ -94,50 +79,6 @@ std::uint16_t RawIdentifier() {
     return identifier;
 }
 
-EchoError StatusOfIcmpError(std::uint8_t type, std::uint8_t code) {
-    switch (type) {
-    case ICMP_DEST_UNREACH:
-        switch (code) {
-        case ICMP_NET_UNREACH:
-        case ICMP_NET_UNKNOWN:
-        case ICMP_NET_ANO:
-        case ICMP_NET_UNR_TOS:
-            return EchoError::NetUnreachable;
-        case ICMP_PROT_UNREACH:
-            return EchoError::ProtocolUnreachable;
-        case ICMP_PORT_UNREACH:
-            return EchoError::PortUnreachable;
-        case ICMP_FRAG_NEEDED:
-            return EchoError::PacketTooBig;
-        default:
-            return EchoError::HostUnreachable;
-        }
-    case ICMP_TIME_EXCEEDED:
-        return code == ICMP_EXC_FRAGTIME ? EchoError::TtlExpiredInReassembly
-                                         : EchoError::TtlExpiredInTransit;
-    case ICMP_PARAMETERPROB:
-        return EchoError::ParameterProblem;
-    case ICMP_SOURCE_QUENCH:
-        return EchoError::SourceQuench;
-    default:
-        return EchoError::GeneralFailure;
-    }
-}
-
-bool IsIcmpErrorType(std::uint8_t type) {
-    return type == ICMP_DEST_UNREACH || type == ICMP_TIME_EXCEEDED || type == ICMP_PARAMETERPROB ||
-           type == ICMP_SOURCE_QUENCH;
-}
-
-bool IsOurEcho(std::span<const std::uint8_t> icmp, std::uint8_t type, std::uint16_t identifier,
-               std::uint16_t sequence) {
-    if (icmp.size() < kIcmpHeaderSize || icmp[0] != type) {
-        return false;
-    }
-    return ReadU16(icmp.data() + 4) == htons(identifier) &&
-           ReadU16(icmp.data() + 6) == htons(sequence);
-}
-
 bool SetIntOption(int fd, int level, int name, int value) {
     if (setsockopt(fd, level, name, &value, sizeof value) != 0) {
         RecordEchoErrno();
@@ -168,10 +109,9 @@ msghdr MessageInto(sockaddr_in& from, iovec& io) {
 
 // A datagram socket delivers the ICMP message without the IP header, and only replies that
 // carry its identifier. The kernel matches nothing else, so the sequence number and the sender
-// are checked here: a late reply to another request never counts for this one.
+// are checked too: a late reply to another request never counts for this one.
 std::optional<EchoOutcome> ReadDatagramReply(int fd, std::span<std::uint8_t> packet,
-                                             std::uint32_t destination, std::uint16_t identifier,
-                                             std::uint16_t sequence) {
+                                             const EchoRequestKey& key) {
     sockaddr_in from{};
     iovec io{packet.data(), packet.size()};
     msghdr message = MessageInto(from, io);
@@ -179,18 +119,14 @@ std::optional<EchoOutcome> ReadDatagramReply(int fd, std::span<std::uint8_t> pac
     if (length < 0) {
         return std::nullopt;
     }
-    const auto icmp = packet.first(static_cast<std::size_t>(length));
-    if (from.sin_addr.s_addr != destination ||
-        !IsOurEcho(icmp, ICMP_ECHOREPLY, identifier, sequence)) {
-        return std::nullopt;
-    }
-    return EchoOutcome{from.sin_addr.s_addr, EchoError::None, icmp.subspan(kIcmpHeaderSize)};
+    return ParseDatagramReply(packet.first(static_cast<std::size_t>(length)), from.sin_addr.s_addr,
+                              key);
 }
 
 // ICMP errors about a datagram socket's requests arrive on its error queue (IP_RECVERR),
 // together with the header of the request they are about.
 std::optional<EchoOutcome> ReadDatagramError(int fd, std::span<std::uint8_t> packet,
-                                             std::uint16_t identifier, std::uint16_t sequence) {
+                                             const EchoRequestKey& key) {
     alignas(cmsghdr) std::array<std::uint8_t, 512> control{};
     sockaddr_in target{};
     iovec io{packet.data(), packet.size()};
@@ -206,74 +142,21 @@ std::optional<EchoOutcome> ReadDatagramError(int fd, std::span<std::uint8_t> pac
         static_cast<void>(getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &pendingSize));
         return std::nullopt;
     }
-    const auto request = packet.first(static_cast<std::size_t>(length));
-    if (!IsOurEcho(request, ICMP_ECHO, identifier, sequence)) {
-        return std::nullopt;
-    }
-    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
-         item = CMSG_NXTHDR(&message, item)) {
-        if (item->cmsg_level != IPPROTO_IP || item->cmsg_type != IP_RECVERR) {
-            continue;
-        }
-        // The extended error, followed by the address of whoever reported it.
-        sock_extended_err error{};
-        std::memcpy(&error, CMSG_DATA(item), sizeof error);
-        sockaddr_in offender{};
-        std::memcpy(&offender, CMSG_DATA(item) + sizeof error, sizeof offender);
-        EchoError status = EchoError::GeneralFailure;
-        if (error.ee_origin == SO_EE_ORIGIN_ICMP) {
-            status = StatusOfIcmpError(error.ee_type, error.ee_code);
-        } else if (error.ee_errno == EMSGSIZE) {
-            status =
-                EchoError::PacketTooBig; // larger than the route's MTU, with don't-fragment set
-        }
-        return EchoOutcome{offender.sin_addr.s_addr, status, {}};
-    }
-    return std::nullopt;
+    return ParseQueuedError(
+        packet.first(static_cast<std::size_t>(length)),
+        std::span(control).first(std::min(message.msg_controllen, control.size())), key);
 }
 
 // A raw socket delivers every ICMP packet that reaches the host, IP header included: our
-// reply (from the destination, with our identifier and sequence number), or an ICMP error
-// quoting our request, is picked out of that. Other threads' and processes' echoes pass by.
+// reply, or an ICMP error quoting our request, is picked out of that. Other threads' and
+// processes' echoes pass by.
 std::optional<EchoOutcome> ReadRawPacket(int fd, std::span<std::uint8_t> packet,
-                                         std::uint32_t destination, std::uint16_t identifier,
-                                         std::uint16_t sequence) {
+                                         const EchoRequestKey& key) {
     const ssize_t length = recv(fd, packet.data(), packet.size(), MSG_DONTWAIT);
     if (length < 0) {
         return std::nullopt;
     }
-    const auto ip = packet.first(static_cast<std::size_t>(length));
-    if (ip.size() < sizeof(iphdr)) {
-        return std::nullopt;
-    }
-    const std::size_t headerSize = std::size_t{ip[0] & 0x0fu} * 4;
-    if (headerSize < sizeof(iphdr) || ip.size() < headerSize + kIcmpHeaderSize ||
-        ip[9] != IPPROTO_ICMP) {
-        return std::nullopt;
-    }
-    const std::uint32_t source = ReadU32(ip.data() + 12);
-    const auto icmp = ip.subspan(headerSize);
-    if (IsOurEcho(icmp, ICMP_ECHOREPLY, identifier, sequence)) {
-        if (source != destination) {
-            return std::nullopt;
-        }
-        return EchoOutcome{source, EchoError::None, icmp.subspan(kIcmpHeaderSize)};
-    }
-    if (!IsIcmpErrorType(icmp[0])) {
-        return std::nullopt;
-    }
-    // The error quotes the IP header of our request and at least 8 bytes after it.
-    const auto quoted = icmp.subspan(kIcmpHeaderSize);
-    if (quoted.size() < sizeof(iphdr)) {
-        return std::nullopt;
-    }
-    const std::size_t quotedHeaderSize = std::size_t{quoted[0] & 0x0fu} * 4;
-    if (quotedHeaderSize < sizeof(iphdr) || quoted.size() < quotedHeaderSize + kIcmpHeaderSize ||
-        quoted[9] != IPPROTO_ICMP || ReadU32(quoted.data() + 16) != destination ||
-        !IsOurEcho(quoted.subspan(quotedHeaderSize), ICMP_ECHO, identifier, sequence)) {
-        return std::nullopt;
-    }
-    return EchoOutcome{source, StatusOfIcmpError(icmp[0], icmp[1]), {}};
+    return ParseRawIcmpPacket(packet.first(static_cast<std::size_t>(length)), key);
 }
 
 std::uint32_t WriteRecord(const EchoOutcome& outcome, Clock::time_point sent, void* replyBuffer,
@@ -395,7 +278,11 @@ std::uint32_t SendIcmpEcho(IcmpHandle handle, std::uint32_t destination, const v
         identifier = ntohs(local.sin_port);
     }
 
-    std::vector<std::uint8_t> received(kMaxPacketSize);
+    // Left uncleared: only the bytes a receive wrote are read, and a page the kernel never
+    // wrote to costs no memory, so an echo in flight holds little more than its packet (a
+    // batch has a hundred in flight) instead of the largest packet there can be.
+    const auto receivedBytes = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxPacketSize);
+    const std::span<std::uint8_t> received(receivedBytes.get(), kMaxPacketSize);
     const Clock::time_point deadline = sent + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const Clock::time_point now = Clock::now();
@@ -421,13 +308,14 @@ std::uint32_t SendIcmpEcho(IcmpHandle handle, std::uint32_t destination, const v
         if (ready == 0) {
             continue;
         }
+        const EchoRequestKey key{destination, identifier, sequence};
         std::optional<EchoOutcome> outcome;
         if (socket.kind == IcmpSocketKind::Raw) {
-            outcome = ReadRawPacket(socket.fd, received, destination, identifier, sequence);
+            outcome = ReadRawPacket(socket.fd, received, key);
         } else if ((watch.revents & POLLERR) != 0) {
-            outcome = ReadDatagramError(socket.fd, received, identifier, sequence);
+            outcome = ReadDatagramError(socket.fd, received, key);
         } else {
-            outcome = ReadDatagramReply(socket.fd, received, destination, identifier, sequence);
+            outcome = ReadDatagramReply(socket.fd, received, key);
         }
         if (outcome) {
             return WriteRecord(*outcome, sent, replyBuffer, replySize);

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -37,25 +38,24 @@ std::vector<BatchDevice> Devices(int count) {
     return devices;
 }
 
-// Runs that count how many are under way at once. Until `awaited` have been under way together
-// (or a good while has passed, on a slow machine), each waits for the others to come.
+// Runs that count how many are under way at once. Until `awaited` have been under way together,
+// each waits for the others to come, however slowly the machine starts threads; the bound is
+// only for a runner that never lets so many run, so that the test fails instead of hanging.
 class CountingRuns {
 public:
     explicit CountingRuns(int awaited = 1) : m_awaited(awaited) {}
 
     BatchOutcome operator()(const BatchDevice& device, ProgressSink& reporter) {
-        const int now = ++m_running;
-        int seen = m_most.load();
-        while (now > seen && !m_most.compare_exchange_weak(seen, now)) {
-        }
         reporter.OnProgress(Step(ProgressKind::Checking, device));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (m_most < m_awaited && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        {
+            std::unique_lock lock(m_mutex);
+            m_most = std::max(m_most, ++m_running);
+            m_arrived.notify_all();
+            m_arrived.wait_for(lock, std::chrono::seconds(60),
+                               [this] { return m_most >= m_awaited; });
+            --m_running;
+            ++m_runs;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        --m_running;
-        ++m_runs;
         if (device.line % 4 == 0) {
             reporter.OnProgress(Step(ProgressKind::ToolCannotRun, device, "route"));
             return BatchOutcome::Failed;
@@ -64,10 +64,22 @@ public:
         return BatchOutcome::Complete;
     }
 
+    int Most() {
+        const std::lock_guard lock(m_mutex);
+        return m_most;
+    }
+    int Runs() {
+        const std::lock_guard lock(m_mutex);
+        return m_runs;
+    }
+
+private:
     const int m_awaited;
-    std::atomic<int> m_running{0};
-    std::atomic<int> m_most{0};
-    std::atomic<int> m_runs{0};
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    int m_running = 0;
+    int m_most = 0;
+    int m_runs = 0;
 };
 
 struct JobsCase {
@@ -86,8 +98,8 @@ TEST_P(BatchJobsTest, RunsEachDeviceOnceAndNeverMoreThanTheJobsAtOnce) {
         [&](const BatchDevice& device, ProgressSink& reporter) { return runs(device, reporter); },
         BatchOutput::Lines, out.File(), err.File());
 
-    EXPECT_EQ(runs.m_runs, 12);
-    EXPECT_EQ(runs.m_most, GetParam().expectedMost);
+    EXPECT_EQ(runs.Runs(), 12);
+    EXPECT_EQ(runs.Most(), GetParam().expectedMost);
     ASSERT_EQ(states.size(), 12u);
     for (const BatchDeviceState& state : states) {
         EXPECT_EQ(state.phase, BatchPhase::Done);
@@ -102,8 +114,31 @@ TEST_P(BatchJobsTest, RunsEachDeviceOnceAndNeverMoreThanTheJobsAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, BatchJobsTest,
-                         testing::Values(JobsCase{1, 1}, JobsCase{3, 3}, JobsCase{8, 8},
-                                         JobsCase{20, kMaxBatchJobs}));
+                         testing::Values(JobsCase{1, 1}, JobsCase{3, 3}, JobsCase{20, 12},
+                                         JobsCase{0, 12}));
+
+struct WorkersCase {
+    int jobs;
+    std::size_t devices;
+    int workers;
+};
+
+class BatchWorkersTest : public testing::TestWithParam<WorkersCase> {};
+
+// --jobs where given, up to its limit; otherwise every device up to the default's limit; never
+// more workers than devices.
+TEST_P(BatchWorkersTest, RunsAsManyAsAskedOrEveryDeviceUpToTheLimits) {
+    EXPECT_EQ(BatchWorkers(GetParam().jobs, GetParam().devices), GetParam().workers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workers, BatchWorkersTest,
+    testing::Values(WorkersCase{0, 1, 1}, WorkersCase{0, 100, 100},
+                    WorkersCase{0, kDefaultMostBatchJobs + 1, kDefaultMostBatchJobs},
+                    WorkersCase{0, 100000, kDefaultMostBatchJobs}, WorkersCase{5, 100, 5},
+                    WorkersCase{64, 200, 64}, WorkersCase{64, 10, 10},
+                    WorkersCase{kMaxBatchJobs, 100000, kMaxBatchJobs},
+                    WorkersCase{kMaxBatchJobs + 1, 100000, kMaxBatchJobs}, WorkersCase{0, 0, 1}));
 
 TEST(BatchRunnerTest, JsonGivesOneObjectPerDeviceAndASummary) {
     CountingRuns runs;

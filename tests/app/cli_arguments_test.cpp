@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--batch", "rack7.csv", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
                  "unexpected argument '0A-1B-2C-3D-4E-5F'"},
         ArgsCase{"NoJobs", {"--batch", "rack7.csv", "--jobs", "0"}, "--jobs: '0' is not a number"},
-        ArgsCase{"TooManyJobs", {"--batch", "rack7.csv", "--jobs=9"}, "from 1 to 8"},
+        ArgsCase{"MostJobs", {"--batch", "rack7.csv", "--jobs=256"}, nullptr},
+        ArgsCase{"TooManyJobs", {"--batch", "rack7.csv", "--jobs=257"}, "from 1 to 256"},
         ArgsCase{"JobsWithoutBatch",
                  {"--jobs", "2", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
                  "--jobs goes with --batch"},
@@ -147,7 +148,7 @@ TEST(CliArguments, ReadsTheBatchOptions) {
     ASSERT_TRUE(parsed.has_value()) << error;
     EXPECT_TRUE(parsed->IsBatch());
     EXPECT_EQ(parsed->batchFile, "-");
-    EXPECT_EQ(parsed->jobs, 8);
+    EXPECT_EQ(parsed->jobs, 0); // the batch's default
     EXPECT_TRUE(parsed->json);
 }
 

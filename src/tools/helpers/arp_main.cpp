@@ -1,6 +1,7 @@
 // arp: the ARP table through rtnetlink, with the command lines of the Windows tool.
 #include "net/address_text.h"
 #include "net/netlink_socket_linux.h"
+#include "tools/helpers/arp_command.h"
 #include "tools/helpers/interface_addresses.h"
 #include "tools/helpers/neighbour_table.h"
 #include "tools/helpers/tool_report.h"
@@ -36,71 +37,7 @@ constexpr std::string_view kOnlyAssignment =
     "users other than root may only run arp -s <inet_addr> <eth_addr> <if_addr> and "
     "arp -d <inet_addr>";
 
-enum class Action { Set, Delete, Show };
-
-struct ArpCommand {
-    Action action = Action::Show;
-    Ipv4 address = 0;
-    MacAddress mac{};
-    std::optional<Ipv4> interfaceAddress;
-};
-
-// Checks every word before anything touches the kernel; `problem` says what is wrong.
-bool ParseCommand(const std::vector<std::string_view>& words, ArpCommand& command,
-                  std::string& problem) {
-    if (words.empty()) {
-        return false;
-    }
-    const std::string_view option = words[0];
-    std::size_t least = 1;
-    std::size_t most = 1;
-    if (option == "-s") {
-        command.action = Action::Set;
-        least = 3;
-        most = 4;
-    } else if (option == "-d") {
-        command.action = Action::Delete;
-        least = 2;
-        most = 3;
-    } else if (option == "-a") {
-        command.action = Action::Show;
-    } else {
-        problem = "Unknown option: " + std::string(option);
-        return false;
-    }
-    if (words.size() < least || words.size() > most) {
-        problem = words.size() < least ? "Missing arguments." : "Too many arguments.";
-        return false;
-    }
-    if (command.action == Action::Show) {
-        return true;
-    }
-
-    const std::optional<Ipv4> address = ParseIpv4(words[1]);
-    if (!address) {
-        problem = "Bad internet address: " + std::string(words[1]);
-        return false;
-    }
-    command.address = *address;
-    std::size_t next = 2;
-    if (command.action == Action::Set) {
-        const std::optional<MacAddress> mac = ParseMac(words[2]);
-        if (!mac) {
-            problem = "Bad physical address: " + std::string(words[2]);
-            return false;
-        }
-        command.mac = *mac;
-        next = 3;
-    }
-    if (words.size() > next) {
-        command.interfaceAddress = ParseIpv4(words[next]);
-        if (!command.interfaceAddress) {
-            problem = "Bad interface address: " + std::string(words[next]);
-            return false;
-        }
-    }
-    return true;
-}
+using Action = ArpCommand::Action;
 
 // The interface named by its address, or -1 after reporting why there is none.
 int ResolveInterface(NetlinkSocket& socket, std::string_view what,
@@ -268,7 +205,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> words(argv + std::min(argc, 1), argv + argc);
     ArpCommand command;
     std::string problem;
-    if (!ParseCommand(words, command, problem)) {
+    if (!ParseArpCommand(words, command, problem)) {
         return ReportUsage(problem, kUsage);
     }
 

@@ -2,6 +2,7 @@
 #include "net/address_text.h"
 #include "net/netlink_socket_linux.h"
 #include "tools/helpers/interface_addresses.h"
+#include "tools/helpers/route_command.h"
 #include "tools/helpers/route_table.h"
 #include "tools/helpers/tool_report.h"
 #include "tools/helpers/tool_scope.h"
@@ -32,115 +33,8 @@ constexpr std::string_view kReading = "Reading the routing table";
 constexpr std::string_view kOnlyAssignment =
     "users other than root may only run route add <destination> mask 255.255.255.255 "
     "<if_addr> and route delete <destination>";
-constexpr std::uint32_t kMostMetric = 9999;
 
-enum class Action { Add, Delete, Print };
-
-struct RouteCommand {
-    Action action = Action::Print;
-    Ipv4 destination = 0;
-    int prefixLength = 32;
-    Ipv4 gateway = 0;
-    std::uint32_t metric = 0;
-    // A host route added through one of this computer's addresses with no metric, or deleted
-    // with no mask: the two commands of an assignment.
-    bool assignmentForm = false;
-};
-
-// The command words and keywords, in any case as on Windows.
-bool IsWord(std::string_view text, std::string_view word) {
-    return text.size() == word.size() &&
-           std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-           });
-}
-
-bool ParseAddress(std::string_view text, std::string_view role, Ipv4& address,
-                  std::string& problem) {
-    const std::optional<Ipv4> parsed = ParseIpv4(text);
-    if (!parsed) {
-        problem = "Bad " + std::string(role) + ": " + std::string(text);
-        return false;
-    }
-    address = *parsed;
-    return true;
-}
-
-// "mask <netmask>" at words[at]; the destination may have no bits outside it.
-bool ParseMask(const std::vector<std::string_view>& words, std::size_t at, RouteCommand& command,
-               std::string& problem) {
-    if (!IsWord(words[at], "mask")) {
-        problem = "Expected \"mask\" instead of: " + std::string(words[at]);
-        return false;
-    }
-    Ipv4 mask = 0;
-    if (!ParseAddress(words[at + 1], "netmask", mask, problem)) {
-        return false;
-    }
-    const std::optional<int> prefixLength = MaskPrefixLength(mask);
-    if (!prefixLength) {
-        problem = "Bad netmask (its ones must be contiguous): " + std::string(words[at + 1]);
-        return false;
-    }
-    if ((command.destination & ~mask) != 0) {
-        problem = "Bad destination: " + FormatIpv4(command.destination) +
-                  " has bits outside the netmask " + FormatIpv4(mask);
-        return false;
-    }
-    command.prefixLength = *prefixLength;
-    return true;
-}
-
-// Checks every word before anything touches the kernel; `problem` says what is wrong.
-bool ParseCommand(const std::vector<std::string_view>& words, RouteCommand& command,
-                  std::string& problem) {
-    if (words.empty()) {
-        return false;
-    }
-    const std::string_view verb = words[0];
-    if (IsWord(verb, "print")) {
-        command.action = Action::Print;
-        if (words.size() != 1) {
-            problem = "Too many arguments.";
-            return false;
-        }
-        return true;
-    }
-    if (IsWord(verb, "add")) {
-        command.action = Action::Add;
-        if (words.size() != 5 && words.size() != 7) {
-            problem = "Expected: add <destination> mask <netmask> <gateway> [metric <metric>]";
-            return false;
-        }
-        if (!ParseAddress(words[1], "destination", command.destination, problem) ||
-            !ParseMask(words, 2, command, problem) ||
-            !ParseAddress(words[4], "gateway", command.gateway, problem)) {
-            return false;
-        }
-        if (words.size() == 7) {
-            const std::optional<std::uint32_t> metric = ParseNumber(words[6], 1, kMostMetric);
-            if (!IsWord(words[5], "metric") || !metric) {
-                problem = "Bad metric: " + std::string(words[5]) + " " + std::string(words[6]);
-                return false;
-            }
-            command.metric = *metric;
-        }
-        command.assignmentForm = command.prefixLength == 32 && words.size() == 5;
-        return true;
-    }
-    if (IsWord(verb, "delete")) {
-        command.action = Action::Delete;
-        if (words.size() != 2 && words.size() != 4) {
-            problem = "Expected: delete <destination> [mask <netmask>]";
-            return false;
-        }
-        command.assignmentForm = words.size() == 2;
-        return ParseAddress(words[1], "destination", command.destination, problem) &&
-               (words.size() == 2 || ParseMask(words, 2, command, problem));
-    }
-    problem = "Unknown command: " + std::string(verb);
-    return false;
-}
+using Action = RouteCommand::Action;
 
 // For a user other than root: the two commands of an assignment, for a device's address only,
 // the route leading straight out of one of this computer's interfaces. Kernel error, refusal,
@@ -238,7 +132,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> words(argv + std::min(argc, 1), argv + argc);
     RouteCommand command;
     std::string problem;
-    if (!ParseCommand(words, command, problem)) {
+    if (!ParseRouteCommand(words, command, problem)) {
         return ReportUsage(problem, kUsage);
     }
 
