@@ -4,6 +4,7 @@
 #include "assign/deferred_termination.h"
 #include "assign/mac_address.h"
 #include "assign/system_services.h"
+#include "base/shown_text.h"
 #include "base/string_table.h"
 #include "net/address_text.h"
 #include "net/echo_probe.h"
@@ -82,6 +83,37 @@ void EndTry(AssignmentHost& host, SystemServices& system, const std::string& tar
     if (RemoveTryConfiguration(host, system, target)) {
         system.ForgetTry(target);
     }
+}
+
+// Says that a try goes on without its note in the journal, and what that means.
+void ReportUnrecordedTry(AssignmentHost& host, const std::string& problem) {
+    if (!problem.empty()) {
+        host.AddStatus(Line("    - journal: ", ShownText(problem, kShownToolLineLimit),
+                            "; if this run is killed, its ARP entry and route stay"),
+                       false);
+    }
+}
+
+// Takes the lock of `target` for the whole run, so that no other run on this computer, of
+// any process or user, checks or sets that address meanwhile; none when another run holds it
+// or it cannot be taken, and the run then ends with an alert, nothing changed.
+std::optional<AssignmentOutcome> LockTarget(AssignmentHost& host, SystemServices& system,
+                                            const std::string& target, AddressLock& lock) {
+    std::string problem;
+    switch (system.LockAddress(target, lock, problem)) {
+    case LockResult::Taken:
+        return std::nullopt;
+    case LockResult::HeldElsewhere:
+        host.AddStatus(Line("Another run is setting ", target, "; this run changed nothing"), true);
+        break;
+    case LockResult::Failed:
+        host.AddStatus(Line(Line("Cannot make sure no other run is setting ", target, ": "),
+                            ShownText(problem, kShownToolLineLimit), "; this run changed nothing"),
+                       true);
+        break;
+    }
+    host.FocusIpAddress();
+    return AssignmentOutcome::AnotherRun;
 }
 
 // A run stopped before it added anything.
@@ -179,12 +211,13 @@ bool TryAdapters(AssignmentHost& host, SystemServices& system,
                  const DeviceFields& fields, const std::string& mac, const std::string& target,
                  Confirmation& confirmation) {
     for (const std::string& adapter : adapters) {
-        system.RecordTry(target, adapter);
+        const std::string unrecorded = system.RecordTry(target, adapter, mac);
         const ToolRun arp = RunArp(host, system, mac, target, adapter, true);
         const ToolRun route = RunRoute(host, system, target, adapter, true);
         host.AddStatus(Line("Using Ethernet adapter: ", adapter), false);
         host.AddStatus("    - Assigning target IP address", false);
         // Under the step they belong to, so that a failed try is never left unexplained.
+        ReportUnrecordedTry(host, unrecorded);
         ReportToolProblem(host, "arp", arp);
         ReportToolProblem(host, "route", route);
         host.AddStatus("    - Verifying target IP address", false);
@@ -237,6 +270,10 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
     }
 
     UndoInterruptedRuns(host, system);
+    AddressLock lock; // held until the run is over, clean-up and confirmation included
+    if (const std::optional<AssignmentOutcome> refused = LockTarget(host, system, target, lock)) {
+        return *refused;
+    }
     host.AddStatus(Line("Checking for an existing IP at: ", target), false);
     // Nothing has been added yet: a tool that cannot be run now would fail every later step
     // the same way, each time with its box, so the run stops here.
@@ -319,7 +356,18 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
 
 void UndoInterruptedRuns(AssignmentHost& host, SystemServices& system) {
     const std::lock_guard lock(g_undoing);
-    for (const std::string& target : system.InterruptedRunTargets()) {
+    std::vector<std::string> dropped;
+    const std::vector<std::string> targets = system.InterruptedRunTargets(dropped);
+    for (const std::string& line : dropped) {
+        host.AddStatus(line, false);
+    }
+    for (const std::string& target : targets) {
+        // A run that holds the address now (it may have begun since the journal was read) owns
+        // what is there; the notes stay for a later start.
+        AddressLock held;
+        if (std::string ignored; system.LockAddress(target, held, ignored) != LockResult::Taken) {
+            continue;
+        }
         // The same order as a try's own clean-up: the route first, then the ARP entry.
         if (!RemoveTryConfiguration(host, system, target)) {
             continue; // the notes stay for the next start

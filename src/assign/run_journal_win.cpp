@@ -49,6 +49,30 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     return text;
 }
 
+// Whether a record the size of a real one can be written in `directory`, by writing one under
+// a name no reader takes for a record.
+bool CanKeepRecords(const std::string& directory, std::string& error) {
+    const std::wstring probe =
+        WideFromUtf8(directory + "\\.probe-" + std::to_string(GetCurrentProcessId()));
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = Failure(directory, GetLastError());
+        return false;
+    }
+    const std::string text(256, '\n');
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+        written == text.size() && FlushFileBuffers(file);
+    const DWORD writeError = GetLastError();
+    CloseHandle(file);
+    if (!ok) {
+        error = Failure(directory, writeError);
+    }
+    return ok;
+}
+
 } // namespace
 
 ProcessStamp CurrentProcess() {
@@ -72,7 +96,23 @@ bool IsProcessRunning(const ProcessStamp& process) {
     return active && (process.started == 0 || started == 0 || started == process.started);
 }
 
-std::string CurrentNetworkStack() {
+std::optional<std::string> CurrentNetworkStack() {
+    return std::string(); // one stack for the whole system
+}
+
+std::string_view BootOf(std::string_view /*network*/) {
+    return {};
+}
+
+std::string CurrentBoot() {
+    return {};
+}
+
+std::string FallbackJournalDirectory() {
+    return {}; // the local application data is always there
+}
+
+std::string FallbackJournalDirectoryUnder(const std::string& /*home*/) {
     return {};
 }
 
@@ -114,6 +154,10 @@ std::optional<RunJournal> RunJournal::Open(const std::string& directory, std::st
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         error = directory + " is not a directory";
+        return std::nullopt;
+    }
+    // A read-only or full directory takes no record: found now, not when a run is killed.
+    if (!CanKeepRecords(directory, error)) {
         return std::nullopt;
     }
     return RunJournal(directory);
@@ -162,7 +206,21 @@ bool RunJournal::Remove(const ProcessStamp& process, const std::string& target,
     return true;
 }
 
-std::vector<RunRecord> RunJournal::Records() const {
+bool RunJournal::RemoveFile(const std::string& name, std::string& error) const {
+    if (name.empty() || name.find_first_of("\\/:") != std::string::npos || name == "." ||
+        name == "..") {
+        error = name + " is not a file of the journal";
+        return false;
+    }
+    const std::string path = m_directory + "\\" + name;
+    if (!DeleteFileW(WideFromUtf8(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        error = Failure(path, GetLastError());
+        return false;
+    }
+    return true;
+}
+
+std::vector<RunRecord> RunJournal::Records(std::vector<std::string>* junk) const {
     std::vector<RunRecord> records;
     WIN32_FIND_DATAW found{};
     const HANDLE search =
@@ -180,6 +238,8 @@ std::vector<RunRecord> RunJournal::Records() const {
         std::optional<RunRecord> record = text ? ParseRunRecord(*text) : std::nullopt;
         if (record && name == RecordName(record->process.pid, record->target)) {
             records.push_back(std::move(*record));
+        } else if (junk != nullptr) {
+            junk->push_back(name);
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);

@@ -1,6 +1,7 @@
 #include "ui/assign_dlg.h"
 
 #include "assign/system_services.h"
+#include "base/shown_text.h"
 #include "base/string_table.h"
 #include "ui/dialog_ids.h"
 #include "ui/dialog_window.h"
@@ -15,6 +16,12 @@ namespace {
 
 // Each octet field takes two characters, one hexadecimal octet.
 constexpr int kOctetMaxChars = 2;
+
+// Said after "Ready!" when no journal can be kept, with what that means for the user.
+std::string NoJournalWarning(const std::string& problem) {
+    return "No record of runs can be kept (" + ShownText(problem, kShownToolLineLimit) +
+           "): if a run is killed, the ARP entry and route it added stay on this computer";
+}
 
 } // namespace
 
@@ -61,15 +68,20 @@ bool CAssignDlg::OnInitDialog() {
 
 void CAssignDlg::BecomeReady() {
     // Before anything else, what a run killed during a try left is removed.
-    if (std::string problem; !m_services.OpenJournal(problem) && !problem.empty()) {
-        AddStatus("No record of runs can be kept: " + problem, false);
-    }
+    std::string journalProblem;
+    const bool journalKept = m_services.OpenJournal(journalProblem);
     UndoInterruptedRuns(*this, m_services);
     AddStatus("Ready!", false);
     EnableSet(true);
     m_ready = true;
     // Set stays enabled: these say what a run will meet and how to mend it beforehand.
-    m_startUpWarnings = m_services.WhatWillNotWork();
+    m_startUpWarnings.clear();
+    if (!journalKept) {
+        m_startUpWarnings.push_back(NoJournalWarning(journalProblem));
+    }
+    for (std::string& warning : m_services.WhatWillNotWork()) {
+        m_startUpWarnings.push_back(std::move(warning));
+    }
     for (const std::string& warning : m_startUpWarnings) {
         AddStatus(warning, false);
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
     std::vector<std::string> notWorking;      // what WhatWillNotWork says
     std::string journalProblem;               // non-empty: OpenJournal fails with it
     std::vector<std::string> interruptedRuns; // InterruptedRunTargets; forgotten ones go
+    std::vector<std::string> droppedRecords;  // InterruptedRunTargets's lines, said once
+    std::string recordProblem;                // non-empty: RecordTry fails with it
+    std::set<std::string> heldElsewhere;      // addresses another run holds the lock of
+    std::string lockProblem;                  // non-empty: LockAddress fails with it
 
     // Record. Read it once the runs are over.
     std::vector<std::string> calls;
@@ -74,10 +79,13 @@ public:
     ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
     std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
     bool OpenJournal(std::string& problem) override;
-    void RecordTry(const std::string& target, const std::string& adapter) override;
+    std::string RecordTry(const std::string& target, const std::string& adapter,
+                          const std::string& mac) override;
     void ForgetTry(const std::string& target) override;
-    std::vector<std::string> InterruptedRunTargets() override;
+    std::vector<std::string> InterruptedRunTargets(std::vector<std::string>& dropped) override;
     void ForgetInterruptedRuns(const std::string& target) override;
+    LockResult LockAddress(const std::string& target, AddressLock& lock,
+                           std::string& problem) override;
 
 private:
     void Record(const std::string& call);

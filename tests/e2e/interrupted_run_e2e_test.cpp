@@ -132,11 +132,16 @@ TEST(InterruptedRunEndToEnd, RecordOfARunningProcessIsLeftAlone) {
         "sleep 60 & holder=$!\n"
         "started=$(cut -d ' ' -f 22 /proc/$holder/stat)\n"
         "mkdir -p -m 0700 /run/quillon\n"
-        "printf 'quillon run record 1\\npid %s\\nstarted %s\\nnetwork %s\\ntarget %s\\n"
-        "adapter 192.0.2.1\\n' $holder $started \"$(readlink /proc/self/ns/net)\" $other "
+        // This namespace as the journal names it: the boot, then the kernel's cookie for it.
+        "network=$(cat /proc/sys/kernel/random/boot_id)/$(perl -MSocket -e "
+        "'socket(my $s, AF_UNIX, SOCK_DGRAM, 0) or die; "
+        "print unpack(\"Q\", getsockopt($s, SOL_SOCKET, 71) // die)')\n"
+        "printf 'quillon run record 2\\npid %s\\nstarted %s\\nnetwork %s\\ntarget %s\\n"
+        "adapter 192.0.2.1\\nmac 02-51-00-00-00-09\\ninterface %s\\n' $holder $started "
+        "$network $other $(cat /sys/class/net/lan0/ifindex) "
         ">/run/quillon/run-$holder-$other.record\n"
-        "ip neigh replace $other lladdr 02:51:00:00:00:09 dev lan0 nud permanent\n"
-        "ip route replace $other/32 dev lan0 src 192.0.2.1\n"
+        "ip neigh replace $other lladdr 02:51:00:00:00:09 dev lan0 nud permanent protocol 81\n"
+        "ip route replace $other/32 dev lan0 src 192.0.2.1 proto 81\n"
         "\"$2\" \"$3\" \"$4\"; status=$?\n"
         "ip -4 neigh show $other nud permanent >\"$1/neigh-other\"\n"
         "ip -4 route show $other >\"$1/route-other\"\n"
@@ -156,9 +161,9 @@ TEST(InterruptedRunEndToEnd, CtrlCDuringTheExistenceCheckStopsBeforeAnyChange) {
     QUILLON_REQUIRE_NETNS();
     TempDir notes;
     // Nothing answers during the existence check, which takes 3 s; the interrupt comes as soon
-    // as its line is written. The device would take the address at the first echo of a try. A shell without job
-    // control starts its background jobs with SIGINT ignored, as a terminal's Ctrl+C would not
-    // find them: env gives the run the default handling back.
+    // as its line is written. The device would take the address at the first echo of a try. A shell
+    // without job control starts its background jobs with SIGINT ignored, as a terminal's Ctrl+C
+    // would not find them: env gives the run the default handling back.
     const std::string script =
         std::string(kWaitFunctions) +
         "env --default-signal=INT \"$2\" \"$3\" \"$4\" >\"$1/out\" 2>&1 & run=$!\n"
