@@ -121,17 +121,26 @@ JournalReview RunJournal::Review(
     }
     const std::optional<std::string> network = CurrentNetworkStack();
     const std::string boot = CurrentBoot();
+    const auto here = [&](const RunRecord& record) {
+        return network && record.network == *network;
+    };
+    // What a running process is trying is in use: the tables hold its try, not the ended one's.
     std::vector<std::string> inUse;
+    for (const RunRecord& record : records) {
+        if (here(record) && IsProcessRunning(record.process)) {
+            inUse.push_back(record.target);
+        }
+    }
+    const auto used = [&](const std::string& target) {
+        return std::find(inUse.begin(), inUse.end(), target) != inUse.end();
+    };
     for (const RunRecord& record : records) {
         std::string drop;
         if (BootOf(record.network) != boot) {
             // Whatever it added went with the restart.
             drop = "it was made before this computer last started";
-        } else if (!network || record.network != *network) {
-            continue; // another network namespace's, for the runs there
-        } else if (IsProcessRunning(record.process)) {
-            inUse.push_back(record.target);
-            continue;
+        } else if (!here(record) || used(record.target)) {
+            continue; // another network namespace's, for the runs there, or one in use
         } else if (const std::optional<LeftInTables> left = leftIn(record); !left) {
             continue; // the tables cannot be read now: a later start judges it
         } else if (left->entry || left->route) {
@@ -148,10 +157,6 @@ JournalReview RunJournal::Review(
     std::sort(review.targets.begin(), review.targets.end());
     review.targets.erase(std::unique(review.targets.begin(), review.targets.end()),
                          review.targets.end());
-    // Entries of a target a running process is trying are in use.
-    std::erase_if(review.targets, [&](const std::string& target) {
-        return std::find(inUse.begin(), inUse.end(), target) != inUse.end();
-    });
     return review;
 }
 

@@ -488,13 +488,17 @@ TEST(Assignment, UndoesWhatInterruptedRunsLeftBeforeTheCheck) {
 }
 
 // One run per address on this computer: while another run holds the address, this one changes
-// nothing and says so; one that cannot find out does the same. Leftovers of ended runs for other
-// addresses are still removed first.
+// nothing and says so. Leftovers of ended runs for other addresses are still removed first;
+// when no lock can be taken at all, they wait too.
 TEST(Assignment, LeavesAnAddressAnotherRunIsSetting) {
+    const std::vector<std::string> undo{
+        "route delete 192.0.2.60", "arp -d 192.0.2.60",
+        "line Removed the ARP entry and route left for 192.0.2.60 by an interrupted run",
+        "journal forget 192.0.2.60"};
     const struct {
         const char* name;
         bool held;
-        const char* alert;
+        std::string alert;
     } cases[] = {
         {"held", true, "alert Another run is setting 192.168.0.50; this run changed nothing"},
         {"unknown", false,
@@ -510,13 +514,12 @@ TEST(Assignment, LeavesAnAddressAnotherRunIsSetting) {
         }
         host.system.interruptedRuns = {"192.0.2.60"};
         EXPECT_EQ(RunAssignment(host), AssignmentOutcome::AnotherRun) << c.name;
-        EXPECT_THAT(host.calls,
-                    ElementsAre("disable Set", "save fields", "route delete 192.0.2.60",
-                                "arp -d 192.0.2.60",
-                                "line Removed the ARP entry and route left for 192.0.2.60 by an "
-                                "interrupted run",
-                                "journal forget 192.0.2.60", c.alert, "focus ip", "enable Set"))
-            << c.name;
+        std::vector<std::string> expected{"disable Set", "save fields"};
+        if (c.held) {
+            expected.insert(expected.end(), undo.begin(), undo.end());
+        }
+        expected.insert(expected.end(), {c.alert, "focus ip", "enable Set"});
+        EXPECT_EQ(host.calls, expected) << c.name;
     }
 }
 

@@ -42,8 +42,8 @@ TEST(RunRecordTest, RefusesWhatIsNotAWholeRecord) {
              std::string(),
              whole.substr(0, whole.size() - 1), // cut short
              // The first form, which named a network namespace by a number the kernel reuses.
-             "quillon run record 1\npid 4242\nstarted 1\nnetwork net:[4026531840]\n"
-             "target 192.0.2.50\nadapter 192.0.2.1\n",
+             std::string("quillon run record 1\npid 4242\nstarted 1\nnetwork net:[4026531840]\n"
+                         "target 192.0.2.50\nadapter 192.0.2.1\n"),
              "quillon run record 3\n" + whole.substr(whole.find('\n') + 1),
              whole + "extra 1\n",
              whole + "pid 4243\n",
