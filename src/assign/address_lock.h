@@ -46,10 +46,10 @@ private:
 };
 
 // Where the locks of this computer's runs are kept: the directory the package makes for them
-// when it is there and sound (owned by root, sticky, written by nobody but root and the tools'
-// group), so that the runs of every user meet there; otherwise `journalDirectory`, where only
-// the runs of one user meet, which is all an installation without that directory lets change
-// the tables. Empty when neither is there.
+// when it is there, sound (owned by root, sticky, written by nobody but root and the tools'
+// group) and open to this user, so that the runs of every user meet there; otherwise
+// `journalDirectory`, where only the runs of one user meet, which is all an installation
+// without that directory lets change the tables. Empty when neither is there.
 std::string LockDirectoryFor(const std::string& journalDirectory);
 
 // The directory the package makes for the locks; empty where the platform needs none.

@@ -150,8 +150,11 @@ std::string LockDirectoryFor(const std::string& journalDirectory) {
     const std::string parent = shared.substr(0, shared.rfind('/'));
     struct stat parentInfo {};
     struct stat info {};
+    // Someone outside the tools' group may not lock there, but cannot change the tables either:
+    // their runs stop at the tools, and meet only each other.
     if (lstat(parent.c_str(), &parentInfo) == 0 && IsRootsDirectory(parentInfo) &&
-        lstat(shared.c_str(), &info) == 0 && IsSoundSharedDirectory(info)) {
+        lstat(shared.c_str(), &info) == 0 && IsSoundSharedDirectory(info) &&
+        access(shared.c_str(), W_OK | X_OK) == 0) {
         return shared;
     }
     return journalDirectory;

@@ -25,12 +25,14 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // Runs the shell `script` inside a lab, with $1 a directory for its notes, $2 quillon-cli, $3
-// the device's MAC address and $4 the target.
+// the device's MAC address, $4 the target and $5 a program that prints the journal's name for
+// the network namespace it runs in.
 LabRun RunScriptInLab(const std::vector<std::string>& labOptions, const std::string& script,
                       const TempDir& notes) {
-    return RunInLab(
-        labOptions,
-        {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), kDeviceMac, kTarget}, kTarget);
+    return RunInLab(labOptions,
+                    {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), kDeviceMac,
+                     kTarget, QUILLON_NETWORK_NAME_PATH},
+                    kTarget);
 }
 
 // The start after a killed run: one line for each of `targets`, in order, before "Ready!", and
@@ -132,10 +134,8 @@ TEST(InterruptedRunEndToEnd, RecordOfARunningProcessIsLeftAlone) {
         "sleep 60 & holder=$!\n"
         "started=$(cut -d ' ' -f 22 /proc/$holder/stat)\n"
         "mkdir -p -m 0700 /run/quillon\n"
-        // This namespace as the journal names it: the boot, then the kernel's cookie for it.
-        "network=$(cat /proc/sys/kernel/random/boot_id)/$(perl -MSocket -e "
-        "'socket(my $s, AF_UNIX, SOCK_DGRAM, 0) or die; "
-        "print unpack(\"Q\", getsockopt($s, SOL_SOCKET, 71) // die)')\n"
+        // This namespace as the journal names it.
+        "network=$(\"$5\")\n"
         "printf 'quillon run record 2\\npid %s\\nstarted %s\\nnetwork %s\\ntarget %s\\n"
         "adapter 192.0.2.1\\nmac 02-51-00-00-00-09\\ninterface %s\\n' $holder $started "
         "$network $other $(cat /sys/class/net/lan0/ifindex) "

@@ -22,12 +22,14 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // Runs the shell `script` inside a lab, with $1 a directory for its notes, $2 quillon-cli, $3
-// the device's MAC address and $4 the target.
+// the device's MAC address, $4 the target and $5 a program that prints the journal's name for
+// the network namespace it runs in.
 LabRun RunScriptInLab(const std::vector<std::string>& labOptions, const std::string& script,
                       const TempDir& notes) {
-    return RunInLab(
-        labOptions,
-        {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), kDeviceMac, kTarget}, kTarget);
+    return RunInLab(labOptions,
+                    {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), kDeviceMac,
+                     kTarget, QUILLON_NETWORK_NAME_PATH},
+                    kTarget);
 }
 
 // Shell functions: wait_until runs its command until it succeeds (at most 60 s, a bound for a
@@ -117,13 +119,10 @@ TEST(JournalEndToEnd, RecordsThatCanNeverApplyChangeNothing) {
         "set -e\n"
         "mkdir -p -m 0700 /run/quillon\n"
         "mount -t tmpfs -o mode=0700 quillon-journal /run/quillon\n"
-        "cookie='socket(my $s, AF_UNIX, SOCK_DGRAM, 0) or die; "
-        "print unpack(\"Q\", getsockopt($s, SOL_SOCKET, 71) // die)'\n"
-        "boot=$(cat /proc/sys/kernel/random/boot_id)\n"
-        "here=$boot/$(perl -MSocket -e \"$cookie\")\n"
+        "here=$(\"$5\")\n"
         "ns=quillon-gone-$$\n"
         "ip netns add $ns\n"
-        "gone=$boot/$(ip netns exec $ns perl -MSocket -e \"$cookie\")\n"
+        "gone=$(ip netns exec $ns \"$5\")\n"
         "ip netns delete $ns\n"
         "sh -c 'exit 0' & ended=$!; wait $ended\n"
         "ifindex=$(cat /sys/class/net/lan0/ifindex)\n"
