@@ -49,28 +49,35 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     return text;
 }
 
-// Whether a record the size of a real one can be written in `directory`, by writing one under
-// a name no reader takes for a record.
-bool CanKeepRecords(const std::string& directory, std::string& error) {
-    const std::wstring probe =
-        WideFromUtf8(directory + "\\.probe-" + std::to_string(GetCurrentProcessId()));
-    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+// Writes `text` to a new file at `path` (with `flags` beside the normal attribute) and flushes
+// it to the disk. 0, or the system's error.
+DWORD WriteFlushedFile(const std::wstring& path, std::string_view text, DWORD flags) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = Failure(directory, GetLastError());
-        return false;
+        return GetLastError();
     }
-    const std::string text(256, '\n');
     DWORD written = 0;
     const bool ok =
         WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
         written == text.size() && FlushFileBuffers(file);
-    const DWORD writeError = GetLastError();
+    const DWORD writeError = ok ? ERROR_SUCCESS : GetLastError();
     CloseHandle(file);
-    if (!ok) {
-        error = Failure(directory, writeError);
+    return writeError;
+}
+
+// Whether a record the size of a real one can be written in `directory`, by writing one under
+// a name no reader takes for a record, gone again when it is closed.
+bool CanKeepRecords(const std::string& directory, std::string& error) {
+    const std::wstring probe =
+        WideFromUtf8(directory + "\\.probe-" + std::to_string(GetCurrentProcessId()));
+    if (const DWORD failure =
+            WriteFlushedFile(probe, std::string(256, '\n'), FILE_FLAG_DELETE_ON_CLOSE);
+        failure != ERROR_SUCCESS) {
+        error = Failure(directory, failure);
+        return false;
     }
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -168,22 +175,10 @@ bool RunJournal::Write(const RunRecord& record, std::string& error) const {
     const std::string temporary =
         m_directory + "\\." + RecordName(record.process.pid, record.target) + ".new";
     const std::wstring wideTemporary = WideFromUtf8(temporary);
-    const HANDLE file = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        error = Failure(temporary, GetLastError());
-        return false;
-    }
-    const std::string text = FormatRunRecord(record);
-    DWORD written = 0;
     // The record reaches the disk before its name does, so no name ever shows half a record.
-    const bool ok =
-        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-        written == text.size() && FlushFileBuffers(file);
-    const DWORD writeError = GetLastError();
-    CloseHandle(file);
-    if (!ok) {
-        error = Failure(temporary, writeError);
+    if (const DWORD failure = WriteFlushedFile(wideTemporary, FormatRunRecord(record), 0);
+        failure != ERROR_SUCCESS) {
+        error = Failure(temporary, failure);
         DeleteFileW(wideTemporary.c_str());
         return false;
     }

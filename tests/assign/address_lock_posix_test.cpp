@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-LockResult Take(const std::string& directory, const std::string& key, AddressLock& lock) {
-    std::string error;
-    const LockResult result = AddressLock::Take(directory, key, lock, error);
-    EXPECT_TRUE(result != LockResult::Failed) << error;
-    return result;
-}
-
 // Another process holds the address until it ends, however it ends: a killed holder's lock
 // goes with it.
 TEST(AddressLockTest, AnotherProcessHoldsItUntilItIsKilled) {
@@ -53,11 +46,14 @@ TEST(AddressLockTest, AnotherProcessHoldsItUntilItIsKilled) {
     ASSERT_EQ(taken, 'y');
 
     AddressLock lock;
-    EXPECT_EQ(Take(dir.Path().string(), "192.0.2.50", lock), LockResult::HeldElsewhere);
+    std::string error;
+    EXPECT_EQ(AddressLock::Take(dir.Path().string(), "192.0.2.50", lock, error),
+              LockResult::HeldElsewhere);
     kill(holder, SIGKILL);
     ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
     // The killed holder's file stays, unlocked: the next run takes it.
-    EXPECT_EQ(Take(dir.Path().string(), "192.0.2.50", lock), LockResult::Taken);
+    EXPECT_EQ(AddressLock::Take(dir.Path().string(), "192.0.2.50", lock, error), LockResult::Taken)
+        << error;
 }
 
 // Names placed in a shared directory are never followed, waited on or taken for a lock.

@@ -1,38 +1,22 @@
 // quillon-cli killed or stopped in the middle of a run, in labs of their own: what a killed run
 // left is removed by the next start, what a running one holds is left alone, and Ctrl+C during
 // the existence check ends the run before it changes anything.
-#include "e2e/lab_run.h"
+#include "e2e/lab_script.h"
 #include "support/netns.h"
-#include "tools/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 const std::string kDeviceMac = "02-51-00-00-00-01";
 const std::string kTarget = "192.0.2.50";
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs the shell `script` inside a lab, with $1 a directory for its notes, $2 quillon-cli, $3
-// the device's MAC address, $4 the target and $5 a program that prints the journal's name for
-// the network namespace it runs in.
 LabRun RunScriptInLab(const std::vector<std::string>& labOptions, const std::string& script,
                       const TempDir& notes) {
-    return RunInLab(labOptions,
-                    {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), kDeviceMac,
-                     kTarget, QUILLON_NETWORK_NAME_PATH},
-                    kTarget);
+    return ::RunScriptInLab(labOptions, script, notes, kDeviceMac, kTarget);
 }
 
 // The start after a killed run: one line for each of `targets`, in order, before "Ready!", and
@@ -50,19 +34,6 @@ void ExpectStartRemovedWhatWasLeft(const LabRun& run, const std::vector<std::str
     EXPECT_EQ(std::vector(run.out.begin(), run.out.begin() + static_cast<long>(shown)), expected)
         << Transcript(run);
 }
-
-// Shell functions for the scripts: wait_until runs its command until it succeeds (for at most
-// 60 s, a bound for a broken run, never the test's timing); wait_for_line waits for a line
-// starting with $2 in the file $1; has_entries succeeds when every address given has a
-// permanent ARP entry and a host route.
-constexpr const char* kWaitFunctions =
-    "wait_until() { i=0; until \"$@\"; do i=$((i + 1)); "
-    "[ $i -gt 1200 ] && return 1; sleep 0.05; done; }\n"
-    "line_in() { grep -q \"^$2\" \"$1\" 2>/dev/null; }\n"
-    "wait_for_line() { wait_until line_in \"$1\" \"$2\"; }\n"
-    "has_entries() { for a in \"$@\"; do "
-    "[ -n \"$(ip -4 neigh show \"$a\" nud permanent)\" ] && "
-    "[ -n \"$(ip -4 route show \"$a\")\" ] || return 1; done; }\n";
 
 TEST(InterruptedRunEndToEnd, NextStartRemovesWhatAKilledRunLeft) {
     QUILLON_REQUIRE_NETNS();

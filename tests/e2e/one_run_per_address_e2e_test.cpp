@@ -2,47 +2,20 @@
 // for an address another run is setting changes nothing, records that can never apply change
 // nothing and are dropped with one line once, and a journal that cannot be kept is reported.
 #include "e2e/cli_lab.h"
+#include "e2e/lab_script.h"
 #include "support/netns.h"
 #include "support/run_as_user.h"
-#include "tools/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs the shell `script` inside a lab, with $1 a directory for its notes, $2 quillon-cli, $3
-// the device's MAC address, $4 the target and $5 a program that prints the journal's name for
-// the network namespace it runs in.
 LabRun RunScriptInLab(const std::vector<std::string>& labOptions, const std::string& script,
                       const TempDir& notes) {
-    return RunInLab(labOptions,
-                    {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), kDeviceMac,
-                     kTarget, QUILLON_NETWORK_NAME_PATH},
-                    kTarget);
+    return ::RunScriptInLab(labOptions, script, notes, kDeviceMac, kTarget);
 }
-
-// Shell functions: wait_until runs its command until it succeeds (at most 60 s, a bound for a
-// broken run, never the test's timing); wait_for_line waits for a line starting with $2 in the
-// file $1; has_entries succeeds when each address given has a permanent ARP entry and a route.
-constexpr const char* kWaitFunctions =
-    "wait_until() { i=0; until \"$@\"; do i=$((i + 1)); "
-    "[ $i -gt 1200 ] && return 1; sleep 0.05; done; }\n"
-    "line_in() { grep -q \"^$2\" \"$1\" 2>/dev/null; }\n"
-    "wait_for_line() { wait_until line_in \"$1\" \"$2\"; }\n"
-    "has_entries() { for a in \"$@\"; do "
-    "[ -n \"$(ip -4 neigh show \"$a\" nud permanent)\" ] && "
-    "[ -n \"$(ip -4 route show \"$a\")\" ] || return 1; done; }\n";
 
 const std::string kAnotherRun = "Another run is setting " + kTarget + "; this run changed nothing";
 
