@@ -1,6 +1,6 @@
 // What the kernel answers the arp and route tools over rtnetlink: a buffer of messages, each
 // checked as an entry of the neighbour, route and address tables.
-#include "tools/linux/netlink_socket.h"
+#include "net/netlink_socket_linux.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -94,7 +94,7 @@ done
 
 [[ $(id -u) -eq 0 ]] || die "needs root to create network namespaces"
 command -v ip >/dev/null || die "needs the ip command of iproute2"
-[[ -x $devsim ]] || die "no simulated device at $devsim (build first, or give --devsim)"
+[[ -x $devsim ]] || die "no simulated device at $devsim (build with the tests, or give --devsim)"
 if [[ ! $device_count =~ ^[1-9][0-9]*$ ]] || ((device_count > 100)); then
     die "--devices wants a number from 1 to 100, not '$device_count'"
 fi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/netlink_socket_linux.h"
+
 #include <string>
 
 // A netlink socket that hears of the kernel's changes to network links and IPv4 addresses
@@ -8,12 +10,9 @@
 class InterfaceChanges final {
 public:
     InterfaceChanges();
-    ~InterfaceChanges();
-    InterfaceChanges(const InterfaceChanges&) = delete;
-    InterfaceChanges& operator=(const InterfaceChanges&) = delete;
 
     // The socket to wait on for reading; -1 when it could not be opened (Problem says why).
-    int Descriptor() const { return m_fd; }
+    int Descriptor() const { return m_socket.Descriptor(); }
     const std::string& Problem() const { return m_problem; }
 
     // Reads every notification waiting, without blocking. True when at least one came, or when
@@ -21,6 +20,6 @@ public:
     bool Drain();
 
 private:
-    int m_fd = -1;
+    NetlinkSocket m_socket;
     std::string m_problem;
 };

@@ -3,8 +3,9 @@
 // Ethernet port.
 #include "net/interface_descriptions.h"
 
-#include "net/rtnetlink_dump_linux.h"
+#include "net/netlink_socket_linux.h"
 
+#include <libmnl/libmnl.h>
 #include <linux/if.h>
 #include <linux/if_addr.h>
 #include <linux/if_arp.h>
@@ -12,35 +13,22 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstddef>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-// A table that changes while it is read is read again, but not for ever.
-constexpr int kReadAttempts = 5;
-
-using rtnetlink::Bytes;
-using rtnetlink::ForEachAttribute;
-using rtnetlink::HeaderAt;
-using rtnetlink::RouteSocket;
-
 // A string attribute up to its terminator.
-std::string TextOf(Bytes payload) {
-    const char* text = reinterpret_cast<const char*>(payload.data());
-    return {text, strnlen(text, payload.size())};
+std::string TextOf(const nlattr& attribute) {
+    const auto* text = static_cast<const char*>(mnl_attr_get_payload(&attribute));
+    return {text, strnlen(text, mnl_attr_get_payload_len(&attribute))};
 }
 
 // What a link contributes to the description of each of its addresses.
@@ -76,102 +64,102 @@ LinkKind KindOf(unsigned short hardwareType, const std::string& linkKind) {
     }
 }
 
-bool ReadLink(const nlmsghdr& message, Bytes payload, std::map<int, Link>& links) {
-    if (message.nlmsg_type != RTM_NEWLINK) {
-        return true;
-    }
-    if (payload.size() < sizeof(ifinfomsg)) {
-        return false;
-    }
-    const auto info = HeaderAt<ifinfomsg>(payload);
-    std::string name;
-    std::string kind;
-    bool linkInfoIntact = true;
-    const bool intact = ForEachAttribute(
-        payload.subspan(NLMSG_ALIGN(sizeof info)), [&](unsigned type, Bytes value) {
-            if (type == IFLA_IFNAME) {
-                name = TextOf(value);
-            } else if (type == IFLA_LINKINFO) {
-                linkInfoIntact = ForEachAttribute(value, [&](unsigned inner, Bytes innerValue) {
-                    if (inner == IFLA_INFO_KIND) {
-                        kind = TextOf(innerValue);
-                    }
-                });
-            }
-        });
-    if (!intact || !linkInfoIntact || name.empty()) {
-        return false;
-    }
-    Link& link = links[info.ifi_index];
-    InterfaceDescription& description = link.description;
-    description.name = name;
-    description.index = static_cast<unsigned>(info.ifi_index);
-    description.kind = KindOf(info.ifi_type, kind);
-    description.up = (info.ifi_flags & IFF_UP) != 0;
-    description.running = (info.ifi_flags & IFF_RUNNING) != 0;
-    description.lowerLayerUp = (info.ifi_flags & IFF_LOWER_UP) != 0;
-    description.noArp = (info.ifi_flags & IFF_NOARP) != 0;
-    description.pointToPoint = (info.ifi_flags & IFF_POINTOPOINT) != 0;
-    return true;
-}
-
-bool ReadAddress(const nlmsghdr& message, Bytes payload, std::map<int, Link>& links,
-                 std::vector<InterfaceDescription>& found) {
-    if (message.nlmsg_type != RTM_NEWADDR) {
-        return true;
-    }
-    if (payload.size() < sizeof(ifaddrmsg)) {
-        return false;
-    }
-    const auto info = HeaderAt<ifaddrmsg>(payload);
-    if (info.ifa_family != AF_INET || info.ifa_prefixlen > 32) {
-        return info.ifa_family != AF_INET;
-    }
-    // On a point-to-point link IFA_ADDRESS is the peer's; IFA_LOCAL, when present, is ours.
-    std::optional<Ipv4> local;
-    std::optional<Ipv4> address;
-    const bool intact = ForEachAttribute(
-        payload.subspan(NLMSG_ALIGN(sizeof info)), [&](unsigned type, Bytes value) {
-            if ((type == IFA_LOCAL || type == IFA_ADDRESS) && value.size() == 4) {
-                Ipv4 parsed = 0;
-                for (const std::byte octet : value) { // network byte order: first octet first
-                    parsed = parsed << 8 | std::to_integer<Ipv4>(octet);
+// The links by interface index; false when the table could not be read or held a malformed
+// entry.
+bool ReadLinks(NetlinkSocket& socket, std::map<int, Link>& links) {
+    static constexpr AttributeRule kRules[] = {{IFLA_IFNAME, MNL_TYPE_STRING},
+                                               {IFLA_LINKINFO, MNL_TYPE_NESTED}};
+    static constexpr AttributeRule kLinkInfoRules[] = {{IFLA_INFO_KIND, MNL_TYPE_STRING}};
+    bool intact = true;
+    const int error = DumpTable<ifinfomsg>(
+        socket, RTM_GETLINK, RTM_NEWLINK, AF_UNSPEC, kRules,
+        [&] {
+            links.clear();
+            intact = true;
+        },
+        [&](const ifinfomsg& info, const std::vector<const nlattr*>& attributes) {
+            std::string kind;
+            if (const nlattr* linkInfo = attributes[IFLA_LINKINFO]) {
+                const auto inner = ParseNestedAttributes(*linkInfo, kLinkInfoRules);
+                if (!inner) {
+                    intact = false;
+                    return;
                 }
-                (type == IFA_LOCAL ? local : address) = parsed;
+                if (const nlattr* kindAttribute = (*inner)[IFLA_INFO_KIND]) {
+                    kind = TextOf(*kindAttribute);
+                }
             }
+            const std::string name =
+                attributes[IFLA_IFNAME] != nullptr ? TextOf(*attributes[IFLA_IFNAME]) : "";
+            if (name.empty()) {
+                intact = false;
+                return;
+            }
+            InterfaceDescription& description = links[info.ifi_index].description;
+            description.name = name;
+            description.index = static_cast<unsigned>(info.ifi_index);
+            description.kind = KindOf(info.ifi_type, kind);
+            description.up = (info.ifi_flags & IFF_UP) != 0;
+            description.running = (info.ifi_flags & IFF_RUNNING) != 0;
+            description.lowerLayerUp = (info.ifi_flags & IFF_LOWER_UP) != 0;
+            description.noArp = (info.ifi_flags & IFF_NOARP) != 0;
+            description.pointToPoint = (info.ifi_flags & IFF_POINTOPOINT) != 0;
         });
-    if (!intact || (!local && !address)) {
-        return false;
-    }
-    const auto link = links.find(static_cast<int>(info.ifa_index));
-    if (link == links.end()) {
-        return true; // a link that came after the list of links was read
-    }
-    link->second.hasIpv4 = true;
-    InterfaceDescription description = link->second.description;
-    description.hasAddress = true;
-    description.address = local.value_or(address.value_or(0));
-    description.prefixLength = info.ifa_prefixlen;
-    found.push_back(std::move(description));
-    return true;
+    return error == 0 && intact;
 }
 
-// One reading of both tables; false when it failed or a table changed meanwhile.
-bool ReadOnce(RouteSocket& socket, std::vector<InterfaceDescription>& found, bool& interrupted) {
+// Each IPv4 address with the description of its link, in the kernel's order; marks the links
+// that have one. False when the table could not be read or held a malformed entry.
+bool ReadAddresses(NetlinkSocket& socket, std::map<int, Link>& links,
+                   std::vector<InterfaceDescription>& found) {
+    static constexpr AttributeRule kRules[] = {{IFA_LOCAL, MNL_TYPE_U32},
+                                               {IFA_ADDRESS, MNL_TYPE_U32}};
+    bool intact = true;
+    const int error = DumpIpv4Table<ifaddrmsg>(
+        socket, RTM_GETADDR, RTM_NEWADDR, kRules,
+        [&] {
+            found.clear();
+            for (auto& [index, link] : links) {
+                link.hasIpv4 = false;
+            }
+            intact = true;
+        },
+        [&](const ifaddrmsg& info, const std::vector<const nlattr*>& attributes) {
+            if (info.ifa_prefixlen > 32) {
+                intact = false;
+                return;
+            }
+            // On a point-to-point link IFA_ADDRESS is the peer's; IFA_LOCAL, when present, is
+            // ours.
+            const std::optional<Ipv4> local = AttributeIpv4(attributes[IFA_LOCAL]);
+            const std::optional<Ipv4> address = AttributeIpv4(attributes[IFA_ADDRESS]);
+            if (!local && !address) {
+                intact = false;
+                return;
+            }
+            const auto link = links.find(static_cast<int>(info.ifa_index));
+            if (link == links.end()) {
+                return; // a link that came after the list of links was read
+            }
+            link->second.hasIpv4 = true;
+            InterfaceDescription description = link->second.description;
+            description.hasAddress = true;
+            description.address = local.value_or(address.value_or(0));
+            description.prefixLength = info.ifa_prefixlen;
+            found.push_back(std::move(description));
+        });
+    return error == 0 && intact;
+}
+
+} // namespace
+
+bool ReadInterfaceDescriptions(std::vector<InterfaceDescription>& found) {
+    found.clear();
+    // Each table is read again while it changes under the reading (the layer's dump does so).
+    NetlinkSocket socket;
     std::map<int, Link> links;
-    bool linksInterrupted = false;
-    bool addressesInterrupted = false;
-    const auto onLink = [&](const nlmsghdr& message, Bytes payload) {
-        return ReadLink(message, payload, links);
-    };
-    const auto onAddress = [&](const nlmsghdr& message, Bytes payload) {
-        return ReadAddress(message, payload, links, found);
-    };
-    const bool read =
-        socket.Dump(RTM_GETLINK, AF_UNSPEC, sizeof(ifinfomsg), onLink, linksInterrupted) &&
-        socket.Dump(RTM_GETADDR, AF_INET, sizeof(ifaddrmsg), onAddress, addressesInterrupted);
-    interrupted = linksInterrupted || addressesInterrupted;
-    if (!read) {
+    if (!ReadLinks(socket, links) || !ReadAddresses(socket, links, found)) {
+        found.clear();
         return false;
     }
     // The map is ordered by interface index, the order in which the kernel lists its links.
@@ -181,26 +169,4 @@ bool ReadOnce(RouteSocket& socket, std::vector<InterfaceDescription>& found, boo
         }
     }
     return true;
-}
-
-} // namespace
-
-bool ReadInterfaceDescriptions(std::vector<InterfaceDescription>& found) {
-    found.clear();
-    RouteSocket socket;
-    if (!socket.Ok()) {
-        return false;
-    }
-    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        bool interrupted = false;
-        const bool read = ReadOnce(socket, found, interrupted);
-        if (read && !interrupted) {
-            return true;
-        }
-        found.clear();
-        if (!read) {
-            return false;
-        }
-    }
-    return false;
 }

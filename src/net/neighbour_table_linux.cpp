@@ -3,21 +3,18 @@
 // confirmed.
 #include "net/neighbour_table.h"
 
-#include "net/rtnetlink_dump_linux.h"
+#include "net/netlink_socket_linux.h"
 
+#include <libmnl/libmnl.h>
 #include <linux/neighbour.h>
+#include <linux/rtnetlink.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
-
-using rtnetlink::Bytes;
-using rtnetlink::HeaderAt;
-
-// A table that changes while it is read is read again, but not for ever.
-constexpr int kReadAttempts = 5;
 
 NeighbourState StateOf(std::uint16_t state) {
     // One bit each; a permanent entry may carry no other.
@@ -49,70 +46,43 @@ std::chrono::milliseconds TicksToMilliseconds(std::uint32_t ticks) {
     return std::chrono::milliseconds(static_cast<long long>(ticks) * 1000 / hz);
 }
 
-bool ReadEntry(const nlmsghdr& message, Bytes payload, Ipv4 wanted,
-               std::vector<NeighbourEntry>& found) {
-    if (message.nlmsg_type != RTM_NEWNEIGH) {
-        return true;
-    }
-    if (payload.size() < sizeof(ndmsg)) {
-        return false;
-    }
-    const auto info = HeaderAt<ndmsg>(payload);
-    if (info.ndm_family != AF_INET) {
-        return true;
-    }
-    NeighbourEntry entry;
-    entry.interfaceIndex = static_cast<unsigned>(info.ndm_ifindex);
-    entry.state = StateOf(info.ndm_state);
-    bool hasAddress = false;
-    const bool intact = rtnetlink::ForEachAttribute(
-        payload.subspan(NLMSG_ALIGN(sizeof info)), [&](unsigned type, Bytes value) {
-            if (type == NDA_DST && value.size() == 4) {
-                for (const std::byte octet : value) { // network byte order: first octet first
-                    entry.address = entry.address << 8 | std::to_integer<Ipv4>(octet);
-                }
-                hasAddress = true;
-            } else if (type == NDA_LLADDR && value.size() == 6) {
-                MacAddress mac{};
-                for (std::size_t i = 0; i < mac.size(); ++i) {
-                    mac[i] = std::to_integer<std::uint8_t>(value[i]);
-                }
-                entry.linkAddress = mac;
-            } else if (type == NDA_CACHEINFO && value.size() >= sizeof(nda_cacheinfo)) {
-                entry.sinceConfirmed =
-                    TicksToMilliseconds(HeaderAt<nda_cacheinfo>(value).ndm_confirmed);
-            }
-        });
-    if (!intact) {
-        return false;
-    }
-    if (hasAddress && entry.address == wanted) {
-        found.push_back(entry);
-    }
-    return true;
-}
-
 } // namespace
 
 bool ReadNeighbourEntries(Ipv4 address, std::vector<NeighbourEntry>& found) {
+    // A hardware address is as long as the link's, and the cache information may grow: only
+    // their bounds are checked here.
+    static constexpr AttributeRule kRules[] = {
+        {NDA_DST, MNL_TYPE_U32}, {NDA_LLADDR, MNL_TYPE_BINARY}, {NDA_CACHEINFO, MNL_TYPE_BINARY}};
     found.clear();
-    rtnetlink::RouteSocket socket;
-    if (!socket.Ok()) {
+    NetlinkSocket socket;
+    const int error = DumpIpv4Table<ndmsg>(
+        socket, RTM_GETNEIGH, RTM_NEWNEIGH, kRules, [&] { found.clear(); },
+        [&](const ndmsg& info, const std::vector<const nlattr*>& attributes) {
+            if (AttributeIpv4(attributes[NDA_DST]) != address) {
+                return;
+            }
+            NeighbourEntry entry;
+            entry.address = address;
+            entry.interfaceIndex = static_cast<unsigned>(info.ndm_ifindex);
+            entry.state = StateOf(info.ndm_state);
+            if (const nlattr* lladdr = attributes[NDA_LLADDR]) {
+                MacAddress mac{};
+                if (mnl_attr_get_payload_len(lladdr) == mac.size()) {
+                    std::memcpy(mac.data(), mnl_attr_get_payload(lladdr), mac.size());
+                    entry.linkAddress = mac;
+                }
+            }
+            if (const nlattr* cache = attributes[NDA_CACHEINFO];
+                cache != nullptr && mnl_attr_get_payload_len(cache) >= sizeof(nda_cacheinfo)) {
+                nda_cacheinfo cacheInfo{};
+                std::memcpy(&cacheInfo, mnl_attr_get_payload(cache), sizeof cacheInfo);
+                entry.sinceConfirmed = TicksToMilliseconds(cacheInfo.ndm_confirmed);
+            }
+            found.push_back(entry);
+        });
+    if (error != 0) {
+        found.clear();
         return false;
     }
-    const auto onEntry = [&](const nlmsghdr& message, Bytes payload) {
-        return ReadEntry(message, payload, address, found);
-    };
-    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        bool interrupted = false;
-        const bool read = socket.Dump(RTM_GETNEIGH, AF_INET, sizeof(ndmsg), onEntry, interrupted);
-        if (read && !interrupted) {
-            return true;
-        }
-        found.clear();
-        if (!read) {
-            return false;
-        }
-    }
-    return false;
+    return true;
 }

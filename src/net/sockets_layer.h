@@ -8,3 +8,6 @@ struct SocketsLayer {
 };
 
 const SocketsLayer& PlatformSocketsLayer();
+
+// True when the computer's host name can be read (a sockets-layer call on Windows).
+bool HostNameReadable();

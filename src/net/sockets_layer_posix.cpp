@@ -1,5 +1,7 @@
 #include "net/sockets_layer.h"
 
+#include <unistd.h>
+
 namespace {
 
 bool StartUpNothing() {
@@ -14,4 +16,9 @@ constexpr SocketsLayer kPosixSocketsLayer{&StartUpNothing, &CleanUpNothing};
 
 const SocketsLayer& PlatformSocketsLayer() {
     return kPosixSocketsLayer;
+}
+
+bool HostNameReadable() {
+    char name[128];
+    return gethostname(name, sizeof name) == 0;
 }

@@ -21,3 +21,8 @@ constexpr SocketsLayer kWinsockLayer{&StartUpWinsock, &CleanUpWinsock};
 const SocketsLayer& PlatformSocketsLayer() {
     return kWinsockLayer;
 }
+
+bool HostNameReadable() {
+    char name[128];
+    return gethostname(name, sizeof name) == 0;
+}

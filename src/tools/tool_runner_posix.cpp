@@ -1,6 +1,7 @@
 #include "tools/tool_runner.h"
 
 #include "tools/spawn_close_from_posix.h"
+#include "tools/tool_run_steps.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,19 +23,7 @@ extern char** environ;
 
 namespace {
 
-// Result codes of Run, one per step that can fail. The pipe is made close-on-exec in one call
-// and the child gets its single write end as both output descriptors, so the codes for the
-// extra handle copies (-3, -4, -8) and the thread handle (-6) have no step here.
-constexpr int kRunOk = 0;
-constexpr int kNothingAtPath = -30;
-constexpr int kPipeFailed = -1;
-constexpr int kOutputRedirectFailed = -2;
-constexpr int kStartFailed = -5;
-constexpr int kCloseWriteEndFailed = -7;
-constexpr int kReadFailed = -9;
-constexpr int kTimeLimitExceeded = -31;
-
-constexpr std::size_t kOutputLimit = 1023;
+using namespace tool_run;
 
 // After SIGKILL a process ends as soon as it leaves the kernel; one that does not within this
 // time is stuck there and is left unreaped rather than hanging the run.
@@ -99,12 +88,6 @@ std::optional<int> ReapChild(pid_t pid, Clock::time_point deadline) {
         EndToolGroup(pid);
     }
     return status;
-}
-
-// Why a run that hit the time limit failed, as the problem line under its step says it.
-std::string TimeLimitProblem(std::chrono::milliseconds limit) {
-    const auto seconds = std::chrono::ceil<std::chrono::seconds>(limit).count();
-    return "did not end within " + std::to_string(seconds) + " s and was stopped";
 }
 
 // The argument vector: the path itself, then the words of the argument text. The tool is
@@ -213,8 +196,7 @@ ReadEnd ReadToEnd(int fd, std::string& output, Clock::time_point deadline) {
         if (n == 0) {
             return ReadEnd::Done; // every write end is closed: the tool and its heirs are done
         }
-        const std::size_t room = kOutputLimit - output.size();
-        output.append(buffer, std::min(static_cast<std::size_t>(n), room));
+        KeepOutput(output, buffer, static_cast<std::size_t>(n));
     }
 }
 
@@ -243,7 +225,7 @@ int ToolRunner::Run() {
     if (!setup.RedirectOutput(writeEnd)) {
         CloseDescriptor(readEnd);
         CloseDescriptor(writeEnd);
-        return kOutputRedirectFailed;
+        return kChildOutputFailed;
     }
 
     m_toolOutput.clear();

@@ -2,6 +2,7 @@
 
 #include "base/system_message_win.h"
 #include "base/wide_text_win.h"
+#include "tools/tool_run_steps.h"
 
 #include <windows.h>
 
@@ -14,21 +15,7 @@
 
 namespace {
 
-// Result codes of Run, one per step that can fail.
-constexpr int kRunOk = 0;
-constexpr int kNothingAtPath = -30;
-constexpr int kPipeFailed = -1;
-constexpr int kSecondWriteEndFailed = -2;
-constexpr int kReadEndCopyFailed = -3;
-constexpr int kCloseFirstReadEndFailed = -4;
-constexpr int kStartFailed = -5;
-constexpr int kCloseThreadFailed = -6;
-constexpr int kCloseFirstWriteEndFailed = -7;
-constexpr int kCloseSecondWriteEndFailed = -8;
-constexpr int kReadFailed = -9;
-constexpr int kTimeLimitExceeded = -31;
-
-constexpr std::size_t kOutputLimit = 1023;
+using namespace tool_run;
 
 // A process that has been ended is gone a moment later; one that is not by then is left.
 constexpr DWORD kEndGrace = 1000;
@@ -130,15 +117,8 @@ bool ReadToEnd(HANDLE pipe, std::string& output) {
         if (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) == FALSE) {
             return GetLastError() == ERROR_BROKEN_PIPE;
         }
-        const std::size_t room = kOutputLimit - output.size();
-        output.append(buffer, std::min(static_cast<std::size_t>(read), room));
+        KeepOutput(output, buffer, static_cast<std::size_t>(read));
     }
-}
-
-// Why a run that hit the time limit failed, as the problem line under its step says it.
-std::string TimeLimitProblem(std::chrono::milliseconds limit) {
-    const auto seconds = std::chrono::ceil<std::chrono::seconds>(limit).count();
-    return "did not end within " + std::to_string(seconds) + " s and was stopped";
 }
 
 // The tool and every process it starts, so that they can be ended together: a job object. Where
@@ -245,7 +225,7 @@ int ToolRunner::Run() {
     // Standard output and standard error each get a write end of their own.
     Handle secondWriteEnd;
     if (!Duplicate(writeEnd.Get(), true, secondWriteEnd)) {
-        return fail(kSecondWriteEndFailed);
+        return fail(kChildOutputFailed);
     }
     // The runner reads from a copy the child cannot inherit.
     Handle reader;
@@ -309,7 +289,7 @@ int ToolRunner::Run() {
     }
     // From here only the child holds write ends, so reading ends when it is done.
     if (!writeEnd.Close()) {
-        return fail(kCloseFirstWriteEndFailed);
+        return fail(kCloseWriteEndFailed);
     }
     if (!secondWriteEnd.Close()) {
         return fail(kCloseSecondWriteEndFailed);

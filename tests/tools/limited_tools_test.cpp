@@ -2,7 +2,7 @@
 // CAP_NET_ADMIN for the members of its group, as the installation sets them up.
 #include "support/run_as_user.h"
 #include "temp_dir.h"
-#include "tools/linux/tool_scope.h"
+#include "tools/helpers/tool_scope.h"
 #include "tools_netns.h"
 
 #include <gmock/gmock.h>

@@ -1,10 +1,11 @@
 // Reading the kernel's netlink answers: attribute checks, inconsistent dumps, and deletions
 // that go on past a failure.
-#include "tools/linux/neighbour_table.h"
-#include "tools/linux/netlink_socket.h"
+#include "net/netlink_socket_linux.h"
+#include "tools/helpers/neighbour_table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <linux/rtnetlink.h>
@@ -42,6 +43,33 @@ TEST(NetlinkAttributes, AWrongLengthMakesTheEntryUnreadable) {
         RequestBuffer buffer;
         EXPECT_FALSE(ParseAttributes(*PutRoute(buffer, length), sizeof(rtmsg), kRouteRules))
             << length << " bytes";
+    }
+}
+
+TEST(NetlinkAttributes, OnlyPaddingMayFollowTheLastWholeAttribute) {
+    // The last attribute (RTA_IIF, 8 bytes with its header) claiming `lastLength` bytes, and
+    // `tail` zero bytes added to the message behind it.
+    struct Case {
+        std::uint16_t lastLength;
+        std::uint32_t tail;
+        bool readable;
+    };
+    constexpr Case kCases[] = {
+        {8, 0, true},   // as written
+        {8, 3, true},   // padding
+        {12, 0, false}, // longer than its message
+        {8, 4, false},  // a header's room after it: an attribute cut short
+    };
+    for (const Case& test : kCases) {
+        RequestBuffer buffer;
+        nlmsghdr* message = PutRoute(buffer, 4);
+        auto* last = reinterpret_cast<nlattr*>(reinterpret_cast<char*>(message) +
+                                               message->nlmsg_len - MNL_ALIGN(8));
+        last->nla_len = test.lastLength;
+        std::fill_n(reinterpret_cast<char*>(message) + message->nlmsg_len, test.tail, '\0');
+        message->nlmsg_len += test.tail;
+        EXPECT_EQ(ParseAttributes(*message, sizeof(rtmsg), kRouteRules).has_value(), test.readable)
+            << test.lastLength << " bytes claimed, " << test.tail << " after";
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/devsim/frames.h"
+#include "devsim/frames.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/devsim/device.h"
+#include "devsim/device.h"
 
 namespace devsim {
 

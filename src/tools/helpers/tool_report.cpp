@@ -1,6 +1,6 @@
-#include "tools/linux/tool_report.h"
+#include "tools/helpers/tool_report.h"
 
-#include "tools/linux/netlink_socket.h"
+#include "net/netlink_socket_linux.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "tools/linux/route_table.h"
+#include "tools/helpers/route_table.h"
 
-#include "tools/linux/interface_addresses.h"
-#include "tools/linux/netlink_socket.h"
-#include "tools/linux/quillon_mark.h"
+#include "net/netlink_socket_linux.h"
+#include "tools/helpers/interface_addresses.h"
+#include "tools/helpers/quillon_mark.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

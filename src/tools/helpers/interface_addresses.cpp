@@ -1,6 +1,6 @@
-#include "tools/linux/interface_addresses.h"
+#include "tools/helpers/interface_addresses.h"
 
-#include "tools/linux/netlink_socket.h"
+#include "net/netlink_socket_linux.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -12,15 +12,6 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-std::optional<Ipv4> AttributeIpv4(const nlattr* attribute) {
-    if (attribute == nullptr || mnl_attr_get_payload_len(attribute) != sizeof(std::uint32_t)) {
-        return std::nullopt;
-    }
-    std::uint32_t wire = 0;
-    std::memcpy(&wire, mnl_attr_get_payload(attribute), sizeof wire);
-    return ntohl(wire);
-}
 
 int ListInterfaceAddresses(NetlinkSocket& socket, std::vector<InterfaceAddress>& addresses) {
     static constexpr AttributeRule kRules[] = {{IFA_LOCAL, MNL_TYPE_U32},

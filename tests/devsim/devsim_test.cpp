@@ -1,5 +1,5 @@
-#include "app/devsim/device.h"
-#include "app/devsim/options.h"
+#include "devsim/device.h"
+#include "devsim/options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // route: the IPv4 routing table through rtnetlink, with the command lines of the Windows tool.
 #include "net/address_text.h"
-#include "tools/linux/interface_addresses.h"
-#include "tools/linux/netlink_socket.h"
-#include "tools/linux/route_table.h"
-#include "tools/linux/tool_report.h"
-#include "tools/linux/tool_scope.h"
+#include "net/netlink_socket_linux.h"
+#include "tools/helpers/interface_addresses.h"
+#include "tools/helpers/route_table.h"
+#include "tools/helpers/tool_report.h"
+#include "tools/helpers/tool_scope.h"
 
 #include <algorithm>
 #include <cerrno>

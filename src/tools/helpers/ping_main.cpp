@@ -6,7 +6,7 @@
 #include "net/echo_probe.h"
 #include "net/echo_target.h"
 #include "net/icmp_library.h"
-#include "net/tool/ping_arguments.h"
+#include "tools/helpers/ping_arguments.h"
 
 #include <algorithm>
 #include <chrono>

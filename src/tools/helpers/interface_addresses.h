@@ -7,7 +7,6 @@
 #include <vector>
 
 class NetlinkSocket;
-struct nlattr;
 
 // One IPv4 address of a local interface.
 struct InterfaceAddress {
@@ -31,6 +30,3 @@ std::optional<Ipv4> FirstAddressOf(const std::vector<InterfaceAddress>& addresse
 
 // The name and the IFF_* flags of interface `ifindex`. 0 or errno.
 int ReadInterfaceFlags(int ifindex, std::string& name, unsigned& flags);
-
-// An attribute holding one IPv4 address (network byte order on the wire).
-std::optional<Ipv4> AttributeIpv4(const nlattr* attribute);

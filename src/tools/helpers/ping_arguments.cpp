@@ -1,4 +1,4 @@
-#include "net/tool/ping_arguments.h"
+#include "tools/helpers/ping_arguments.h"
 
 #include "net/echo_probe.h"
 

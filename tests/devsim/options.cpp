@@ -1,4 +1,4 @@
-#include "app/devsim/options.h"
+#include "devsim/options.h"
 
 #include <charconv>
 

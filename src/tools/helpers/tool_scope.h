@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/address_text.h"
-#include "tools/linux/interface_addresses.h"
+#include "tools/helpers/interface_addresses.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 // quillon-devsim: a network device on a wire, for trying and testing the assignment without
 // hardware. It listens on one interface through a packet socket, so the kernel's own stack on
 // that side stays out of the way (the interface needs no address).
-#include "app/devsim/device.h"
-#include "app/devsim/options.h"
+#include "devsim/device.h"
+#include "devsim/options.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

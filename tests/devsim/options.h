@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/devsim/device.h"
+#include "devsim/device.h"
 
 #include <optional>
 #include <string>

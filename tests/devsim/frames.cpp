@@ -1,4 +1,4 @@
-#include "app/devsim/frames.h"
+#include "devsim/frames.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,9 @@
+// The program's one rtnetlink layer, on libmnl: the socket that dumps and changes the kernel's
+// tables (links, addresses, neighbours, routes) or hears of their changes, and the checked
+// reading of the kernel's answers. The program's readers and the arp and route tools share it.
 #pragma once
+
+#include "net/address_text.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -8,20 +13,29 @@
 #include <linux/netlink.h>
 #include <optional>
 #include <span>
+#include <string>
 #include <sys/socket.h>
 #include <vector>
 
-// One rtnetlink socket of a tool run: requests that change the kernel's tables wait for the
-// kernel's acknowledgement, dumps hand every message to a callback. Errors are errno values.
+// One rtnetlink socket: requests that change the kernel's tables wait for the kernel's
+// acknowledgement, dumps hand every message to a callback. Errors are errno values.
 class NetlinkSocket final {
 public:
-    NetlinkSocket();
+    // A socket for requests; with `groups` (RTMGRP_* bits) it also hears of the kernel's changes
+    // to those tables, and `socketFlags` (SOCK_NONBLOCK) are added to SOCK_CLOEXEC.
+    explicit NetlinkSocket(unsigned groups = 0, int socketFlags = 0);
     ~NetlinkSocket();
     NetlinkSocket(const NetlinkSocket&) = delete;
     NetlinkSocket& operator=(const NetlinkSocket&) = delete;
 
     // 0, or why the socket could not be opened.
     int OpenError() const { return m_openError; }
+
+    // Why the socket could not be opened, naming the call that failed; empty when it is open.
+    std::string OpenProblem() const;
+
+    // The socket to wait on for the changes heard; -1 when it could not be opened.
+    int Descriptor() const;
 
     // Sends `request` and waits for the kernel's answer: 0 or the kernel's errno.
     int Change(nlmsghdr* request);
@@ -36,10 +50,15 @@ private:
     int Exchange(nlmsghdr* request, const std::function<void(const nlmsghdr&)>* onMessage,
                  bool* interrupted);
 
+    // Receives one datagram into m_buffer, grown to hold it whole. Its length, or -1 (errno).
+    ssize_t Receive();
+
     mnl_socket* m_socket = nullptr;
     unsigned m_portId = 0;
     unsigned m_sequence = 0;
     int m_openError = 0;
+    const char* m_failedCall = nullptr; // the call that could not open the socket
+    std::vector<char> m_buffer;
 };
 
 // Dump's error for a table that kept changing while it was read; outside the errno range.
@@ -74,26 +93,39 @@ std::optional<std::vector<const nlattr*>> ParseAttributes(const nlmsghdr& messag
 nlmsghdr* PutRequest(RequestBuffer& buffer, std::uint16_t type, std::uint16_t flags,
                      std::size_t familyHeaderSize);
 
+// The attributes nested in `nest` that `rules` name, as ParseAttributes gives them.
+std::optional<std::vector<const nlattr*>>
+ParseNestedAttributes(const nlattr& nest, std::span<const AttributeRule> rules);
+
+// An attribute holding one IPv4 address (network byte order on the wire).
+std::optional<Ipv4> AttributeIpv4(const nlattr* attribute);
+
 // The family header behind the netlink header.
 void* FamilyHeaderOf(nlmsghdr* message);
 
-// The family header of `message` when it is an IPv4 entry of `entryType` long enough to hold
-// one of `familyHeaderSize` bytes; null otherwise.
-const void* Ipv4EntryHeader(const nlmsghdr& message, std::uint16_t entryType,
-                            std::size_t familyHeaderSize);
+// The family header of `message` when it is an entry of `entryType` for `family` (any family
+// for AF_UNSPEC) long enough to hold one of `familyHeaderSize` bytes; null otherwise.
+const void* EntryHeader(const nlmsghdr& message, std::uint16_t entryType, unsigned char family,
+                        std::size_t familyHeaderSize);
 
-// Dumps one of the kernel's IPv4 tables: `onEntry` gets each entry's family header and its
-// attributes that `rules` name, by type. `onAttempt` is called before every reading of the
+// EntryHeader for an IPv4 entry.
+inline const void* Ipv4EntryHeader(const nlmsghdr& message, std::uint16_t entryType,
+                                   std::size_t familyHeaderSize) {
+    return EntryHeader(message, entryType, AF_INET, familyHeaderSize);
+}
+
+// Dumps one of the kernel's tables for `family`: `onEntry` gets each entry's family header and
+// its attributes that `rules` name, by type. `onAttempt` is called before every reading of the
 // table, the first included. EPROTO when an entry is malformed.
 template <typename FamilyHeader>
-int DumpIpv4Table(
-    NetlinkSocket& socket, std::uint16_t requestType, std::uint16_t entryType,
+int DumpTable(
+    NetlinkSocket& socket, std::uint16_t requestType, std::uint16_t entryType, unsigned char family,
     std::span<const AttributeRule> rules, const std::function<void()>& onAttempt,
     const std::function<void(const FamilyHeader&, const std::vector<const nlattr*>&)>& onEntry) {
     RequestBuffer buffer;
     nlmsghdr* request = PutRequest(buffer, requestType, 0, sizeof(FamilyHeader));
     // Every rtnetlink family header starts with its address family.
-    *static_cast<unsigned char*>(FamilyHeaderOf(request)) = AF_INET;
+    *static_cast<unsigned char*>(FamilyHeaderOf(request)) = family;
     int malformed = 0;
     const int error = socket.Dump(
         request,
@@ -102,7 +134,7 @@ int DumpIpv4Table(
             onAttempt();
         },
         [&](const nlmsghdr& message) {
-            const void* header = Ipv4EntryHeader(message, entryType, sizeof(FamilyHeader));
+            const void* header = EntryHeader(message, entryType, family, sizeof(FamilyHeader));
             // After a malformed entry the rest of the dump is still read, so that the socket
             // stays in step for the next request.
             if (header == nullptr || malformed != 0) {
@@ -116,4 +148,14 @@ int DumpIpv4Table(
             onEntry(*static_cast<const FamilyHeader*>(header), *attributes);
         });
     return error != 0 ? error : malformed;
+}
+
+// DumpTable for one of the kernel's IPv4 tables.
+template <typename FamilyHeader>
+int DumpIpv4Table(
+    NetlinkSocket& socket, std::uint16_t requestType, std::uint16_t entryType,
+    std::span<const AttributeRule> rules, const std::function<void()>& onAttempt,
+    const std::function<void(const FamilyHeader&, const std::vector<const nlattr*>&)>& onEntry) {
+    return DumpTable<FamilyHeader>(socket, requestType, entryType, AF_INET, rules, onAttempt,
+                                   onEntry);
 }

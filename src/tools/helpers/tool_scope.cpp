@@ -1,8 +1,8 @@
-#include "tools/linux/tool_scope.h"
+#include "tools/helpers/tool_scope.h"
 
 #include "net/target_address.h"
-#include "tools/linux/route_table.h"
-#include "tools/linux/tool_report.h"
+#include "tools/helpers/route_table.h"
+#include "tools/helpers/tool_report.h"
 
 #include <algorithm>
 #include <net/if.h>
