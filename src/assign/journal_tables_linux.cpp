@@ -1,9 +1,9 @@
 #include "assign/journal_match.h"
 
-#include "tools/linux/neighbour_table.h"
-#include "tools/linux/netlink_socket.h"
-#include "tools/linux/quillon_mark.h"
-#include "tools/linux/route_table.h"
+#include "net/netlink_socket_linux.h"
+#include "tools/helpers/neighbour_table.h"
+#include "tools/helpers/quillon_mark.h"
+#include "tools/helpers/route_table.h"
 
 #include <linux/neighbour.h>
 
