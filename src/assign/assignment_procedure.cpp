@@ -85,6 +85,22 @@ void EndTry(AssignmentHost& host, SystemServices& system, const std::string& tar
     }
 }
 
+// The line for a note of the journal dropped as one that can never apply.
+std::string DroppedRecordLine(const DroppedRecord& record) {
+    switch (record.reason) {
+    case DroppedRecord::Reason::NotARecord:
+        return Line("Dropped ", ShownText(record.name),
+                    " from the record of runs: it is not a record of a run");
+    case DroppedRecord::Reason::EarlierBoot:
+        return Line("Dropped the record of an interrupted run for ", record.name,
+                    ": it was made before this computer last started");
+    case DroppedRecord::Reason::NothingLeft:
+        break;
+    }
+    return Line("Dropped the record of an interrupted run for ", record.name,
+                ": no ARP entry or route of it is left");
+}
+
 // Says that a try goes on without its note in the journal, and what that means.
 void ReportUnrecordedTry(AssignmentHost& host, const std::string& problem) {
     if (!problem.empty()) {
@@ -356,10 +372,10 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
 
 void UndoInterruptedRuns(AssignmentHost& host, SystemServices& system) {
     const std::lock_guard lock(g_undoing);
-    std::vector<std::string> dropped;
+    std::vector<DroppedRecord> dropped;
     const std::vector<std::string> targets = system.InterruptedRunTargets(dropped);
-    for (const std::string& line : dropped) {
-        host.AddStatus(line, false);
+    for (const DroppedRecord& record : dropped) {
+        host.AddStatus(DroppedRecordLine(record), false);
     }
     for (const std::string& target : targets) {
         // A run that holds the address now (it may have begun since the journal was read) owns

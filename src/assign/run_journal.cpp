@@ -1,7 +1,6 @@
 #include "assign/run_journal.h"
 
 #include "assign/mac_address.h"
-#include "base/shown_text.h"
 #include "net/address_text.h"
 
 #include <algorithm>
@@ -115,8 +114,7 @@ JournalReview RunJournal::Review(
     const std::vector<RunRecord> records = Records(&junk);
     for (const std::string& name : junk) {
         if (std::string ignored; RemoveFile(name, ignored)) {
-            review.dropped.push_back("Dropped " + ShownText(name) +
-                                     " from the record of runs: it is not a record of a run");
+            review.dropped.push_back({DroppedRecord::Reason::NotARecord, name});
         }
     }
     const std::optional<std::string> network = CurrentNetworkStack();
@@ -135,10 +133,10 @@ JournalReview RunJournal::Review(
         return std::find(inUse.begin(), inUse.end(), target) != inUse.end();
     };
     for (const RunRecord& record : records) {
-        std::string drop;
+        DroppedRecord::Reason drop{};
         if (BootOf(record.network) != boot) {
             // Whatever it added went with the restart.
-            drop = "it was made before this computer last started";
+            drop = DroppedRecord::Reason::EarlierBoot;
         } else if (!here(record) || used(record.target)) {
             continue; // another network namespace's, for the runs there, or one in use
         } else if (const std::optional<LeftInTables> left = leftIn(record); !left) {
@@ -147,11 +145,10 @@ JournalReview RunJournal::Review(
             review.targets.push_back(record.target);
             continue;
         } else {
-            drop = "no ARP entry or route of it is left";
+            drop = DroppedRecord::Reason::NothingLeft;
         }
         if (std::string ignored; Remove(record.process, record.target, ignored)) {
-            review.dropped.push_back("Dropped the record of an interrupted run for " +
-                                     record.target + ": " + drop);
+            review.dropped.push_back({drop, record.target});
         }
     }
     std::sort(review.targets.begin(), review.targets.end());

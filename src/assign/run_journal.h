@@ -72,14 +72,27 @@ struct LeftInTables {
     bool operator==(const LeftInTables&) const = default;
 };
 
+// A record dropped as one that can never apply, and why.
+struct DroppedRecord {
+    enum class Reason {
+        NotARecord,  // `name`: the file, which holds no record of this program's
+        EarlierBoot, // `name`: the target; made before the computer last started
+        NothingLeft, // `name`: the target; no entry or route of it is in the tables
+    };
+    Reason reason = Reason::NotARecord;
+    std::string name;
+
+    bool operator==(const DroppedRecord&) const = default;
+};
+
 // What a look at the journal found.
 struct JournalReview {
     // The targets that processes no longer running left entries for in this network stack,
     // each once, in order; none that a running process is trying right now.
     std::vector<std::string> targets;
-    // One line for each record dropped because it can never be applied: not a record, made in
-    // an earlier boot, or naming entries that are no longer in the tables.
-    std::vector<std::string> dropped;
+    // Each record dropped because it can never be applied: not a record, made in an earlier
+    // boot, or naming entries that are no longer in the tables.
+    std::vector<DroppedRecord> dropped;
 };
 
 // A directory of one record file per try in flight, named by its process and its target: a
@@ -109,8 +122,8 @@ public:
     bool RemoveFile(const std::string& name, std::string& error) const;
 
     // Which ended runs left entries still to remove (judged by `leftIn`, FindLeftInTables on
-    // the computer), and drops what can never apply, each with one line. Records of another
-    // network stack of this boot are left to the runs there.
+    // the computer), and drops what can never apply, naming each. Records of another network
+    // stack of this boot are left to the runs there.
     JournalReview
     Review(const std::function<std::optional<LeftInTables>(const RunRecord&)>& leftIn) const;
 

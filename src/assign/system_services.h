@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assign/address_lock.h"
+#include "assign/run_journal.h"
 #include "net/adapter_choice.h"
 #include "net/echo_probe.h"
 #include "net/neighbour_table.h"
@@ -72,8 +73,8 @@ public:
     virtual void ForgetTry(const std::string& target) = 0;
     // The targets that runs of processes no longer running left an entry or route for that is
     // still in the tables as they noted it, each once; none that a running process is trying
-    // right now. Notes that can never apply are dropped, each with one line in `dropped`.
-    virtual std::vector<std::string> InterruptedRunTargets(std::vector<std::string>& dropped) = 0;
+    // right now. Notes that can never apply are dropped, each named in `dropped`.
+    virtual std::vector<std::string> InterruptedRunTargets(std::vector<DroppedRecord>& dropped) = 0;
     // Once the route and ARP entry for `target` have been deleted: drops those runs' notes.
     virtual void ForgetInterruptedRuns(const std::string& target) = 0;
 

@@ -93,7 +93,7 @@ void RealSystemServices::ForgetTry(const std::string& target) {
 }
 
 std::vector<std::string>
-RealSystemServices::InterruptedRunTargets(std::vector<std::string>& dropped) {
+RealSystemServices::InterruptedRunTargets(std::vector<DroppedRecord>& dropped) {
     if (!m_journal) {
         return {};
     }

@@ -26,7 +26,7 @@ public:
     std::string RecordTry(const std::string& target, const std::string& adapter,
                           const std::string& mac) override;
     void ForgetTry(const std::string& target) override;
-    std::vector<std::string> InterruptedRunTargets(std::vector<std::string>& dropped) override;
+    std::vector<std::string> InterruptedRunTargets(std::vector<DroppedRecord>& dropped) override;
     void ForgetInterruptedRuns(const std::string& target) override;
     LockResult LockAddress(const std::string& target, AddressLock& lock,
                            std::string& problem) override;

@@ -565,14 +565,20 @@ TEST(Assignment, LeavesLeftoversOfAnAddressAnotherRunHolds) {
 // said under its try, with what it means.
 TEST(Assignment, SaysWhatTheJournalDroppedOrCouldNotWrite) {
     ScriptedHost host;
-    host.system.droppedRecords = {"Dropped the record of an interrupted run for 192.0.2.60: no "
-                                  "ARP entry or route of it is left"};
+    host.system.droppedRecords = {{DroppedRecord::Reason::NothingLeft, "192.0.2.60"},
+                                  {DroppedRecord::Reason::EarlierBoot, "192.0.2.61"},
+                                  {DroppedRecord::Reason::NotARecord, "run-1-\x1b[2J.record"}};
     host.system.recordProblem = "/run/user/1000/quillon: No space left on device";
     host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Complete);
-    EXPECT_THAT(std::vector(host.lines.begin(), host.lines.begin() + 5),
+    EXPECT_THAT(std::vector(host.lines.begin(), host.lines.begin() + 7),
                 ElementsAre("Dropped the record of an interrupted run for 192.0.2.60: no ARP "
                             "entry or route of it is left",
+                            "Dropped the record of an interrupted run for 192.0.2.61: it was made "
+                            "before this computer last started",
+                            // A file's name is outside text: shown escaped.
+                            "Dropped run-1-\\x1b[2J.record from the record of runs: it is not a "
+                            "record of a run",
                             "Checking for an existing IP at: 192.168.0.50",
                             "Using Ethernet adapter: 192.168.0.10",
                             "    - Assigning target IP address",

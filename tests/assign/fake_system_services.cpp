@@ -144,7 +144,7 @@ ToolRun FakeSystemServices::RunRoute(std::string_view ip, std::string_view adapt
 }
 
 std::vector<std::string>
-FakeSystemServices::InterruptedRunTargets(std::vector<std::string>& dropped) {
+FakeSystemServices::InterruptedRunTargets(std::vector<DroppedRecord>& dropped) {
     const std::lock_guard lock(m_lock.mutex);
     dropped = std::exchange(droppedRecords, {});
     return interruptedRuns;

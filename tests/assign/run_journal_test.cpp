@@ -155,17 +155,18 @@ TEST_F(EndedRunsTest, NamesWhatEndedRunsLeftAndDropsWhatCanNeverApply) {
 
     const JournalReview review = m_journal->Review(LeftOf);
     EXPECT_EQ(review.targets, (std::vector<std::string>{"192.0.2.50", "192.0.2.60"}));
-    std::vector<std::string> dropped{
-        "Dropped run-5-192.0.2.55.record from the record of runs: it is not a record of a run",
-        "Dropped the record of an interrupted run for 192.0.2.110: no ARP entry or route of it "
-        "is left"};
+    using Reason = DroppedRecord::Reason;
+    std::vector<DroppedRecord> dropped{{Reason::NotARecord, "run-5-192.0.2.55.record"},
+                                       {Reason::NothingLeft, "192.0.2.110"}};
     if (boots) {
-        dropped.push_back("Dropped the record of an interrupted run for 192.0.2.100: it was made "
-                          "before this computer last started");
+        dropped.push_back({Reason::EarlierBoot, "192.0.2.100"});
     }
-    std::vector<std::string> said = review.dropped;
-    std::sort(said.begin(), said.end());
-    std::sort(dropped.begin(), dropped.end());
+    const auto byName = [](const DroppedRecord& a, const DroppedRecord& b) {
+        return a.name < b.name;
+    };
+    std::vector<DroppedRecord> said = review.dropped;
+    std::sort(said.begin(), said.end(), byName);
+    std::sort(dropped.begin(), dropped.end(), byName);
     EXPECT_EQ(said, dropped);
 
     // Said once: the dropped are gone, the rest is as it was.

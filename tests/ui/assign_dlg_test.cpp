@@ -73,8 +73,7 @@ TEST(AssignDlgStartUp, UndoesInterruptedRunsBeforeReady) {
     Dialog d;
     d.services.journalProblem = "/run/quillon may be written by other users";
     d.services.interruptedRuns = {"192.0.2.50"};
-    d.services.droppedRecords = {"Dropped the record of an interrupted run for 192.0.2.51: it was "
-                                 "made before this computer last started"};
+    d.services.droppedRecords = {{DroppedRecord::Reason::EarlierBoot, "192.0.2.51"}};
     d.services.notWorking = {"Echo requests are not allowed for this user"};
     d.dlg.OnInitDialog();
 
