@@ -1,9 +1,13 @@
+// The tables a record of the journal is judged by, from the IP helper, which any user may read.
 #include "assign/journal_match.h"
+
+// In this order: the IP helper's types need the sockets' ones.
+#include <winsock2.h>
+
+#include <ws2ipdef.h>
 
 #include <iphlpapi.h>
 #include <netioapi.h>
-#include <winsock2.h>
-#include <ws2ipdef.h>
 
 #include <algorithm>
 #include <vector>
