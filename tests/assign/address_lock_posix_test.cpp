@@ -78,6 +78,27 @@ TEST(AddressLockTest, TakesNoLinkFifoOrDirectoryForALockFile) {
               LockResult::Failed);
 }
 
+// What taking the lock of `key` in `directory` comes to for a process of a second unprivileged
+// user, which lets go as it ends.
+LockResult TakeAsAnotherUser(const std::string& directory, const std::string& key) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65533) != 0 || setuid(65533) != 0) {
+            _exit(10);
+        }
+        AddressLock lock;
+        std::string error;
+        _exit(static_cast<int>(AddressLock::Take(directory, key, lock, error)));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) > static_cast<int>(LockResult::Failed)) {
+        ADD_FAILURE() << "the second user's process did not run";
+        return LockResult::Failed;
+    }
+    return static_cast<LockResult>(WEXITSTATUS(status));
+}
+
 // In a shared sticky directory, a run of another user locks the file a first user made, and
 // it is readable by all whatever the maker's umask.
 TEST(AddressLockTest, RunsOfTwoUsersMeetInASharedStickyDirectory) {
@@ -116,38 +137,16 @@ TEST(AddressLockTest, RunsOfTwoUsersMeetInASharedStickyDirectory) {
     char taken = 0;
     ASSERT_EQ(read(ready[0], &taken, 1), 1);
     ASSERT_EQ(taken, 'y');
-    const pid_t second = fork();
-    ASSERT_GE(second, 0);
-    if (second == 0) {
-        if (setgid(65533) != 0 || setuid(65533) != 0) {
-            _exit(10);
-        }
-        AddressLock lock;
-        std::string error;
-        _exit(static_cast<int>(AddressLock::Take(shared.string(), "192.0.2.50", lock, error)));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(second, &status, 0), second);
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(LockResult::HeldElsewhere));
+    EXPECT_EQ(TakeAsAnotherUser(shared.string(), "192.0.2.50"), LockResult::HeldElsewhere);
     ASSERT_EQ(write(done[1], "x", 1), 1);
+    int status = 0;
     ASSERT_EQ(waitpid(first, &status, 0), first);
 
     // The first user's file, readable by the second, who now takes the lock in it.
     struct stat info {};
     ASSERT_EQ(lstat((shared / "address-192.0.2.50.lock").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
-    const pid_t third = fork();
-    ASSERT_GE(third, 0);
-    if (third == 0) {
-        if (setgid(65533) != 0 || setuid(65533) != 0) {
-            _exit(10);
-        }
-        AddressLock lock;
-        std::string error;
-        _exit(static_cast<int>(AddressLock::Take(shared.string(), "192.0.2.50", lock, error)));
-    }
-    ASSERT_EQ(waitpid(third, &status, 0), third);
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(LockResult::Taken));
+    EXPECT_EQ(TakeAsAnotherUser(shared.string(), "192.0.2.50"), LockResult::Taken);
     for (int fd : {ready[0], ready[1], done[0], done[1]}) {
         close(fd);
     }
