@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the layers depend one way only: no source includes a header of a layer above its
-# own. Layers, bottom up: base, net, tools, assign, ui (the dialog; the windows ui/qt and ui/win
-# above it), app.
+# own. Layers, bottom up: base, net, tools, assign (the engine), ui (the dialog; the windows
+# ui/qt and ui/win above it), app (quillon-cli, a client of the engine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

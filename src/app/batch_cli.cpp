@@ -1,19 +1,18 @@
 #include "app/batch_cli.h"
 
-#include "app/assign_app.h"
 #include "app/batch_device.h"
 #include "app/batch_list.h"
 #include "app/cli_arguments.h"
 #include "app/cli_run.h"
-#include "app/console_window.h"
+#include "app/console_progress.h"
 #include "app/socket_support.h"
 #include "app/terminal.h"
-#include "assign/mac_address.h"
-#include "assign/system_services.h"
+#include "assign/assignment_session.h"
 #include "base/shown_text.h"
+#include "base/string_table.h"
 #include "net/address_text.h"
+#include "net/neighbour_table.h"
 #include "net/target_address.h"
-#include "ui/assign_dlg.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,10 +22,6 @@
 #include <string>
 
 namespace {
-
-// This computer's interfaces, for checking a list's lines; nothing when the host name cannot be
-// read.
-using LocalInterfaces = std::optional<std::vector<InterfaceDescription>>;
 
 // The whole of a file, or of standard input for "-"; nothing, with `error` set, when it
 // cannot be read or is beyond the limits of a batch list. Only a regular file, a pipe or
@@ -73,8 +68,7 @@ std::optional<std::string> ReadList(const std::string& name, std::string& error)
 
 // Adds to `list` a mistake for each device whose address no device can hold, judged against
 // this computer's interfaces `found`, in line order among the others.
-void RefuseImpossibleTargets(BatchList& list, const std::vector<InterfaceDescription>& found) {
-    const std::vector<LocalSubnet> local = SubnetsOf(found);
+void RefuseImpossibleTargets(BatchList& list, std::span<const LocalSubnet> local) {
     for (const BatchDevice& device : list.devices) {
         if (const std::string refusal = TargetRefusalText(FromOctets(device.ip), local);
             !refusal.empty()) {
@@ -86,16 +80,15 @@ void RefuseImpossibleTargets(BatchList& list, const std::vector<InterfaceDescrip
         [](const BatchListError& a, const BatchListError& b) { return a.line < b.line; });
 }
 
-// The devices to run: the list's, or the one device of the command line. For a list, `local`
-// is set to this computer's interfaces, read once the list was.
+// The devices to run: the list's, or the one device of the command line. A list's addresses
+// are judged by the interfaces `session` reads (when it has not yet) once the list was read.
 std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& arguments,
-                                                     SystemServices& services,
-                                                     LocalInterfaces& local, std::FILE* err) {
+                                                     AssignmentSession& session, std::FILE* err) {
     if (!arguments.IsBatch()) {
         BatchDevice device;
         device.line = 1;
-        device.mac = ComposeMacText(arguments.macOctets);
-        device.ip = arguments.ip;
+        device.mac = MacText(arguments.mac);
+        device.ip = ToOctets(arguments.ip);
         device.ipText = FormatIpv4(arguments.ip);
         return std::vector<BatchDevice>{device};
     }
@@ -108,10 +101,8 @@ std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& argumen
         return std::nullopt;
     }
     BatchList list = ParseBatchList(*text);
-    if (std::vector<InterfaceDescription> found; services.DiscoverLocalAddresses(found)) {
-        local = std::move(found);
-    }
-    RefuseImpossibleTargets(list, local.value_or(std::vector<InterfaceDescription>{}));
+    session.ReadInterfaces();
+    RefuseImpossibleTargets(list, session.Readiness().ownSubnets);
     for (const BatchListError& mistake : list.errors) {
         if (mistake.line > 0) {
             std::fprintf(err, "quillon-cli: %s:%d: %s\n", shownName.c_str(), mistake.line,
@@ -128,15 +119,15 @@ std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& argumen
 
 // True when every adapter the list names is an address of this computer; otherwise says which
 // are not. A host name that cannot be read is start-up's to report.
-bool AdaptersAreLocal(const std::vector<BatchDevice>& devices, const LocalInterfaces& local,
+bool AdaptersAreLocal(const std::vector<BatchDevice>& devices, const AssignmentSession& session,
                       std::FILE* err) {
-    if (!local) {
+    if (!session.Readiness().hostNameRead) {
         return true;
     }
     bool allLocal = true;
     for (const BatchDevice& device : devices) {
         if (!device.adapter.empty() &&
-            Holding(*local, ParseIpv4(device.adapter).value_or(0)) == nullptr) {
+            session.Holding(ParseIpv4(device.adapter).value_or(0)) == nullptr) {
             std::fprintf(err,
                          "quillon-cli: line %d: adapter %s is not an address of this computer\n",
                          device.line, device.adapter.c_str());
@@ -146,72 +137,44 @@ bool AdaptersAreLocal(const std::vector<BatchDevice>& devices, const LocalInterf
     return allLocal;
 }
 
-// The application's surroundings for a batch: the main dialog's start-up once, on a console
-// window, then the batch in place of the press of Set.
-class BatchEnvironment final : public AppEnvironment {
-public:
-    BatchEnvironment(const CliArguments& arguments, const std::vector<BatchDevice>& devices,
-                     SystemServices& services, std::FILE* out, std::FILE* err)
-        : m_arguments(arguments), m_devices(devices), m_services(services), m_out(out), m_err(err),
-          // JSON leaves standard output to the objects; the start-up's lines go to stderr.
-          m_window(arguments.json ? err : out, err) {}
-
-    bool StartSocketSupport() override { return ::StartSocketSupport(); }
-    MessageBoxes& Boxes() override { return m_window.Boxes(); }
-
-    void RunMainDialog() override {
-        CAssignDlg dialog(m_window, m_services);
-        dialog.NameAdapters(m_arguments.adapters);
-        dialog.OnInitDialog();
-        if (!m_window.SetEnabled()) {
-            return; // not ready
-        }
-        BatchSetting setting;
-        setting.services = &m_services;
-        setting.adapters = dialog.Adapters();
-        setting.ownSubnets = dialog.OwnSubnets();
-
-        BatchOutput output = BatchOutput::Lines;
-        if (m_arguments.json) {
-            output = BatchOutput::Json;
-        } else if (IsLiveTerminal(m_out)) {
-            output = BatchOutput::Live;
-        }
-        const auto states = RunBatch(
-            m_devices, m_arguments.jobs,
-            [&](const BatchDevice& device, DeviceReporter& reporter) {
-                return RunBatchDevice(setting, device, reporter);
-            },
-            output, m_out, m_err);
-        m_exit = BatchExitStatus(states);
+// Start-up, then every device, several at a time; the exit status.
+int RunDevices(const CliArguments& arguments, const std::vector<BatchDevice>& devices,
+               AssignmentSession& session, std::FILE* out, std::FILE* err) {
+    // JSON leaves standard output to the objects; the start-up's lines go to stderr.
+    ConsoleProgress console(arguments.json ? err : out, err);
+    if (!StartSocketSupport()) {
+        console.Box(LoadStringText(IDS_SOCKETS_INIT_FAILED));
+        return kCliNotReady;
     }
-
-    int ExitStatus() const { return m_exit; }
-
-private:
-    const CliArguments& m_arguments;
-    const std::vector<BatchDevice>& m_devices;
-    SystemServices& m_services;
-    std::FILE* m_out;
-    std::FILE* m_err;
-    ConsoleWindow m_window;
-    int m_exit = kCliNotReady;
-};
+    if (!session.Start(console, arguments.adapters).Ready()) {
+        return kCliNotReady;
+    }
+    BatchOutput output = BatchOutput::Lines;
+    if (arguments.json) {
+        output = BatchOutput::Json;
+    } else if (IsLiveTerminal(out)) {
+        output = BatchOutput::Live;
+    }
+    const AssignmentSession& started = session;
+    const auto states = RunBatch(
+        devices, arguments.jobs,
+        [&](const BatchDevice& device, ProgressSink& progress) {
+            return RunBatchDevice(started, device, progress);
+        },
+        output, out, err);
+    return BatchExitStatus(states);
+}
 
 } // namespace
 
-int RunBatchCli(const CliArguments& arguments, SystemServices& services, std::FILE* out,
+int RunBatchCli(const CliArguments& arguments, AssignmentSession& session, std::FILE* out,
                 std::FILE* err) {
-    LocalInterfaces local;
-    const std::optional<std::vector<BatchDevice>> devices =
-        DevicesToRun(arguments, services, local, err);
-    if (!devices || !AdaptersAreLocal(*devices, local, err)) {
+    const std::optional<std::vector<BatchDevice>> devices = DevicesToRun(arguments, session, err);
+    if (!devices || !AdaptersAreLocal(*devices, session, err)) {
         return kCliBadArguments;
     }
-    BatchEnvironment environment(arguments, *devices, services, out, err);
-    CAssignApp app(environment);
-    app.InitInstance();
-    if (environment.ExitStatus() == kCliNotReady && arguments.json) {
+    const int exitStatus = RunDevices(arguments, *devices, session, out, err);
+    if (exitStatus == kCliNotReady && arguments.json) {
         // Scripts learn of it in the same form as of a batch that ran.
         std::vector<BatchDeviceState> states(devices->size());
         for (std::size_t i = 0; i < states.size(); ++i) {
@@ -219,5 +182,5 @@ int RunBatchCli(const CliArguments& arguments, SystemServices& services, std::FI
         }
         std::fprintf(out, "%s\n", SummaryJson(states, 0.0, kCliNotReady).c_str());
     }
-    return environment.ExitStatus();
+    return exitStatus;
 }

@@ -2,14 +2,14 @@
 
 #include "app/cli_run.h"
 #include "app/json_text.h"
+#include "assign/status_text.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 namespace {
-
-constexpr std::string_view kChecking = "Checking for an existing IP at: ";
-constexpr std::string_view kTrying = "Using Ethernet adapter: ";
 
 // MAC and address in columns, so that the lines of a batch read as a table.
 std::string DeviceColumns(const BatchDevice& device) {
@@ -36,13 +36,19 @@ bool IsUnconfirmed(const BatchDeviceState& state) {
 
 } // namespace
 
-void BatchDeviceState::NoteStatusLine(std::string_view line) {
-    lines.emplace_back(line);
-    if (line.starts_with(kChecking)) {
+void BatchDeviceState::NoteProgress(const ProgressEvent& event) {
+    StatusText text = FormatProgress(event);
+    // An alert's box would only repeat its line, and the outcome says it again; any other box
+    // of the run, such as a tool that cannot be run, is a warning of the device.
+    std::move(text.lines.begin(), text.lines.end(), std::back_inserter(lines));
+    if (!text.box.empty()) {
+        warnings.push_back(std::move(text.box));
+    }
+    if (event.kind == ProgressKind::Checking) {
         phase = BatchPhase::Checking;
-    } else if (line.starts_with(kTrying)) {
+    } else if (event.kind == ProgressKind::TryingAdapter) {
         phase = BatchPhase::Trying;
-        adapter = line.substr(kTrying.size());
+        adapter = FormatIpv4(event.adapter);
     }
 }
 

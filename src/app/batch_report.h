@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/batch_list.h"
+#include "assign/progress.h"
 
 #include <chrono>
 #include <optional>
@@ -31,7 +32,7 @@ struct BatchResult {
     std::optional<bool> confirmed;
 };
 
-// Where a device's run stands, as its status lines tell it.
+// Where a device's run stands, as its progress tells it.
 enum class BatchPhase { Waiting, Checking, Trying, Done };
 
 using BatchClock = std::chrono::steady_clock;
@@ -49,8 +50,9 @@ struct BatchDeviceState {
     std::vector<std::string> lines;    // the run's status lines, as the window would list them
     std::vector<std::string> warnings; // the text of every box the run showed
 
-    // Records a status line and moves the phase on from it.
-    void NoteStatusLine(std::string_view line);
+    // Records a step of the run: its status lines, the text of its box, and the phase it
+    // moves the run on to.
+    void NoteProgress(const ProgressEvent& event);
     // Seconds from the start to `now`, or to the end once done; 0 before the start.
     double Seconds(BatchClock::time_point now) const;
 };

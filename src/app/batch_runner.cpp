@@ -51,15 +51,9 @@ public:
         return m_next++;
     }
 
-    void Line(std::size_t index, std::string_view text) {
+    void Progress(std::size_t index, const ProgressEvent& event) {
         const std::lock_guard lock(m_mutex);
-        m_snapshot.states[index].NoteStatusLine(text);
-        Changed();
-    }
-
-    void Warning(std::size_t index, std::string_view text) {
-        const std::lock_guard lock(m_mutex);
-        m_snapshot.states[index].warnings.emplace_back(text);
+        m_snapshot.states[index].NoteProgress(event);
         Changed();
     }
 
@@ -119,12 +113,11 @@ private:
     bool m_changed = false;
 };
 
-// The reporter handed to the run of one device.
-class BoardReporter final : public DeviceReporter {
+// Where the run of one device reports its progress.
+class BoardReporter final : public ProgressSink {
 public:
     BoardReporter(BatchBoard& board, std::size_t index) : m_board(board), m_index(index) {}
-    void StatusLine(std::string_view text) override { m_board.Line(m_index, text); }
-    void Warning(std::string_view text) override { m_board.Warning(m_index, text); }
+    void OnProgress(const ProgressEvent& event) override { m_board.Progress(m_index, event); }
 
 private:
     BatchBoard& m_board;

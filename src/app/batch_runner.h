@@ -1,22 +1,16 @@
 #pragma once
 
 #include "app/batch_report.h"
+#include "assign/progress.h"
 
 #include <cstdio>
 #include <functional>
 #include <string_view>
 #include <vector>
 
-// What the run of one device reports while it goes on; safe to call from its worker thread.
-class DeviceReporter {
-public:
-    virtual ~DeviceReporter() = default;
-    virtual void StatusLine(std::string_view text) = 0;
-    virtual void Warning(std::string_view text) = 0;
-};
-
-// The whole run of one device, on a worker thread of its own.
-using DeviceRun = std::function<BatchResult(const BatchDevice& device, DeviceReporter& reporter)>;
+// The whole run of one device, on a worker thread of its own, reporting its progress to
+// `progress` (which may be called from that thread).
+using DeviceRun = std::function<BatchResult(const BatchDevice& device, ProgressSink& progress)>;
 
 // How the batch shows itself on `out`.
 enum class BatchOutput {

@@ -69,7 +69,8 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                 error = arg + " needs an adapter address";
                 return std::nullopt;
             }
-            if (!ParseIpv4Text(value)) {
+            const auto adapter = ParseIpv4Text(value);
+            if (!adapter) {
                 error = arg.substr(0, arg.find('=')) + ": '" + ShownText(value) +
                         "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
                 return std::nullopt;
@@ -78,7 +79,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                 error = "at most " + std::to_string(kMaxLocalAddresses) + " adapters can be named";
                 return std::nullopt;
             }
-            parsed.adapters.push_back(value);
+            parsed.adapters.push_back(FromOctets(*adapter));
         } else if (IsOption(arg, "--batch")) {
             if (!OptionValue(args, i, "--batch", parsed.batchFile, error)) {
                 return std::nullopt;
@@ -145,10 +146,9 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         error = "unexpected argument '" + ShownText(words[2]) + "'";
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < parsed.macOctets.size(); ++i) {
-        parsed.macOctets[i] = mac.text.substr(i * 3, 2);
-    }
-    parsed.ip = *ip;
+    // ReadMacEntry gave the one form ParseMac reads.
+    parsed.mac = ParseMac(mac.text).value_or(MacAddress{});
+    parsed.ip = FromOctets(*ip);
     return parsed;
 }
 

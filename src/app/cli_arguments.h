@@ -2,6 +2,7 @@
 
 #include "app/batch_runner.h"
 #include "assign/mac_address.h"
+#include "net/address_text.h"
 
 #include <array>
 #include <cstdint>
@@ -15,12 +16,12 @@
 struct CliArguments {
     enum class Action { Assign, Help, Version };
     Action action = Action::Assign;
-    MacOctets macOctets;               // six upper-case groups of two hex digits
-    std::array<std::uint8_t, 4> ip{};  // the wanted address, first part first
-    std::vector<std::string> adapters; // adapter addresses to try, in order; empty: all
-    std::string batchFile;             // --batch: the list of devices ("-": standard input)
-    int jobs = kMaxBatchJobs;          // --jobs: devices of a batch run at the same time
-    bool json = false;                 // --json: results as JSON objects, one a line
+    MacAddress mac{};           // the device's hardware address, a valid one (IsValidMac)
+    Ipv4 ip = 0;                // the wanted address
+    std::vector<Ipv4> adapters; // adapter addresses to try, in order; empty: all
+    std::string batchFile;      // --batch: the list of devices ("-": standard input)
+    int jobs = kMaxBatchJobs;   // --jobs: devices of a batch run at the same time
+    bool json = false;          // --json: results as JSON objects, one a line
 
     bool IsBatch() const { return !batchFile.empty(); }
 };

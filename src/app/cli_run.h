@@ -18,8 +18,8 @@ enum CliExit : int {
 // Before the reason for an address no device can hold, on the command line and in a list.
 inline constexpr const char* kNoDeviceCanHold = "no device can hold that address: ";
 
-// The whole of quillon-cli after the program name: checks the arguments, then runs the
-// dialog's start-up and, when it is ready, the assignment, through a console window.
+// The whole of quillon-cli after the program name: checks the arguments, then starts the
+// engine's session and, when it is ready, runs the assignment, its progress shown as lines.
 // `cannotRun`, when not empty, says why this process could change nothing (CliCannotRun): an
 // assignment or a batch then ends before start-up with that warning and kCliNotReady.
 int RunCli(std::span<const std::string> args, SystemServices& services, std::FILE* out,

@@ -1,11 +1,9 @@
 #include "assign/assignment_procedure.h"
 
-#include "assign/assignment_host.h"
+#include "assign/address_lock.h"
 #include "assign/deferred_termination.h"
-#include "assign/mac_address.h"
+#include "assign/progress.h"
 #include "assign/system_services.h"
-#include "base/shown_text.h"
-#include "base/string_table.h"
 #include "net/address_text.h"
 #include "net/echo_probe.h"
 #include "net/echo_stop.h"
@@ -21,121 +19,119 @@
 
 namespace {
 
-// The status lines are written word for word as users and their scripts know them, the
-// misspelt "is already in used" and "Seting Failed !" included: those are kept on purpose.
-
-// Composes one status line around a value; the value is never a format string.
-std::string Line(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {
-    std::string line;
-    line.reserve(prefix.size() + value.size() + suffix.size());
-    line.append(prefix).append(value).append(suffix);
-    return line;
+// Reports one step; the fields the kind does not name stay empty.
+void Report(ProgressSink& progress, ProgressKind kind, Ipv4 target = 0) {
+    ProgressEvent event;
+    event.kind = kind;
+    event.target = target;
+    progress.OnProgress(event);
 }
 
-// The line under a step that says what went wrong with one of its tools, in the tool's words.
-std::string ToolProblemLine(std::string_view tool, const std::string& problem) {
-    return Line(Line("    - ", tool, ": "), problem);
+void ReportMac(ProgressSink& progress, ProgressKind kind, Ipv4 target, const MacAddress& mac) {
+    ProgressEvent event;
+    event.kind = kind;
+    event.target = target;
+    event.mac = mac;
+    progress.OnProgress(event);
 }
 
-// A tool that cannot be run is reported in a box, as before; either way, what went wrong is
-// given back as a line for under the step. The run goes on unless the caller stops it.
-ToolRun RunArp(AssignmentHost& host, SystemServices& system, std::string_view mac,
+// The event for a note of the journal dropped as one that can never apply.
+ProgressKind DroppedKind(DroppedRecord::Reason reason) {
+    switch (reason) {
+    case DroppedRecord::Reason::NotARecord:
+        return ProgressKind::RecordNotARecord;
+    case DroppedRecord::Reason::EarlierBoot:
+        return ProgressKind::RecordOfEarlierBoot;
+    case DroppedRecord::Reason::NothingLeft:
+        break;
+    }
+    return ProgressKind::RecordWithNothingLeft;
+}
+
+// Reports a step that says something in `text`; nothing when there is nothing to say.
+void ReportText(ProgressSink& progress, ProgressKind kind, Ipv4 target, const std::string& text) {
+    if (!text.empty()) {
+        ProgressEvent event;
+        event.kind = kind;
+        event.target = target;
+        event.text = text;
+        progress.OnProgress(event);
+    }
+}
+
+// Takes the lock of `address` for the whole run, so that no other run on this computer, of
+// any process or user, checks or sets that address meanwhile; false when another run holds it
+// or it cannot be taken, and the run then ends with nothing changed.
+bool LockTarget(ProgressSink& progress, SystemServices& system, Ipv4 address, AddressLock& lock) {
+    std::string problem;
+    switch (system.LockAddress(FormatIpv4(address), lock, problem)) {
+    case LockResult::Taken:
+        return true;
+    case LockResult::HeldElsewhere:
+        Report(progress, ProgressKind::AnotherRun, address);
+        break;
+    case LockResult::Failed:
+        ReportText(progress, ProgressKind::LockUnavailable, address,
+                   problem.empty() ? std::string("unknown") : problem);
+        break;
+    }
+    return false;
+}
+
+// A tool that cannot be run is reported (a box, as before); either way, what went wrong is
+// given back for under the step. The run goes on unless the caller stops it.
+void ReportCannotRun(ProgressSink& progress, std::string_view tool, const ToolRun& run) {
+    if (!run.started) {
+        ProgressEvent event;
+        event.kind = ProgressKind::ToolCannotRun;
+        event.text = tool;
+        progress.OnProgress(event);
+    }
+}
+
+ToolRun RunArp(ProgressSink& progress, SystemServices& system, std::string_view mac,
                std::string_view ip, std::string_view adapter, bool add) {
     ToolRun run = system.RunArp(mac, ip, adapter, add);
-    if (!run.started) {
-        host.ShowStringBox(IDS_CANT_RUN_ARP, kWarningBox);
-    }
+    ReportCannotRun(progress, "arp", run);
     return run;
 }
 
-ToolRun RunRoute(AssignmentHost& host, SystemServices& system, std::string_view ip,
+ToolRun RunRoute(ProgressSink& progress, SystemServices& system, std::string_view ip,
                  std::string_view adapter, bool add) {
     ToolRun run = system.RunRoute(ip, adapter, add);
-    if (!run.started) {
-        host.ShowStringBox(IDS_CANT_RUN_ROUTE, kPlainBox);
-    }
+    ReportCannotRun(progress, "route", run);
     return run;
 }
 
-// Writes the line for a tool's problem, or for what it left alone, when it had one.
-void ReportToolProblem(AssignmentHost& host, std::string_view tool, const ToolRun& run) {
-    if (!run.problem.empty()) {
-        host.AddStatus(ToolProblemLine(tool, run.problem), false);
-    } else if (!run.notice.empty()) {
-        host.AddStatus(ToolProblemLine(tool, run.notice), false);
+// Reports a tool's problem, or what it left alone, when it had one.
+void ReportToolProblem(ProgressSink& progress, std::string_view tool, const ToolRun& run) {
+    const std::string& said = !run.problem.empty() ? run.problem : run.notice;
+    if (!said.empty()) {
+        ProgressEvent event;
+        event.kind = ProgressKind::ToolProblem;
+        event.text = tool;
+        event.detail = said;
+        progress.OnProgress(event);
     }
 }
 
 // Removes what a try added: the route first, then the ARP entry. True when both tools ran and
 // reported no problem.
-bool RemoveTryConfiguration(AssignmentHost& host, SystemServices& system,
+bool RemoveTryConfiguration(ProgressSink& progress, SystemServices& system,
                             const std::string& target) {
-    const ToolRun route = RunRoute(host, system, target, {}, false);
-    ReportToolProblem(host, "route", route);
-    const ToolRun arp = RunArp(host, system, {}, target, {}, false);
-    ReportToolProblem(host, "arp", arp);
+    const ToolRun route = RunRoute(progress, system, target, {}, false);
+    ReportToolProblem(progress, "route", route);
+    const ToolRun arp = RunArp(progress, system, {}, target, {}, false);
+    ReportToolProblem(progress, "arp", arp);
     return route.started && route.problem.empty() && arp.started && arp.problem.empty();
 }
 
 // Ends a try: its entries removed, and its note in the journal dropped once nothing of it can
 // be left. A note kept because a tool failed lets a later start try again.
-void EndTry(AssignmentHost& host, SystemServices& system, const std::string& target) {
-    if (RemoveTryConfiguration(host, system, target)) {
+void EndTry(ProgressSink& progress, SystemServices& system, const std::string& target) {
+    if (RemoveTryConfiguration(progress, system, target)) {
         system.ForgetTry(target);
     }
-}
-
-// The line for a note of the journal dropped as one that can never apply.
-std::string DroppedRecordLine(const DroppedRecord& record) {
-    switch (record.reason) {
-    case DroppedRecord::Reason::NotARecord:
-        return Line("Dropped ", ShownText(record.name),
-                    " from the record of runs: it is not a record of a run");
-    case DroppedRecord::Reason::EarlierBoot:
-        return Line("Dropped the record of an interrupted run for ", record.name,
-                    ": it was made before this computer last started");
-    case DroppedRecord::Reason::NothingLeft:
-        break;
-    }
-    return Line("Dropped the record of an interrupted run for ", record.name,
-                ": no ARP entry or route of it is left");
-}
-
-// Says that a try goes on without its note in the journal, and what that means.
-void ReportUnrecordedTry(AssignmentHost& host, const std::string& problem) {
-    if (!problem.empty()) {
-        host.AddStatus(Line("    - journal: ", ShownText(problem, kShownToolLineLimit),
-                            "; if this run is killed, its ARP entry and route stay"),
-                       false);
-    }
-}
-
-// Takes the lock of `target` for the whole run, so that no other run on this computer, of
-// any process or user, checks or sets that address meanwhile; none when another run holds it
-// or it cannot be taken, and the run then ends with an alert, nothing changed.
-std::optional<AssignmentOutcome> LockTarget(AssignmentHost& host, SystemServices& system,
-                                            const std::string& target, AddressLock& lock) {
-    std::string problem;
-    switch (system.LockAddress(target, lock, problem)) {
-    case LockResult::Taken:
-        return std::nullopt;
-    case LockResult::HeldElsewhere:
-        host.AddStatus(Line("Another run is setting ", target, "; this run changed nothing"), true);
-        break;
-    case LockResult::Failed:
-        host.AddStatus(Line(Line("Cannot make sure no other run is setting ", target, ": "),
-                            ShownText(problem, kShownToolLineLimit), "; this run changed nothing"),
-                       true);
-        break;
-    }
-    host.FocusIpAddress();
-    return AssignmentOutcome::AnotherRun;
-}
-
-// A run stopped before it added anything.
-AssignmentOutcome Stopped(AssignmentHost& host) {
-    host.AddStatus("Stopped on request; no ARP entry or route was added", false);
-    return AssignmentOutcome::Stopped;
 }
 
 // One undoing at a time in this process: the runs of a batch each undo before their check, and
@@ -180,14 +176,12 @@ std::optional<MacAddress> HolderSince(SystemServices& system, Ipv4 address,
 // After a COMPLETE, with the try's entry and route gone: does the device answer at the address
 // through the system's own resolution? Asked only where the adapter's subnet holds the
 // address, since elsewhere the system would not ask ARP for it. One answer settles it.
-Confirmation ConfirmAddress(AssignmentHost& host, SystemServices& system,
-                            const std::string& adapter, std::span<const LocalSubnet> ownSubnets,
-                            const MacAddress& device, const std::string& target) {
-    const Ipv4 address = ParseIpv4(target).value_or(0);
-    const std::optional<Ipv4> adapterAddress = ParseIpv4(adapter);
+Confirmation ConfirmAddress(ProgressSink& progress, SystemServices& system, Ipv4 adapter,
+                            std::span<const LocalSubnet> ownSubnets, const MacAddress& device,
+                            Ipv4 address) {
     const LocalSubnet* subnet = nullptr;
     for (const LocalSubnet& own : ownSubnets) {
-        if (adapterAddress && own.address == *adapterAddress) {
+        if (own.address == adapter) {
             subnet = &own;
         }
     }
@@ -195,113 +189,101 @@ Confirmation ConfirmAddress(AssignmentHost& host, SystemServices& system,
         return Confirmation::NotChecked;
     }
     const SteadyClock::time_point began = SteadyClock::now();
-    const EchoSeries series = system.PingHost(target, kProbeEchoCount, SeriesEnd::AtFirstAnswer);
+    const EchoSeries series =
+        system.PingHost(FormatIpv4(address), kProbeEchoCount, SeriesEnd::AtFirstAnswer);
     if (series.result == ProbeResult::StackFailed || series.result == ProbeResult::NotAllowed) {
         return Confirmation::NotChecked;
     }
     const unsigned interfaces[] = {subnet->interfaceIndex};
     const std::optional<MacAddress> answerer = HolderSince(system, address, interfaces, began);
     if (answerer && *answerer == device) {
-        host.AddStatus(Line("        Confirmed: the device answers at ", target, " on its own"),
-                       false);
+        Report(progress, ProgressKind::Confirmed, address);
         return Confirmation::Confirmed;
     }
     if (answerer) {
-        host.AddStatus(Line(Line("        Conflict: ", target, " answers from "),
-                            MacText(*answerer), ", not from the device"),
-                       false);
+        ReportMac(progress, ProgressKind::Conflict, address, *answerer);
         return Confirmation::NotConfirmed;
     }
     if (series.answered > 0) {
         return Confirmation::NotChecked; // an answer whose sender the table does not name
     }
-    host.AddStatus("        Not confirmed: the device answered only through the static entry and "
-                   "may not keep the address",
-                   false);
+    Report(progress, ProgressKind::NotConfirmed, address);
     return Confirmation::NotConfirmed;
 }
 
-// Tries the adapters in turn; true when the device answered through one of them.
-bool TryAdapters(AssignmentHost& host, SystemServices& system,
-                 std::span<const std::string> adapters, std::span<const LocalSubnet> ownSubnets,
-                 const DeviceFields& fields, const std::string& mac, const std::string& target,
-                 Confirmation& confirmation) {
-    for (const std::string& adapter : adapters) {
+// Tries the request's adapters in turn; true when the device answered through one of them.
+bool TryAdapters(ProgressSink& progress, SystemServices& system, const AssignmentRequest& request,
+                 std::span<const LocalSubnet> ownSubnets, AssignmentResult& result) {
+    const std::string mac = MacText(request.mac);
+    const std::string target = FormatIpv4(request.target);
+    for (const Ipv4 adapterAddress : request.adapters) {
+        const std::string adapter = FormatIpv4(adapterAddress);
+        result.adapter = adapterAddress;
         const std::string unrecorded = system.RecordTry(target, adapter, mac);
-        const ToolRun arp = RunArp(host, system, mac, target, adapter, true);
-        const ToolRun route = RunRoute(host, system, target, adapter, true);
-        host.AddStatus(Line("Using Ethernet adapter: ", adapter), false);
-        host.AddStatus("    - Assigning target IP address", false);
+        const ToolRun arp = RunArp(progress, system, mac, target, adapter, true);
+        const ToolRun route = RunRoute(progress, system, target, adapter, true);
+        ProgressEvent trying;
+        trying.kind = ProgressKind::TryingAdapter;
+        trying.target = request.target;
+        trying.adapter = adapterAddress;
+        progress.OnProgress(trying);
+        Report(progress, ProgressKind::Assigning, request.target);
         // Under the step they belong to, so that a failed try is never left unexplained.
-        ReportUnrecordedTry(host, unrecorded);
-        ReportToolProblem(host, "arp", arp);
-        ReportToolProblem(host, "route", route);
-        host.AddStatus("    - Verifying target IP address", false);
+        ReportText(progress, ProgressKind::TryUnrecorded, request.target, unrecorded);
+        ReportToolProblem(progress, "arp", arp);
+        ReportToolProblem(progress, "route", route);
+        Report(progress, ProgressKind::Verifying, request.target);
 
         if (system.PingHost(target, kProbeEchoCount, SeriesEnd::AfterCount).result ==
             ProbeResult::Answered) {
-            host.AddStatus("    - COMPLETE", false);
-            host.AddStatus(Line("        MAC: ", mac), false);
-            host.AddStatus(Line("        IP: ", target), false);
-            if (fields.clearAfterSet) {
-                host.ClearDeviceFields();
-                host.ClearIpAddress();
-            }
-            EndTry(host, system, target);
-            confirmation = ConfirmAddress(host, system, adapter, ownSubnets,
-                                          ParseMac(mac).value_or(MacAddress{}), target);
+            ReportMac(progress, ProgressKind::Complete, request.target, request.mac);
+            EndTry(progress, system, target);
+            result.confirmation = ConfirmAddress(progress, system, adapterAddress, ownSubnets,
+                                                 request.mac, request.target);
             return true;
         }
-        host.AddStatus("    - SETTING FAILED", false);
-        EndTry(host, system, target);
+        Report(progress, ProgressKind::TryFailed, request.target);
+        EndTry(progress, system, target);
     }
     return false;
 }
 
-// Everything between disabling and re-enabling Set; each early return ends the run.
-AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
-                         const AdapterOrder& adaptersFor, std::span<const LocalSubnet> ownSubnets,
-                         Confirmation& confirmation) {
-    const DeviceFields fields = host.SaveDeviceFields();
-    const std::string mac = ComposeMacText(fields.macOctet);
-    if (!IsValidMac(mac)) {
-        host.ShowStringBox(IDS_INVALID_MAC, kWarningBox);
-        return AssignmentOutcome::InvalidMac;
-    }
-    if (host.IsIpAddressBlank()) {
-        host.FocusIpAddress();
-        return AssignmentOutcome::BlankAddress;
-    }
-    const Ipv4Octets octets = host.GetIpAddress();
-    const std::string target = FormatIpv4(octets);
+// The whole run; each early return ends it.
+AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& system,
+                         std::span<const LocalSubnet> ownSubnets, ProgressSink& progress,
+                         AssignmentResult& result) {
+    const Ipv4 address = request.target;
+    const std::string target = FormatIpv4(address);
     // Multicast, broadcast, loopback and this computer's own addresses would be probed for
     // seconds or, worse, answered by the computer itself.
-    const Ipv4 address = FromOctets(octets);
     const TargetCheck check = CheckTargetAddress(address, ownSubnets);
     if (check.refusal != TargetRefusal::None) {
-        host.ShowTextBox("Invalid IP address! " + DescribeRefusal(address, check) + ".",
-                         kWarningBox);
-        host.FocusIpAddress();
+        ProgressEvent refused;
+        refused.kind = ProgressKind::AddressRefused;
+        refused.target = address;
+        refused.text = DescribeRefusal(address, check);
+        progress.OnProgress(refused);
         return AssignmentOutcome::InvalidAddress;
     }
 
-    UndoInterruptedRuns(host, system);
+    UndoInterruptedRuns(system, progress);
     AddressLock lock; // held until the run is over, clean-up and confirmation included
-    if (const std::optional<AssignmentOutcome> refused = LockTarget(host, system, target, lock)) {
-        return *refused;
+    if (!LockTarget(progress, system, address, lock)) {
+        return AssignmentOutcome::AnotherRun;
     }
-    host.AddStatus(Line("Checking for an existing IP at: ", target), false);
+    Report(progress, ProgressKind::Checking, address);
     // Nothing has been added yet: a tool that cannot be run now would fail every later step
     // the same way, each time with its box, so the run stops here.
-    const ToolRun arpDelete = RunArp(host, system, {}, target, {}, false);
-    ReportToolProblem(host, "arp", arpDelete);
+    const ToolRun arpDelete = RunArp(progress, system, {}, target, {}, false);
+    ReportToolProblem(progress, "arp", arpDelete);
     if (!arpDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
     }
     // Nothing has been added yet either: a request to end the program ends the run here,
     // cutting the echo series short, instead of letting it go on to re-address the device.
     if (DeferredTermination::Requested()) {
-        return Stopped(host);
+        Report(progress, ProgressKind::Stopped, address);
+        return AssignmentOutcome::Stopped;
     }
     // The echoes make the system ask ARP for the address: a host that holds it but ignores
     // echoes still answers that, and the neighbour table keeps its answer.
@@ -312,7 +294,8 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
         firstProbe = system.PingHost(target, kProbeEchoCount, SeriesEnd::AfterCount);
     }
     if (DeferredTermination::Requested()) {
-        return Stopped(host);
+        Report(progress, ProgressKind::Stopped, address);
+        return AssignmentOutcome::Stopped;
     }
     switch (firstProbe.result) {
     case ProbeResult::NoAnswer:
@@ -320,49 +303,37 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
         break;
     case ProbeResult::NotAllowed:
         // Silence would say nothing about the address: going on could take a live host's.
-        host.AddStatus(
-            Line("Cannot check for an existing IP at ", target, ": echo requests are not allowed"),
-            true);
-        host.FocusIpAddress();
+        Report(progress, ProgressKind::EchoesNotAllowed, address);
         return AssignmentOutcome::EchoesUnavailable;
     case ProbeResult::StackFailed:
     default:
-        host.AddStatus("Failed to initialize Winsock Stack", true);
-        host.FocusIpAddress();
+        Report(progress, ProgressKind::StackFailed, address);
         return AssignmentOutcome::EchoesUnavailable;
     }
     // Any echo answered means a host is there, even one that let the last go unanswered.
     const bool echoAnswered = firstProbe.answered > 0;
     const std::optional<MacAddress> holder =
         HolderSince(system, address, InterfacesHolding(address, ownSubnets), checkBegan);
-    if (holder && *holder == ParseMac(mac)) {
+    if (holder && *holder == request.mac) {
         // The device itself answers: there is nothing to do.
-        host.AddStatus(Line(target, " is already the address of ", mac), false);
-        if (fields.clearAfterSet) {
-            host.ClearDeviceFields();
-            host.ClearIpAddress();
-        }
+        ReportMac(progress, ProgressKind::AlreadySet, address, request.mac);
         return AssignmentOutcome::AlreadySet;
     }
     if (echoAnswered || holder) {
         if (!echoAnswered) {
-            host.AddStatus(Line(Line("    - ", target, " answers ARP from "), MacText(*holder),
-                                " but not echo requests"),
-                           false);
+            ReportMac(progress, ProgressKind::HolderSeenByArp, address, *holder);
         }
-        host.AddStatus(Line("[", target, "] is already in used"), true);
-        host.FocusIpAddress();
+        Report(progress, ProgressKind::AddressInUse, address);
         return AssignmentOutcome::AddressInUse;
     }
 
-    const ToolRun routeDelete = RunRoute(host, system, target, {}, false);
-    ReportToolProblem(host, "route", routeDelete);
+    const ToolRun routeDelete = RunRoute(progress, system, target, {}, false);
+    ReportToolProblem(progress, "route", routeDelete);
     if (!routeDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
     }
-    if (!TryAdapters(host, system, adaptersFor(target), ownSubnets, fields, mac, target,
-                     confirmation)) {
-        host.AddStatus("Seting Failed !", true);
+    if (!TryAdapters(progress, system, request, ownSubnets, result)) {
+        Report(progress, ProgressKind::Failed, address);
         return AssignmentOutcome::Failed;
     }
     return AssignmentOutcome::Complete;
@@ -370,13 +341,17 @@ AssignmentOutcome Assign(AssignmentHost& host, SystemServices& system,
 
 } // namespace
 
-void UndoInterruptedRuns(AssignmentHost& host, SystemServices& system) {
+std::vector<Ipv4> UndoInterruptedRuns(SystemServices& system, ProgressSink& progress) {
     const std::lock_guard lock(g_undoing);
     std::vector<DroppedRecord> dropped;
     const std::vector<std::string> targets = system.InterruptedRunTargets(dropped);
     for (const DroppedRecord& record : dropped) {
-        host.AddStatus(DroppedRecordLine(record), false);
+        ProgressEvent event;
+        event.kind = DroppedKind(record.reason);
+        event.text = record.name;
+        progress.OnProgress(event);
     }
+    std::vector<Ipv4> undone;
     for (const std::string& target : targets) {
         // A run that holds the address now (it may have begun since the journal was read) owns
         // what is there; the notes stay for a later start.
@@ -385,28 +360,22 @@ void UndoInterruptedRuns(AssignmentHost& host, SystemServices& system) {
             continue;
         }
         // The same order as a try's own clean-up: the route first, then the ARP entry.
-        if (!RemoveTryConfiguration(host, system, target)) {
+        if (!RemoveTryConfiguration(progress, system, target)) {
             continue; // the notes stay for the next start
         }
-        host.AddStatus(
-            Line("Removed the ARP entry and route left for ", target, " by an interrupted run"),
-            false);
+        const Ipv4 address = ParseIpv4(target).value_or(0);
+        Report(progress, ProgressKind::LeftoversUndone, address);
+        undone.push_back(address);
         system.ForgetInterruptedRuns(target);
     }
+    return undone;
 }
 
-AssignmentOutcome RunAssignment(AssignmentHost& host, SystemServices& system,
-                                const AdapterOrder& adaptersFor,
-                                std::span<const LocalSubnet> ownSubnets,
-                                Confirmation* confirmation) {
+AssignmentResult RunAssignment(const AssignmentRequest& request, SystemServices& system,
+                               std::span<const LocalSubnet> ownSubnets, ProgressSink& progress) {
     // A run stopped half-way would leave its ARP entry and host route on the computer.
     const DeferredTermination deferTermination;
-    host.EnableSet(false);
-    Confirmation confirmed = Confirmation::NotChecked;
-    const AssignmentOutcome outcome = Assign(host, system, adaptersFor, ownSubnets, confirmed);
-    if (confirmation != nullptr) {
-        *confirmation = confirmed;
-    }
-    host.EnableSet(true);
-    return outcome;
+    AssignmentResult result;
+    result.outcome = Assign(request, system, ownSubnets, progress, result);
+    return result;
 }

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "net/address_text.h"
 #include "net/target_address.h"
 
-#include <functional>
 #include <span>
-#include <string>
 #include <vector>
 
-class AssignmentHost;
+class ProgressSink;
 class SystemServices;
 
-// How one press of Set ended.
+// How one assignment ended.
 enum class AssignmentOutcome {
     Complete,          // the device answered through one of the local addresses
     AlreadySet,        // the device already answers at the wanted address; nothing was changed
@@ -34,26 +33,37 @@ enum class Confirmation {
     NotConfirmed, // nothing answers, or another host does
 };
 
-// The computer's own addresses to try for the wanted address `target`, in the order to try
-// them; asked once per run, just before the first try.
-using AdapterOrder = std::function<std::vector<std::string>(const std::string& target)>;
+// One assignment, in values a front end parsed once from what the user gave: the device's
+// hardware address (a valid one: IsValidMac), the wanted address and the computer's own
+// addresses to try it through, in the order to try them.
+struct AssignmentRequest {
+    MacAddress mac{};
+    Ipv4 target = 0;
+    std::vector<Ipv4> adapters;
+};
 
-// What the Set button does: validates the hardware address, refuses a wanted address that no
-// device can hold (judged against this computer's addresses `ownSubnets`, as start-up found
-// them), makes sure nothing answers at the wanted address, then tries each of the adapters
-// `adaptersFor` names for it in turn until the device answers. Runs to its end synchronously;
-// every step is reported through `host`, the computer is reached through `system` only. After
-// a COMPLETE, `confirmation` (when given) says whether the device kept the address.
-AssignmentOutcome RunAssignment(AssignmentHost& host, SystemServices& system,
-                                const AdapterOrder& adaptersFor,
-                                std::span<const LocalSubnet> ownSubnets,
-                                Confirmation* confirmation = nullptr);
+// How an assignment ended and, after a COMPLETE, whether the device kept the address; the
+// adapter of the last try (0 when none was tried).
+struct AssignmentResult {
+    AssignmentOutcome outcome = AssignmentOutcome::Failed;
+    Confirmation confirmation = Confirmation::NotChecked;
+    Ipv4 adapter = 0;
+};
+
+// One assignment: refuses a wanted address that no device can hold (judged against this
+// computer's addresses `ownSubnets`), undoes what interrupted runs left, makes sure nothing
+// answers at the wanted address, then tries the request's adapters in turn until the device
+// answers, and after a COMPLETE checks that it kept the address. Runs to its end
+// synchronously; every step is reported to `progress`, the computer is reached through
+// `system` only. Several may run at once, each for its own target.
+AssignmentResult RunAssignment(const AssignmentRequest& request, SystemServices& system,
+                               std::span<const LocalSubnet> ownSubnets, ProgressSink& progress);
 
 // Undoes what runs killed during a try left (see SystemServices::OpenJournal): for each target
-// no other run holds, deletes the host route, then the ARP entry, and writes one status line;
-// writes one line for each note dropped as one that can never apply. Start-up calls it, and
-// every run before it changes anything.
-void UndoInterruptedRuns(AssignmentHost& host, SystemServices& system);
+// no other run holds, deletes the host route, then the ARP entry, and reports LeftoversUndone;
+// reports each note dropped as one that can never apply. Start-up calls it, and every run
+// before it changes anything. Returns the targets undone.
+std::vector<Ipv4> UndoInterruptedRuns(SystemServices& system, ProgressSink& progress);
 
 // Number of echoes in each probe series.
 inline constexpr int kProbeEchoCount = 3;

@@ -90,6 +90,14 @@ std::string ComposeMacText(const MacOctets& octets) {
     return text;
 }
 
+std::optional<MacAddress> MacOfFields(const MacOctets& octets) {
+    const std::string text = ComposeMacText(octets);
+    if (!IsValidMac(text)) {
+        return std::nullopt;
+    }
+    return ParseMac(text);
+}
+
 bool IsValidMac(std::string_view text) {
     if (text.size() != kMacTextLength) {
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/address_text.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -11,6 +13,10 @@ using MacOctets = std::array<std::string, 6>;
 // Joins the six fields with "-" exactly as typed: nothing trimmed, padded or case-changed,
 // so a one-character field gives a 16-character text that IsValidMac rejects.
 std::string ComposeMacText(const MacOctets& octets);
+
+// The device's hardware address the six fields name, when it is a valid one (IsValidMac):
+// what a window reads from its fields, parsed once.
+std::optional<MacAddress> MacOfFields(const MacOctets& octets);
 
 // True when `text` is six groups of two characters from "0123456789ABCDEF" joined by single
 // hyphens (17 characters) and names one device: a group address (the lowest bit of the first

@@ -6,13 +6,6 @@
 void AdapterMenu::Fill(std::span<const InterfaceDescription> found) {
     m_adapters = UsableAdapters(found);
     m_chosen.assign(m_adapters.size(), true);
-    m_named = false;
-}
-
-void AdapterMenu::FillNamed(std::span<const InterfaceDescription> named) {
-    m_adapters.assign(named.begin(), named.end());
-    m_chosen.assign(m_adapters.size(), true);
-    m_named = true;
 }
 
 std::vector<std::string> AdapterMenu::Refill(std::span<const InterfaceDescription> found) {
@@ -47,7 +40,6 @@ std::vector<std::string> AdapterMenu::Refill(std::span<const InterfaceDescriptio
             lines.push_back("Adapter " + adapter.name + " gone");
         }
     }
-    m_named = false;
     return lines;
 }
 
@@ -74,21 +66,21 @@ std::optional<bool> AdapterMenu::Toggle(unsigned commandId) {
     return m_chosen[index];
 }
 
-std::vector<std::string> AdapterMenu::ForRun(std::optional<Ipv4> wanted, std::size_t limit) const {
+std::vector<Ipv4> AdapterMenu::ForRun(std::optional<Ipv4> wanted, std::size_t limit) const {
     std::vector<InterfaceDescription> chosen;
     for (std::size_t i = 0; i < m_adapters.size(); ++i) {
         if (m_chosen[i]) {
             chosen.push_back(m_adapters[i]);
         }
     }
-    if (m_named || !wanted) {
+    if (!wanted) {
         chosen.resize((std::min)(chosen.size(), limit));
     } else {
         chosen = LikeliestFirst(chosen, *wanted, limit);
     }
-    std::vector<std::string> addresses;
+    std::vector<Ipv4> addresses;
     for (const InterfaceDescription& adapter : chosen) {
-        addresses.push_back(FormatIpv4(adapter.address));
+        addresses.push_back(adapter.address);
     }
     return addresses;
 }

@@ -21,9 +21,6 @@ class AdapterMenu final {
 public:
     // Keeps the usable entries of `found`, in the system's order, all chosen.
     void Fill(std::span<const InterfaceDescription> found);
-    // Keeps exactly `named`, in this order, all chosen, and tries them in this order whatever
-    // the wanted address: the user's own list of adapters.
-    void FillNamed(std::span<const InterfaceDescription> named);
     // After the computer's interfaces changed: keeps the usable entries of `found` as Fill does,
     // an adapter keeping the choice the user made of its name, a new name chosen. Returns one
     // line per adapter that came, changed its address or went, in the system's order:
@@ -36,12 +33,11 @@ public:
     // Flips the choice of the adapter of `commandId`: its new state; nothing when the command
     // is not an adapter's.
     std::optional<bool> Toggle(unsigned commandId);
-    // The addresses to try for `wanted`, as dotted-decimal text: the chosen adapters, the
+    // The addresses to try for `wanted`: the chosen adapters, the
     // likeliest first, at most `limit`. Without a wanted address, in the order listed.
-    std::vector<std::string> ForRun(std::optional<Ipv4> wanted, std::size_t limit) const;
+    std::vector<Ipv4> ForRun(std::optional<Ipv4> wanted, std::size_t limit) const;
 
 private:
     std::vector<InterfaceDescription> m_adapters;
     std::vector<bool> m_chosen;
-    bool m_named = false;
 };

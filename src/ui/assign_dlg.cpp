@@ -1,7 +1,7 @@
 #include "ui/assign_dlg.h"
 
+#include "assign/status_text.h"
 #include "assign/system_services.h"
-#include "base/shown_text.h"
 #include "base/string_table.h"
 #include "ui/dialog_ids.h"
 #include "ui/dialog_window.h"
@@ -17,16 +17,11 @@ namespace {
 // Each octet field takes two characters, one hexadecimal octet.
 constexpr int kOctetMaxChars = 2;
 
-// Said after "Ready!" when no journal can be kept, with what that means for the user.
-std::string NoJournalWarning(const std::string& problem) {
-    return "No record of runs can be kept (" + ShownText(problem, kShownToolLineLimit) +
-           "): if a run is killed, the ARP entry and route it added stay on this computer";
-}
-
 } // namespace
 
 CAssignDlg::CAssignDlg(DialogWindow& window, SystemServices& services)
-    : m_window(window), m_services(services), m_statusLog(window.StatusList(), window.Boxes()) {}
+    : m_window(window), m_services(services), m_session(services),
+      m_statusLog(window.StatusList(), window.Boxes()) {}
 
 bool CAssignDlg::OnInitDialog() {
     UpdateData(false);
@@ -41,67 +36,57 @@ bool CAssignDlg::OnInitDialog() {
     m_clearAfterSet = 1;
     UpdateData(false);
 
-    std::vector<InterfaceDescription> found;
-    if (!DiscoverLocalAddresses(found)) {
-        EnableSet(false);
-        AddStatus("Hostname cannot be gotten", true);
-        return true;
-    }
-    if (m_adapters.Count() > 0) {
-        m_window.InsertSystemSubmenu("Adapters", m_adapters.Entries());
-    }
-
-    m_toolsFound = m_services.LocateTools(*this, m_toolDir);
-    m_watching = true;
-    if (m_toolsFound && m_localAddrCount > 0) {
-        BecomeReady();
-    } else {
-        if (m_localAddrCount == 0) {
-            AddStatus(LeftOutLine(found), false);
+    if (m_session.ReadInterfaces()) {
+        m_adapters.Fill(m_session.Interfaces());
+        // Until a run orders them for its wanted address: the system's order.
+        StoreLocalAddresses(m_adapters.ForRun(std::nullopt, kMaxLocalAddresses));
+        if (m_adapters.Count() > 0) {
+            m_window.InsertSystemSubmenu("Adapters", m_adapters.Entries());
         }
-        AddStatus("IP address or command lines needed are not available", false);
-        EnableSet(false);
-        AddStatus("Error !", true);
+        m_watching = true;
     }
+    const SessionReadiness& readiness = m_session.Start(*this);
+    m_toolsFound = readiness.toolsFound;
+    m_ready = readiness.Ready();
     return true;
 }
 
-void CAssignDlg::BecomeReady() {
-    // Before anything else, what a run killed during a try left is removed.
-    std::string journalProblem;
-    const bool journalKept = m_services.OpenJournal(journalProblem);
-    UndoInterruptedRuns(*this, m_services);
-    AddStatus("Ready!", false);
-    EnableSet(true);
-    m_ready = true;
-    // Set stays enabled: these say what a run will meet and how to mend it beforehand.
-    m_startUpWarnings.clear();
-    if (!journalKept) {
-        m_startUpWarnings.push_back(NoJournalWarning(journalProblem));
+void CAssignDlg::OnProgress(const ProgressEvent& event) {
+    if (event.kind == ProgressKind::HostNameUnreadable ||
+        event.kind == ProgressKind::StartUpFailed) {
+        m_window.EnableSet(false);
     }
-    for (std::string& warning : m_services.WhatWillNotWork()) {
-        m_startUpWarnings.push_back(std::move(warning));
+    const StatusText text = FormatProgress(event);
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+        AddStatus(text.lines[i], text.alert && i + 1 == text.lines.size());
     }
-    for (const std::string& warning : m_startUpWarnings) {
-        AddStatus(warning, false);
+    if (!text.box.empty()) {
+        m_window.Boxes().Show(text.box, text.boxStyle);
+    }
+    if (event.kind == ProgressKind::Ready) {
+        m_window.EnableSet(true);
+    }
+    if (BlamesTheAddress(event.kind)) {
+        m_window.SetFocusTo(IDC_IPADDRESS);
+    }
+    if (SetsTheDevice(event.kind) && m_clearsAfterRun) {
+        ClearDeviceFields();
+        m_window.ClearIpAddress();
     }
 }
 
 void CAssignDlg::OnAdaptersChanged() {
-    // Adapters the user named are tried as named, whatever comes or goes.
-    if (!m_watching || !m_namedAdapters.empty()) {
+    if (!m_watching) {
         return;
     }
     if (m_running) {
         m_adaptersChanged = true;
         return;
     }
-    std::vector<InterfaceDescription> found;
-    if (!m_services.DiscoverLocalAddresses(found)) {
+    if (!m_session.Reread()) {
         return;
     }
-    m_ownSubnets = SubnetsOf(found);
-    const std::vector<std::string> lines = m_adapters.Refill(found);
+    const std::vector<std::string> lines = m_adapters.Refill(m_session.Interfaces());
     if (lines.empty()) {
         return;
     }
@@ -115,45 +100,20 @@ void CAssignDlg::OnAdaptersChanged() {
     }
     // Whether an adapter qualifies, chosen or not: the choice is the user's to change.
     if (m_adapters.Count() == 0) {
-        EnableSet(false);
+        m_window.EnableSet(false);
     } else if (!m_ready) {
-        BecomeReady();
+        m_ready = m_session.BecomeReady(*this);
     } else {
-        EnableSet(true);
+        m_window.EnableSet(true);
     }
 }
 
-bool CAssignDlg::DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) {
-    if (!m_services.DiscoverLocalAddresses(found)) {
-        return false;
-    }
-    m_ownSubnets = SubnetsOf(found);
-    if (m_namedAdapters.empty()) {
-        m_adapters.Fill(found);
-    } else {
-        std::vector<InterfaceDescription> named;
-        for (const std::string& address : m_namedAdapters) {
-            if (const InterfaceDescription* holder =
-                    Holding(found, ParseIpv4(address).value_or(0))) {
-                named.push_back(*holder);
-            }
-        }
-        m_adapters.FillNamed(named);
-    }
-    // Until a run orders them for its wanted address: the system's order.
-    StoreLocalAddresses(m_adapters.ForRun(std::nullopt, kMaxLocalAddresses));
-    return true;
-}
-
-std::vector<std::string> CAssignDlg::AdaptersFor(const std::string& target) {
-    StoreLocalAddresses(m_adapters.ForRun(ParseIpv4(target), kMaxLocalAddresses));
-    return {m_localAddr.begin(), m_localAddr.begin() + m_localAddrCount};
-}
-
-void CAssignDlg::StoreLocalAddresses(const std::vector<std::string>& addresses) {
+void CAssignDlg::StoreLocalAddresses(const std::vector<Ipv4>& addresses) {
     // The table has room for five; ForRun never gives more.
     const std::size_t count = (std::min)(addresses.size(), m_localAddr.size());
-    std::copy_n(addresses.begin(), count, m_localAddr.begin());
+    for (std::size_t i = 0; i < count; ++i) {
+        m_localAddr[i] = FormatIpv4(addresses[i]);
+    }
     m_localAddrCount = static_cast<int>(count);
 }
 
@@ -182,14 +142,38 @@ bool CAssignDlg::UpdateData(bool save) {
 
 AssignmentOutcome CAssignDlg::OnSet() {
     m_running = true;
-    const AssignmentOutcome outcome = RunAssignment(
-        *this, m_services, [this](const std::string& target) { return AdaptersFor(target); },
-        m_ownSubnets);
+    m_window.EnableSet(false);
+    const AssignmentOutcome outcome = Set();
+    m_window.EnableSet(true);
     m_running = false;
+    m_clearsAfterRun = false;
     if (std::exchange(m_adaptersChanged, false)) {
         OnAdaptersChanged();
     }
     return outcome;
+}
+
+AssignmentOutcome CAssignDlg::Set() {
+    // A failed exchange has already said why; the run goes on with what was stored, and the
+    // hardware-address check then rejects the over-long field.
+    UpdateData(true);
+    m_clearsAfterRun = m_clearAfterSet != 0;
+    const std::optional<MacAddress> mac = MacOfFields(m_macOctet);
+    if (!mac) {
+        ::ShowStringBox(m_window.Boxes(), IDS_INVALID_MAC, kWarningBox);
+        return AssignmentOutcome::InvalidMac;
+    }
+    if (m_window.IsIpAddressBlank()) {
+        m_window.SetFocusTo(IDC_IPADDRESS);
+        return AssignmentOutcome::BlankAddress;
+    }
+    AssignmentRequest request;
+    request.mac = *mac;
+    request.target = FromOctets(m_window.IpAddress());
+    // The chosen adapters, the likeliest for the wanted address first.
+    request.adapters = m_adapters.ForRun(request.target, kMaxLocalAddresses);
+    StoreLocalAddresses(request.adapters);
+    return m_session.Assign(request, *this).outcome;
 }
 
 void CAssignDlg::AdvanceOnFull(int field) {
@@ -252,50 +236,11 @@ bool CAssignDlg::OnSysCommand(unsigned commandId) {
     return false;
 }
 
-void CAssignDlg::AddStatus(std::string_view text, bool alert) {
-    m_statusLog.AddStatus(text, alert);
-}
-
-void CAssignDlg::EnableSet(bool enable) {
-    m_window.EnableSet(enable);
-}
-
-DeviceFields CAssignDlg::SaveDeviceFields() {
-    // A failed exchange has already said why; the run goes on with what was stored, and the
-    // hardware-address check then rejects the over-long field.
-    UpdateData(true);
-    return {m_macOctet, m_clearAfterSet != 0};
-}
-
-bool CAssignDlg::IsIpAddressBlank() {
-    return m_window.IsIpAddressBlank();
-}
-
-std::array<std::uint8_t, 4> CAssignDlg::GetIpAddress() {
-    return m_window.IpAddress();
-}
-
-void CAssignDlg::ClearIpAddress() {
-    m_window.ClearIpAddress();
-}
-
-void CAssignDlg::FocusIpAddress() {
-    m_window.SetFocusTo(IDC_IPADDRESS);
-}
-
 void CAssignDlg::ClearDeviceFields() {
     for (int field = 0; field < kOctetFieldCount; ++field) {
         m_window.SetOctetText(field, {});
     }
     m_window.SetFocusTo(IDC_OCTET1);
-}
-
-void CAssignDlg::ShowStringBox(int stringId, BoxStyle style) {
-    ::ShowStringBox(m_window.Boxes(), stringId, style);
-}
-
-void CAssignDlg::ShowTextBox(std::string_view text, BoxStyle style) {
-    m_window.Boxes().Show(text, style);
 }
 
 std::span<const std::string> CAssignDlg::LocalAddresses() const {

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "assign/assignment_host.h"
 #include "assign/assignment_procedure.h"
+#include "assign/assignment_session.h"
+#include "assign/mac_address.h"
+#include "assign/progress.h"
 #include "assign/status_log.h"
 #include "net/local_addresses.h"
 #include "ui/adapter_menu.h"
@@ -19,10 +21,11 @@ class SystemServices;
 // skipped, so that a MAC typed whole runs through the fields as they fill.
 bool IsOctetCharacter(char32_t character);
 
-// The main dialog's behaviour, once for every toolkit: start-up and the readiness decision,
-// Set, the octet fields' move on, leaving, the web pages and the About command. The toolkit
+// The main dialog's behaviour, once for every toolkit: a client of the engine's session, whose
+// start-up it runs and whose progress it shows, and which it hands one request per press of
+// Set; the octet fields' move on, leaving, the web pages and the About command. The toolkit
 // layer realises the controls (DialogWindow) and forwards its events to the handlers below.
-class CAssignDlg final : public AssignmentHost {
+class CAssignDlg final : private ProgressSink {
 public:
     CAssignDlg(DialogWindow& window, SystemServices& services);
     CAssignDlg(const CAssignDlg&) = delete;
@@ -31,12 +34,6 @@ public:
     // Start-up, called once the controls exist and before the window is first shown. True:
     // the focus goes to the first tab stop, the first MAC field.
     bool OnInitDialog();
-
-    // Before start-up: the adapters to try are exactly these addresses of the computer, in
-    // this order, whatever the wanted address and whether or not they would be chosen.
-    void NameAdapters(std::vector<std::string> addresses) {
-        m_namedAdapters = std::move(addresses);
-    }
 
     // Copies the fields and the check box to the members (`save`) or back. A save fails, with
     // a box and the focus on the field, when a field holds more than two characters.
@@ -72,55 +69,43 @@ public:
     // after it. Nothing happens when start-up could not read the host name.
     void OnAdaptersChanged();
 
-    // AssignmentHost, for the assignment procedure.
-    void AddStatus(std::string_view text, bool alert) override;
-    void EnableSet(bool enable) override;
-    DeviceFields SaveDeviceFields() override;
-    bool IsIpAddressBlank() override;
-    std::array<std::uint8_t, 4> GetIpAddress() override;
-    void ClearIpAddress() override;
-    void FocusIpAddress() override;
-    void ClearDeviceFields() override;
-    void ShowStringBox(int stringId, BoxStyle style) override;
-    void ShowTextBox(std::string_view text, BoxStyle style) override;
+    // Appends a line to the status list; an alert also shows it in a warning box.
+    void AddStatus(std::string_view text, bool alert) { m_statusLog.AddStatus(text, alert); }
+    // Empties the six octet fields and puts the focus on the first.
+    void ClearDeviceFields();
 
     // Read-only views of the working state.
     // The table of local addresses: after start-up the first five adapters in the system's
-    // order, after a run the ones that run tried, in the order it tried them.
+    // order, after a press of Set the ones its request named, in the order to try them.
     std::span<const std::string> LocalAddresses() const;
     // The adapters start-up found, with the user's choice of them.
     const AdapterMenu& Adapters() const { return m_adapters; }
     // Every address of this computer start-up found, with its prefix, usable or not: a wanted
     // address is checked against them.
-    const std::vector<LocalSubnet>& OwnSubnets() const { return m_ownSubnets; }
-    const std::string& ToolDir() const { return m_toolDir; }
+    const std::vector<LocalSubnet>& OwnSubnets() const { return m_session.Readiness().ownSubnets; }
+    const std::string& ToolDir() const { return m_session.Readiness().toolDir; }
     // What start-up found will not work for this user, as written under "Ready!".
-    const std::vector<std::string>& StartUpWarnings() const { return m_startUpWarnings; }
+    const std::vector<std::string>& StartUpWarnings() const {
+        return m_session.Readiness().warnings;
+    }
     const MacOctets& MacOctetTexts() const { return m_macOctet; }
     bool ClearAfterSet() const { return m_clearAfterSet != 0; }
     int VisibleLines() const { return m_statusLog.VisibleLines(); }
 
 private:
-    // Fills the adapters, m_localAddr and m_localAddrCount from what the system lists in
-    // `found`; false when the host name cannot be read.
-    bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found);
-    // Fills m_localAddr and m_localAddrCount for a run towards `target` and returns them.
-    std::vector<std::string> AdaptersFor(const std::string& target);
-    void StoreLocalAddresses(const std::vector<std::string>& addresses);
-    // The end of a start-up that found the tools and an adapter: what an interrupted run left is
-    // removed, "Ready!" and Set enabled, then what will not work for this user.
-    void BecomeReady();
+    // Shows one step of the session: its lines and boxes, and what it means for the controls.
+    void OnProgress(const ProgressEvent& event) override;
+    // One press of Set between disabling and enabling it again.
+    AssignmentOutcome Set();
+    void StoreLocalAddresses(const std::vector<Ipv4>& addresses);
 
     DialogWindow& m_window;
     SystemServices& m_services;
+    AssignmentSession m_session;
 
-    std::vector<std::string> m_namedAdapters;
     AdapterMenu m_adapters; // the choice lasts while the window is open
-    std::vector<LocalSubnet> m_ownSubnets;
     std::array<std::string, kMaxLocalAddresses> m_localAddr;
     int m_localAddrCount = 0;
-    std::string m_toolDir; // as located at start-up; the services run the tools found there
-    std::vector<std::string> m_startUpWarnings;
     StatusLog m_statusLog; // holds m_visibleLines
     MacOctets m_macOctet;
     int m_clearAfterSet = 0;
@@ -129,5 +114,6 @@ private:
     bool m_toolsFound = false;      // as start-up found them
     bool m_ready = false;           // "Ready!" has been written
     bool m_running = false;         // an assignment runs
+    bool m_clearsAfterRun = false;  // and clears the fields once the device holds the address
     bool m_adaptersChanged = false; // and the interfaces changed meanwhile
 };

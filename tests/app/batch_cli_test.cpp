@@ -90,9 +90,10 @@ TEST_F(BatchCliTest, EveryDeviceRunsTheWholeSingleDeviceProcedure) {
     const ListFile list("02-51-00-00-00-01,192.0.2.50\n02-51-00-00-00-02,192.0.2.51,192.0.2.10\n");
     EXPECT_EQ(Run({"--batch", list.Path(), "--jobs", "2"}), kCliAssigned);
     const std::vector<std::string>& calls = m_services.calls;
-    const std::vector<std::string> startUp{"discover", "discover", "locate", "not working"};
+    // The interfaces are read once, for the list's check and start-up alike.
+    const std::vector<std::string> startUp{"discover", "locate", "not working"};
     ASSERT_GE(calls.size(), startUp.size());
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4), startUp);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3), startUp);
     std::size_t deviceCalls = 0;
     for (const std::string& n : {std::string("1"), std::string("2")}) {
         const std::string ip = "192.0.2.5" + std::to_string(std::stoi(n) - 1);
@@ -227,8 +228,8 @@ TEST_F(BatchCliTest, NotReadyRunsNoDeviceAndSaysSoInJsonToo) {
                                  "{\"type\":\"summary\",\"devices\":3,\"set\":0,\"failed\":0,"
                                  "\"not_run\":3,\"unconfirmed\":0,\"seconds\":0.000,"
                                  "\"exit_status\":3}"}));
-    // The list's lines are checked against the interfaces before start-up reads them again.
-    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "discover", "locate"}));
+    // The list's lines are checked against the interfaces start-up then uses: read once.
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "locate"}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/batch_live_view.h"
 #include "app/batch_report.h"
+#include "assign/progress.h"
+#include "net/address_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,16 @@ namespace {
 using std::chrono::milliseconds;
 
 const BatchClock::time_point kStart = BatchClock::time_point{} + std::chrono::hours(1);
+
+// One step of a run towards `target`, through `adapter` where it names one.
+ProgressEvent Step(ProgressKind kind, const char* target, const char* adapter = "0.0.0.0") {
+    ProgressEvent event;
+    event.kind = kind;
+    event.target = *ParseIpv4(target);
+    event.adapter = *ParseIpv4(adapter);
+    event.mac = *ParseMac("02-51-00-00-00-01");
+    return event;
+}
 
 BatchDevice Device(int n) {
     BatchDevice device;
@@ -25,14 +37,14 @@ BatchDeviceState Waiting(int n) {
     return state;
 }
 
-// A device whose run went through `lines` and ended with `outcome` after `ms`.
+// A device whose run went through `steps` and ended with `outcome` after `ms`.
 BatchDeviceState Finished(int n, BatchOutcome outcome, int ms,
-                          const std::vector<std::string>& lines) {
+                          const std::vector<ProgressEvent>& steps) {
     BatchDeviceState state;
     state.device = Device(n);
     state.started = kStart;
-    for (const std::string& line : lines) {
-        state.NoteStatusLine(line);
+    for (const ProgressEvent& step : steps) {
+        state.NoteProgress(step);
     }
     state.phase = BatchPhase::Done;
     state.outcome = outcome;
@@ -42,9 +54,11 @@ BatchDeviceState Finished(int n, BatchOutcome outcome, int ms,
 
 BatchDeviceState Set(int n) {
     return Finished(n, BatchOutcome::Complete, 3040,
-                    {"Checking for an existing IP at: 192.0.2.50",
-                     "Using Ethernet adapter: 192.0.2.1", "    - Assigning target IP address",
-                     "    - Verifying target IP address", "    - COMPLETE"});
+                    {Step(ProgressKind::Checking, "192.0.2.50"),
+                     Step(ProgressKind::TryingAdapter, "192.0.2.50", "192.0.2.1"),
+                     Step(ProgressKind::Assigning, "192.0.2.50"),
+                     Step(ProgressKind::Verifying, "192.0.2.50"),
+                     Step(ProgressKind::Complete, "192.0.2.50")});
 }
 
 struct FinalCase {
@@ -83,14 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "02-51-00-00-00-01  192.0.2.50       complete through 192.0.2.1  3.0 s"},
         FinalCase{"NoAnswer",
                   Finished(2, BatchOutcome::Failed, 6120,
-                           {"Checking for an existing IP at: 192.0.2.51",
-                            "Using Ethernet adapter: 192.0.2.1", "    - SETTING FAILED",
-                            "Seting Failed !"}),
+                           {Step(ProgressKind::Checking, "192.0.2.51"),
+                            Step(ProgressKind::TryingAdapter, "192.0.2.51", "192.0.2.1"),
+                            Step(ProgressKind::TryFailed, "192.0.2.51"),
+                            Step(ProgressKind::Failed, "192.0.2.51")}),
                   "02-51-00-00-00-02  192.0.2.51       failed: no answer  6.1 s"},
         FinalCase{"InUse",
                   Finished(3, BatchOutcome::AddressInUse, 10,
-                           {"Checking for an existing IP at: 192.0.2.52",
-                            "[192.0.2.52] is already in used"}),
+                           {Step(ProgressKind::Checking, "192.0.2.52"),
+                            Step(ProgressKind::AddressInUse, "192.0.2.52")}),
                   "02-51-00-00-00-03  192.0.2.52       failed: address already in use  0.0 s"},
         FinalCase{"NotStartedSaysWhy", NotStartedWithBox(),
                   "02-51-00-00-00-04  192.0.2.53       failed: Invalid MAC address!  0.0 s"},
@@ -131,7 +146,8 @@ TEST(BatchJsonTest, DeviceObjectHoldsEverythingAScriptNeeds) {
               "\"seconds\":3.040,"
               "\"status\":[\"Checking for an existing IP at: 192.0.2.50\","
               "\"Using Ethernet adapter: 192.0.2.1\",\"    - Assigning target IP address\","
-              "\"    - Verifying target IP address\",\"    - COMPLETE\"],"
+              "\"    - Verifying target IP address\",\"    - COMPLETE\","
+              "\"        MAC: 02-51-00-00-00-01\",\"        IP: 192.0.2.50\"],"
               "\"warnings\":[\"Can't run ROUTE.EXE!\"]}");
 
     // A failed device tried an adapter, but did not use one.
@@ -177,7 +193,7 @@ TEST(BatchJsonTest, AlreadySetAndConfirmationAreReported) {
 TEST(BatchLiveViewTest, RewritesOnlyTheDevicesStillGoing) {
     std::vector<BatchDeviceState> states{Waiting(1), Waiting(2), Waiting(3)};
     states[0].started = kStart;
-    states[0].NoteStatusLine("Checking for an existing IP at: 192.0.2.50");
+    states[0].NoteProgress(Step(ProgressKind::Checking, "192.0.2.50"));
 
     BatchLiveView view;
     EXPECT_EQ(view.Update(states, kStart + milliseconds(1200), 80, 24),
@@ -189,8 +205,8 @@ TEST(BatchLiveViewTest, RewritesOnlyTheDevicesStillGoing) {
     states[0] = Set(1);
     states[0].warnings.push_back("Can't run ARP.EXE!");
     states[1].started = kStart + milliseconds(3040);
-    states[1].NoteStatusLine("Checking for an existing IP at: 192.0.2.51");
-    states[1].NoteStatusLine("Using Ethernet adapter: 192.0.2.1");
+    states[1].NoteProgress(Step(ProgressKind::Checking, "192.0.2.51"));
+    states[1].NoteProgress(Step(ProgressKind::TryingAdapter, "192.0.2.51", "192.0.2.1"));
     EXPECT_EQ(view.Update(states, kStart + milliseconds(6100), 40, 24),
               "\r\x1b[3A"
               "\x1b[2K02-51-00-00-00-01  192.0.2.50       complete through 192.0.2.1  3.0 s\n"

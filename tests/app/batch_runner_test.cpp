@@ -1,5 +1,7 @@
 #include "app/batch_runner.h"
+#include "assign/progress.h"
 #include "counted_interrupts.h"
+#include "net/address_text.h"
 #include "support/captured_stream.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +14,24 @@
 
 namespace {
 
+// One step of `device`'s run; a try goes through 192.0.2.1, a tool that cannot be run is `tool`.
+ProgressEvent Step(ProgressKind kind, const BatchDevice& device, const char* tool = "") {
+    ProgressEvent event;
+    event.kind = kind;
+    event.target = FromOctets(device.ip);
+    event.adapter = *ParseIpv4("192.0.2.1");
+    event.text = tool;
+    return event;
+}
+
 std::vector<BatchDevice> Devices(int count) {
     std::vector<BatchDevice> devices;
     for (int n = 1; n <= count; ++n) {
         BatchDevice device;
         device.line = n;
         device.mac = "02-51-00-00-00-" + std::string(n < 10 ? "0" : "") + std::to_string(n);
-        device.ipText = "192.0.2." + std::to_string(49 + n);
+        device.ip = {192, 0, 2, static_cast<std::uint8_t>(49 + n)};
+        device.ipText = FormatIpv4(device.ip);
         devices.push_back(device);
     }
     return devices;
@@ -30,12 +43,12 @@ class CountingRuns {
 public:
     explicit CountingRuns(int awaited = 1) : m_awaited(awaited) {}
 
-    BatchOutcome operator()(const BatchDevice& device, DeviceReporter& reporter) {
+    BatchOutcome operator()(const BatchDevice& device, ProgressSink& reporter) {
         const int now = ++m_running;
         int seen = m_most.load();
         while (now > seen && !m_most.compare_exchange_weak(seen, now)) {
         }
-        reporter.StatusLine("Checking for an existing IP at: " + device.ipText);
+        reporter.OnProgress(Step(ProgressKind::Checking, device));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (m_most < m_awaited && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -44,10 +57,10 @@ public:
         --m_running;
         ++m_runs;
         if (device.line % 4 == 0) {
-            reporter.Warning("Can't run ROUTE.EXE!");
+            reporter.OnProgress(Step(ProgressKind::ToolCannotRun, device, "route"));
             return BatchOutcome::Failed;
         }
-        reporter.StatusLine("Using Ethernet adapter: 192.0.2.1");
+        reporter.OnProgress(Step(ProgressKind::TryingAdapter, device));
         return BatchOutcome::Complete;
     }
 
@@ -70,7 +83,7 @@ TEST_P(BatchJobsTest, RunsEachDeviceOnceAndNeverMoreThanTheJobsAtOnce) {
     CapturedStream err;
     const auto states = RunBatch(
         Devices(12), GetParam().jobs,
-        [&](const BatchDevice& device, DeviceReporter& reporter) { return runs(device, reporter); },
+        [&](const BatchDevice& device, ProgressSink& reporter) { return runs(device, reporter); },
         BatchOutput::Lines, out.File(), err.File());
 
     EXPECT_EQ(runs.m_runs, 12);
@@ -98,7 +111,7 @@ TEST(BatchRunnerTest, JsonGivesOneObjectPerDeviceAndASummary) {
     CapturedStream err;
     RunBatch(
         Devices(4), 2,
-        [&](const BatchDevice& device, DeviceReporter& reporter) { return runs(device, reporter); },
+        [&](const BatchDevice& device, ProgressSink& reporter) { return runs(device, reporter); },
         BatchOutput::Json, out.File(), err.File());
     const std::vector<std::string> lines = out.Lines();
     ASSERT_EQ(lines.size(), 5u);
@@ -145,12 +158,12 @@ TEST(BatchRunnerTest, AnInterruptLetsTheRunningDevicesFinishAndStartsNoMore) {
     CapturedStream err;
     const auto states = RunBatch(
         Devices(6), 2,
-        [&](const BatchDevice& device, DeviceReporter& reporter) {
+        [&](const BatchDevice& device, ProgressSink& reporter) {
             if (device.line > 2) {
                 ADD_FAILURE() << "device " << device.line << " started after the request";
                 return BatchOutcome::Complete;
             }
-            reporter.StatusLine("Checking for an existing IP at: " + device.ipText);
+            reporter.OnProgress(Step(ProgressKind::Checking, device));
             bothRunning.Arrive();
             bothRunning.Wait();
             // The second device finishes only once the request is in, whoever gets there first.
@@ -162,7 +175,7 @@ TEST(BatchRunnerTest, AnInterruptLetsTheRunningDevicesFinishAndStartsNoMore) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             EXPECT_EQ(interrupts.Delivered(), 0) << "the request must wait for the running devices";
-            reporter.StatusLine("Using Ethernet adapter: 192.0.2.1");
+            reporter.OnProgress(Step(ProgressKind::TryingAdapter, device));
             return BatchOutcome::Complete;
         },
         BatchOutput::Lines, out.File(), err.File());

@@ -1,4 +1,6 @@
 #include "app/cli_arguments.h"
+#include "net/address_text.h"
+#include "net/neighbour_table.h"
 #include "support/mac_entry_cases.h"
 
 #include <algorithm>
@@ -94,7 +96,7 @@ TEST_P(CliMacTest, TakesTheWrittenFormsAndRefusesWhatNamesNoOneDevice) {
     const auto parsed = ParseCliArguments(args, error);
     if (c.refusal == MacRefusal::None) {
         ASSERT_TRUE(parsed.has_value()) << error;
-        EXPECT_EQ(ComposeMacText(parsed->macOctets), c.normal);
+        EXPECT_EQ(MacText(parsed->mac), c.normal);
         return;
     }
     EXPECT_FALSE(parsed.has_value());
@@ -134,7 +136,7 @@ TEST(CliArguments, ReadsTheAddressesOfOneDevice) {
     const std::vector<std::string> args{"0a:1b:2c:3d:4e:5f", "192.0.2.50"};
     const auto parsed = ParseCliArguments(args, error);
     ASSERT_TRUE(parsed.has_value()) << error;
-    EXPECT_EQ(parsed->ip, (std::array<std::uint8_t, 4>{192, 0, 2, 50}));
+    EXPECT_EQ(FormatIpv4(parsed->ip), "192.0.2.50");
     EXPECT_TRUE(parsed->adapters.empty());
 }
 
@@ -155,7 +157,8 @@ TEST(CliArguments, KeepsTheAdaptersInTheOrderGiven) {
                                         "192.0.2.50", "--adapter",    "192.0.2.1"};
     const auto parsed = ParseCliArguments(args, error);
     ASSERT_TRUE(parsed.has_value()) << error;
-    EXPECT_EQ(parsed->adapters, (std::vector<std::string>{"198.51.100.1", "192.0.2.1"}));
+    EXPECT_EQ(parsed->adapters,
+              (std::vector<Ipv4>{*ParseIpv4("198.51.100.1"), *ParseIpv4("192.0.2.1")}));
 }
 
 TEST(CliArguments, HelpAndVersionNeedNoAddresses) {

@@ -1,6 +1,7 @@
 #include "app/cli_run.h"
-#include "app/console_window.h"
-#include "fake_dialog.h"
+#include "app/console_progress.h"
+#include "assign/progress.h"
+#include "fake_system_services.h"
 #include "net/address_text.h"
 #include "support/text_lines.h"
 
@@ -155,8 +156,8 @@ TEST_F(CliRunTest, NoLocalAddressIsNotReadyAndRunsNothing) {
                                         "IP address or command lines needed are not available",
                                         "Error !"}));
     EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"warning: Error !"}));
-    // The wanted address is checked against the interfaces before start-up reads them again.
-    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "discover", "locate"}));
+    // The wanted address is checked against the interfaces start-up then uses: read once.
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "locate"}));
 }
 
 TEST_F(CliRunTest, MissingToolIsNotReady) {
@@ -268,17 +269,26 @@ TEST_F(CliRunTest, HelpAndVersionRunNothing) {
     EXPECT_EQ(m_out.Lines().back().rfind("quillon-cli ", 0), 0u);
 }
 
-TEST(ConsoleWindow, EveryBoxIsAWarningAndALineUnlessItRepeatsTheLineJustWritten) {
+// On a terminal every line goes to standard output; an alert is a warning too, and a box of the
+// run both a line and a warning, each time it comes.
+TEST(ConsoleProgress, AlertsAreWarningsAndBoxesAreLinesAndWarnings) {
     CapturedStream out;
     CapturedStream err;
-    ConsoleWindow window(out.File(), err.File());
-    window.StatusList().AppendLine("Seting Failed !");
-    window.Boxes().Show("Seting Failed !", kWarningBox);
-    window.Boxes().Show("Can't run ARP.EXE!", kWarningBox);
-    window.Boxes().Show("Can't run ARP.EXE!", kWarningBox);
-    window.Boxes().Show("Can't run ROUTE.EXE", kPlainBox);
-    EXPECT_EQ(out.Lines(), (std::vector<std::string>{"Seting Failed !", "Can't run ARP.EXE!",
-                                                     "Can't run ARP.EXE!", "Can't run ROUTE.EXE"}));
+    ConsoleProgress console(out.File(), err.File());
+    const auto show = [&](ProgressKind kind, const char* text = "") {
+        ProgressEvent event;
+        event.kind = kind;
+        event.text = text;
+        console.OnProgress(event);
+    };
+    show(ProgressKind::Failed);
+    show(ProgressKind::ToolCannotRun, "arp");
+    show(ProgressKind::ToolCannotRun, "arp");
+    show(ProgressKind::ToolCannotRun, "route");
+    show(ProgressKind::Ready);
+    EXPECT_EQ(out.Lines(),
+              (std::vector<std::string>{"Seting Failed !", "Can't run ARP.EXE!",
+                                        "Can't run ARP.EXE!", "Can't run ROUTE.EXE", "Ready!"}));
     EXPECT_EQ(err.Lines(), (std::vector<std::string>{
                                "warning: Seting Failed !", "warning: Can't run ARP.EXE!",
                                "warning: Can't run ARP.EXE!", "warning: Can't run ROUTE.EXE"}));

@@ -1,5 +1,6 @@
-#include "assign/assignment_host.h"
 #include "assign/assignment_procedure.h"
+#include "assign/progress.h"
+#include "assign/status_text.h"
 #include "base/string_table.h"
 #include "counted_interrupts.h"
 #include "fake_system_services.h"
@@ -18,15 +19,15 @@ namespace {
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 
-// The window side of a run, scripted; the computer side is the fake system services. Both
-// record into one list, in order, one line per call.
-class ScriptedHost final : public AssignmentHost {
+// One assignment, scripted: the request, the computer (the fake system services) and this
+// computer's addresses. The progress, as the formatter words it, and the computer's side
+// record into one list, in order, one line per line, box or call.
+class ScriptedHost final : public ProgressSink {
 public:
     FakeSystemServices system;
 
     // Script.
-    DeviceFields fields{{"00", "11", "22", "33", "44", "55"}, false};
-    bool ipBlank = false;
+    MacAddress mac = *ParseMac("00-11-22-33-44-55");
     std::array<std::uint8_t, 4> ip{192, 168, 0, 50};
     std::deque<ProbeResult>& probes = system.probes;
     std::vector<std::string> adapters{"192.168.0.10"};
@@ -38,32 +39,30 @@ public:
     // Record.
     std::vector<std::string>& calls = system.calls;
     std::vector<std::string> lines;
-    std::vector<std::string> adaptersAskedFor; // the targets the run asked adapters for
-    bool setEnabled = true;
+    std::vector<ProgressKind> kinds;
 
-    void EnableSet(bool enable) override {
-        setEnabled = enable;
-        calls.push_back(enable ? "enable Set" : "disable Set");
+    void OnProgress(const ProgressEvent& event) override {
+        kinds.push_back(event.kind);
+        const StatusText text = FormatProgress(event);
+        for (std::size_t i = 0; i < text.lines.size(); ++i) {
+            const bool alert = text.alert && i + 1 == text.lines.size();
+            lines.push_back(text.lines[i]);
+            calls.push_back((alert ? "alert " : "line ") + text.lines[i]);
+        }
+        if (!text.box.empty()) {
+            calls.push_back("box " + text.box +
+                            (text.boxStyle.icon == BoxIcon::Warning ? " [warning]" : " [plain]"));
+        }
     }
-    DeviceFields SaveDeviceFields() override {
-        calls.push_back("save fields");
-        return fields;
-    }
-    bool IsIpAddressBlank() override { return ipBlank; }
-    std::array<std::uint8_t, 4> GetIpAddress() override { return ip; }
-    void ClearIpAddress() override { calls.push_back("clear ip"); }
-    void FocusIpAddress() override { calls.push_back("focus ip"); }
-    void ClearDeviceFields() override { calls.push_back("clear fields"); }
-    void ShowStringBox(int stringId, BoxStyle style) override {
-        ShowTextBox(LoadStringText(stringId), style);
-    }
-    void ShowTextBox(std::string_view text, BoxStyle style) override {
-        calls.push_back("box " + std::string(text) +
-                        (style.icon == BoxIcon::Warning ? " [warning]" : " [plain]"));
-    }
-    void AddStatus(std::string_view text, bool alert) override {
-        lines.emplace_back(text);
-        calls.push_back((alert ? "alert " : "line ") + std::string(text));
+
+    AssignmentRequest Request() const {
+        AssignmentRequest request;
+        request.mac = mac;
+        request.target = FromOctets(ip);
+        for (const std::string& adapter : adapters) {
+            request.adapters.push_back(*ParseIpv4(adapter));
+        }
+        return request;
     }
 
     std::ptrdiff_t CountCalls(std::string_view prefix) const {
@@ -72,33 +71,12 @@ public:
     }
 };
 
+AssignmentResult Run(ScriptedHost& host) {
+    return RunAssignment(host.Request(), host.system, host.ownSubnets, host);
+}
+
 AssignmentOutcome RunAssignment(ScriptedHost& host) {
-    return RunAssignment(
-        host, host.system,
-        [&host](const std::string& target) {
-            host.adaptersAskedFor.push_back(target);
-            return host.adapters;
-        },
-        host.ownSubnets);
-}
-
-TEST(Assignment, InvalidMacShowsOnlyTheBox) {
-    for (const bool ipBlank : {false, true}) {
-        ScriptedHost host;
-        host.fields.macOctet[3] = "3"; // one character: 16-character text
-        host.ipBlank = ipBlank;
-        RunAssignment(host);
-        EXPECT_THAT(host.calls, ElementsAre("disable Set", "save fields",
-                                            "box Invalid MAC address! [warning]", "enable Set"))
-            << "ip blank: " << ipBlank;
-    }
-}
-
-TEST(Assignment, BlankIpAddressOnlyMovesTheFocus) {
-    ScriptedHost host;
-    host.ipBlank = true;
-    RunAssignment(host);
-    EXPECT_THAT(host.calls, ElementsAre("disable Set", "save fields", "focus ip", "enable Set"));
+    return Run(host).outcome;
 }
 
 TEST(Assignment, TargetAddressIsFormattedAsUnsignedDecimal) {
@@ -120,55 +98,46 @@ TEST(Assignment, AddressAlreadyInUse) {
     ScriptedHost host;
     host.probes = {ProbeResult::Answered};
     RunAssignment(host);
-    EXPECT_THAT(host.calls,
-                ElementsAre("disable Set", "save fields",
-                            "line Checking for an existing IP at: 192.168.0.50",
-                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
-                            "alert [192.168.0.50] is already in used", "focus ip", "enable Set"));
-    EXPECT_TRUE(host.adaptersAskedFor.empty());
+    EXPECT_THAT(host.calls, ElementsAre("line Checking for an existing IP at: 192.168.0.50",
+                                        "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                                        "alert [192.168.0.50] is already in used"));
 }
 
 TEST(Assignment, StackFailureOnTheFirstProbe) {
     ScriptedHost host;
     host.probes = {ProbeResult::StackFailed};
     RunAssignment(host);
-    EXPECT_THAT(host.calls,
-                ElementsAre("disable Set", "save fields",
-                            "line Checking for an existing IP at: 192.168.0.50",
-                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
-                            "alert Failed to initialize Winsock Stack", "focus ip", "enable Set"));
+    EXPECT_THAT(host.calls, ElementsAre("line Checking for an existing IP at: 192.168.0.50",
+                                        "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                                        "alert Failed to initialize Winsock Stack"));
 }
 
 TEST(Assignment, NoAdapterAddress) {
     ScriptedHost host;
     host.adapters.clear();
     RunAssignment(host);
-    EXPECT_THAT(host.calls,
-                ElementsAre("disable Set", "save fields",
-                            "line Checking for an existing IP at: 192.168.0.50",
-                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
-                            "route delete 192.168.0.50", "alert Seting Failed !", "enable Set"));
+    EXPECT_THAT(host.calls, ElementsAre("line Checking for an existing IP at: 192.168.0.50",
+                                        "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                                        "route delete 192.168.0.50", "alert Seting Failed !"));
 }
 
 TEST(Assignment, SuccessThroughTheOnlyAdapterWritesSevenLines) {
     ScriptedHost host;
     host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     RunAssignment(host);
-    EXPECT_THAT(
-        host.calls,
-        ElementsAre(
-            "disable Set", "save fields", "line Checking for an existing IP at: 192.168.0.50",
-            "arp -d 192.168.0.50", "ping 192.168.0.50 x3", "route delete 192.168.0.50",
-            "journal try 192.168.0.50 192.168.0.10",
-            "arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.10",
-            "route add 192.168.0.50 192.168.0.10", "line Using Ethernet adapter: 192.168.0.10",
-            "line     - Assigning target IP address", "line     - Verifying target IP address",
-            "ping 192.168.0.50 x3", "line     - COMPLETE", "line         MAC: 00-11-22-33-44-55",
-            "line         IP: 192.168.0.50", "route delete 192.168.0.50", "arp -d 192.168.0.50",
-            "journal done 192.168.0.50", "enable Set"));
+    EXPECT_THAT(host.calls,
+                ElementsAre("line Checking for an existing IP at: 192.168.0.50",
+                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                            "route delete 192.168.0.50", "journal try 192.168.0.50 192.168.0.10",
+                            "arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.10",
+                            "route add 192.168.0.50 192.168.0.10",
+                            "line Using Ethernet adapter: 192.168.0.10",
+                            "line     - Assigning target IP address",
+                            "line     - Verifying target IP address", "ping 192.168.0.50 x3",
+                            "line     - COMPLETE", "line         MAC: 00-11-22-33-44-55",
+                            "line         IP: 192.168.0.50", "route delete 192.168.0.50",
+                            "arp -d 192.168.0.50", "journal done 192.168.0.50"));
     EXPECT_EQ(host.lines.size(), 7u);
-    // The order of the adapters depends on the wanted address: asked once, for it.
-    EXPECT_THAT(host.adaptersAskedFor, ElementsAre("192.168.0.50"));
 }
 
 TEST(Assignment, SecondAdapterAnswers) {
@@ -177,7 +146,7 @@ TEST(Assignment, SecondAdapterAnswers) {
     host.probes = {ProbeResult::NoAnswer, ProbeResult::NoAnswer, ProbeResult::Answered};
     RunAssignment(host);
     EXPECT_THAT(
-        std::vector(host.calls.begin() + 6, host.calls.end()),
+        std::vector(host.calls.begin() + 4, host.calls.end()),
         ElementsAreArray(std::vector<std::string>{"journal try 192.168.0.50 10.1.0.1",
                                                   "arp -s 192.168.0.50 00-11-22-33-44-55 10.1.0.1",
                                                   "route add 192.168.0.50 10.1.0.1",
@@ -201,8 +170,7 @@ TEST(Assignment, SecondAdapterAnswers) {
                                                   "line         IP: 192.168.0.50",
                                                   "route delete 192.168.0.50",
                                                   "arp -d 192.168.0.50",
-                                                  "journal done 192.168.0.50",
-                                                  "enable Set"}));
+                                                  "journal done 192.168.0.50"}));
     EXPECT_EQ(host.CountCalls("alert"), 0);
 }
 
@@ -214,8 +182,7 @@ TEST(Assignment, FiveAdaptersAndNoAnswerAnywhere) {
     EXPECT_EQ(host.CountCalls("ping "), 6);
     EXPECT_EQ(host.CountCalls("line     - SETTING FAILED"), 5);
     EXPECT_EQ(host.lines.size(), 1u + 5u * 4u + 1u);
-    EXPECT_EQ(host.calls.rbegin()[1], "alert Seting Failed !");
-    EXPECT_EQ(host.calls.back(), "enable Set");
+    EXPECT_EQ(host.calls.back(), "alert Seting Failed !");
     // Every added entry and route is removed before the next try adds its own.
     int arpEntries = 0;
     int routes = 0;
@@ -234,23 +201,17 @@ TEST(Assignment, FiveAdaptersAndNoAnswerAnywhere) {
     EXPECT_EQ(routes, 0);
 }
 
-TEST(Assignment, ClearAfterSetEmptiesTheFieldsBeforeTheIpControl) {
-    ScriptedHost on;
-    on.fields.clearAfterSet = true;
-    on.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
-    RunAssignment(on);
+// A window that clears its fields after a Set does so as the COMPLETE block is shown, before
+// the try's clean-up and the confirmation.
+TEST(Assignment, CompleteIsReportedBeforeTheTryIsCleanedUp) {
+    ScriptedHost host;
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    RunAssignment(host);
     const auto ipLine =
-        std::find(on.calls.begin(), on.calls.end(), "line         IP: 192.168.0.50");
-    ASSERT_NE(ipLine, on.calls.end());
-    EXPECT_EQ(ipLine[1], "clear fields");
-    EXPECT_EQ(ipLine[2], "clear ip");
-    EXPECT_EQ(ipLine[3], "route delete 192.168.0.50");
-
-    ScriptedHost off;
-    off.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
-    RunAssignment(off);
-    EXPECT_EQ(off.CountCalls("clear"), 0);
-    EXPECT_EQ(off.CountCalls("focus"), 0);
+        std::find(host.calls.begin(), host.calls.end(), "line         IP: 192.168.0.50");
+    ASSERT_NE(ipLine, host.calls.end());
+    EXPECT_EQ(ipLine[1], "route delete 192.168.0.50");
+    EXPECT_EQ(std::count_if(host.kinds.begin(), host.kinds.end(), SetsTheDevice), 1);
 }
 
 TEST(Assignment, StackFailureDuringATryMovesOnToTheNextAdapter) {
@@ -289,8 +250,7 @@ TEST(Assignment, ToolThatCannotRunBeforeTheTriesStopsTheRun) {
         ScriptedHost host;
         (arp ? host.arpToolRuns : host.routeToolRuns) = false;
         EXPECT_EQ(RunAssignment(host), AssignmentOutcome::ToolsUnavailable) << arp;
-        std::vector<std::string> expected{"disable Set", "save fields",
-                                          "line Checking for an existing IP at: 192.168.0.50",
+        std::vector<std::string> expected{"line Checking for an existing IP at: 192.168.0.50",
                                           "arp -d 192.168.0.50"};
         if (!arp) {
             expected.insert(expected.end(), {"ping 192.168.0.50 x3", "route delete 192.168.0.50"});
@@ -298,8 +258,7 @@ TEST(Assignment, ToolThatCannotRunBeforeTheTriesStopsTheRun) {
         expected.insert(
             expected.end(),
             {arp ? "box Can't run ARP.EXE! [warning]" : "box Can't run ROUTE.EXE [plain]",
-             arp ? "line     - arp: Permission denied" : "line     - route: Permission denied",
-             "enable Set"});
+             arp ? "line     - arp: Permission denied" : "line     - route: Permission denied"});
         EXPECT_THAT(host.calls, ElementsAreArray(expected)) << arp;
     }
 }
@@ -358,23 +317,10 @@ TEST(Assignment, EchoesNotAllowedStopTheRunBeforeAnyChange) {
     host.probes = {ProbeResult::NotAllowed};
     EXPECT_EQ(RunAssignment(host), AssignmentOutcome::EchoesUnavailable);
     EXPECT_THAT(host.calls,
-                ElementsAre("disable Set", "save fields",
-                            "line Checking for an existing IP at: 192.168.0.50",
+                ElementsAre("line Checking for an existing IP at: 192.168.0.50",
                             "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
                             "alert Cannot check for an existing IP at 192.168.0.50: echo "
-                            "requests are not allowed",
-                            "focus ip", "enable Set"));
-}
-
-TEST(Assignment, SetStaysDisabledForTheWholeRun) {
-    ScriptedHost host;
-    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
-    RunAssignment(host);
-    EXPECT_EQ(host.calls.front(), "disable Set");
-    EXPECT_EQ(host.calls.back(), "enable Set");
-    EXPECT_EQ(host.CountCalls("disable Set"), 1);
-    EXPECT_EQ(host.CountCalls("enable Set"), 1);
-    EXPECT_TRUE(host.setEnabled);
+                            "requests are not allowed"));
 }
 
 TEST(Assignment, SecondRunFollowsTheFirst) {
@@ -427,10 +373,6 @@ TEST(Assignment, EveryEndHasItsOutcome) {
          AssignmentOutcome::EchoesUnavailable},
         {"tools cannot be run", [](ScriptedHost& h) { h.arpToolRuns = false; },
          AssignmentOutcome::ToolsUnavailable},
-        {"invalid MAC", [](ScriptedHost& h) { h.fields.macOctet[0] = "0G"; },
-         AssignmentOutcome::InvalidMac},
-        {"blank IP address", [](ScriptedHost& h) { h.ipBlank = true; },
-         AssignmentOutcome::BlankAddress},
         {"multicast address",
          [](ScriptedHost& h) {
              h.ip = {224, 0, 0, 1};
@@ -464,8 +406,7 @@ TEST(Assignment, RefusesAnAddressNoDeviceCanHold) {
         ScriptedHost host;
         host.ip = c.ip;
         EXPECT_EQ(RunAssignment(host), AssignmentOutcome::InvalidAddress);
-        EXPECT_THAT(host.calls,
-                    ElementsAre("disable Set", "save fields", c.box, "focus ip", "enable Set"));
+        EXPECT_THAT(host.calls, ElementsAre(c.box));
     }
 }
 
@@ -477,14 +418,14 @@ TEST(Assignment, UndoesWhatInterruptedRunsLeftBeforeTheCheck) {
     EXPECT_THAT(
         host.calls,
         ElementsAre(
-            "disable Set", "save fields", "route delete 192.0.2.60", "arp -d 192.0.2.60",
+            "route delete 192.0.2.60", "arp -d 192.0.2.60",
             "line Removed the ARP entry and route left for 192.0.2.60 by an interrupted run",
             "journal forget 192.0.2.60", "route delete 192.168.0.50", "arp -d 192.168.0.50",
             "line Removed the ARP entry and route left for 192.168.0.50 by an "
             "interrupted run",
             "journal forget 192.168.0.50", "line Checking for an existing IP at: 192.168.0.50",
             "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
-            "alert [192.168.0.50] is already in used", "focus ip", "enable Set"));
+            "alert [192.168.0.50] is already in used"));
 }
 
 // One run per address on this computer: while another run holds the address, this one changes
@@ -514,11 +455,11 @@ TEST(Assignment, LeavesAnAddressAnotherRunIsSetting) {
         }
         host.system.interruptedRuns = {"192.0.2.60"};
         EXPECT_EQ(RunAssignment(host), AssignmentOutcome::AnotherRun) << c.name;
-        std::vector<std::string> expected{"disable Set", "save fields"};
+        std::vector<std::string> expected;
         if (c.held) {
             expected.insert(expected.end(), undo.begin(), undo.end());
         }
-        expected.insert(expected.end(), {c.alert, "focus ip", "enable Set"});
+        expected.push_back(c.alert);
         EXPECT_EQ(host.calls, expected) << c.name;
     }
 }
@@ -617,11 +558,11 @@ TEST(Assignment, ACleanUpToolThatFailsKeepsTheRunsNote) {
     };
     host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Complete);
-    EXPECT_THAT(std::vector(host.calls.end() - 6, host.calls.end()),
+    EXPECT_THAT(std::vector(host.calls.end() - 5, host.calls.end()),
                 ElementsAre("line         IP: 192.168.0.50", "route delete 192.168.0.50",
                             "box Can't run ROUTE.EXE [plain]",
                             "line     - route: did not end within 10 s and was stopped",
-                            "arp -d 192.168.0.50", "enable Set"));
+                            "arp -d 192.168.0.50"));
     EXPECT_EQ(host.CountCalls("journal try"), 1);
     EXPECT_EQ(host.CountCalls("journal done"), 0);
 }
@@ -632,11 +573,10 @@ TEST(Assignment, InterruptDuringTheExistenceCheckStopsBeforeAnyChange) {
     ScriptedHost host;
     host.system.onPing = [&] { interrupts.Raise(); };
     EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Stopped);
-    EXPECT_THAT(host.calls, ElementsAre("disable Set", "save fields",
-                                        "line Checking for an existing IP at: 192.168.0.50",
-                                        "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
-                                        "line Stopped on request; no ARP entry or route was added",
-                                        "enable Set"));
+    EXPECT_THAT(host.calls,
+                ElementsAre("line Checking for an existing IP at: 192.168.0.50",
+                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+                            "line Stopped on request; no ARP entry or route was added"));
     EXPECT_EQ(interrupts.Delivered(), 1);
 }
 
@@ -653,7 +593,7 @@ TEST(Assignment, InterruptDuringATryLetsTheRunFinish) {
     };
     host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Complete);
-    EXPECT_EQ(host.calls.rbegin()[1], "journal done 192.168.0.50");
+    EXPECT_EQ(host.calls.back(), "journal done 192.168.0.50");
     EXPECT_EQ(host.CountCalls("line Stopped"), 0);
     EXPECT_EQ(interrupts.Delivered(), 1);
 }
@@ -677,9 +617,9 @@ struct NeighbourRun {
     Confirmation confirmation = Confirmation::NotChecked;
 
     AssignmentOutcome Run() {
-        return ::RunAssignment(
-            host, host.system, [this](const std::string&) { return host.adapters; },
-            host.ownSubnets, &confirmation);
+        const AssignmentResult result = ::Run(host);
+        confirmation = result.confirmation;
+        return result.outcome;
     }
 };
 
@@ -720,13 +660,11 @@ TEST(AssignmentHolder, TheDeviceAlreadyHoldingTheAddressIsASuccess) {
     struct Case {
         const char* name;
         ProbeResult echoes; // of the check
-        bool clearAfterSet;
     };
-    for (const Case c : {Case{"AnswersEchoes", ProbeResult::Answered, false},
-                         Case{"AnswersOnlyArp", ProbeResult::NoAnswer, true}}) {
+    for (const Case c : {Case{"AnswersEchoes", ProbeResult::Answered},
+                         Case{"AnswersOnlyArp", ProbeResult::NoAnswer}}) {
         NeighbourRun run({{Answered("192.168.0.50", kTyped)}});
         run.host.probes = {c.echoes};
-        run.host.fields.clearAfterSet = c.clearAfterSet;
         EXPECT_EQ(run.Run(), AssignmentOutcome::AlreadySet) << c.name;
         EXPECT_THAT(run.host.lines,
                     ElementsAre("Checking for an existing IP at: 192.168.0.50",
@@ -735,8 +673,7 @@ TEST(AssignmentHolder, TheDeviceAlreadyHoldingTheAddressIsASuccess) {
         EXPECT_EQ(run.host.CountCalls("alert"), 0) << c.name;
         EXPECT_EQ(run.host.CountCalls("arp -s"), 0) << c.name;
         EXPECT_EQ(run.host.CountCalls("route"), 0) << c.name;
-        EXPECT_EQ(run.host.CountCalls("clear fields"), c.clearAfterSet ? 1 : 0) << c.name;
-        EXPECT_EQ(run.host.CountCalls("clear ip"), c.clearAfterSet ? 1 : 0) << c.name;
+        EXPECT_THAT(run.host.kinds, testing::Contains(ProgressKind::AlreadySet)) << c.name;
     }
 }
 

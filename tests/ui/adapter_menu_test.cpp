@@ -9,6 +9,15 @@
 
 namespace {
 
+// Addresses in dotted decimal, to compare with.
+std::vector<std::string> Texts(const std::vector<Ipv4>& addresses) {
+    std::vector<std::string> texts;
+    for (const Ipv4 address : addresses) {
+        texts.push_back(FormatIpv4(address));
+    }
+    return texts;
+}
+
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 
@@ -49,20 +58,20 @@ TEST(AdapterMenu, EachRunTriesTheCheckedOnesLikeliestFirst) {
     AdapterMenu menu;
     menu.Fill(Laptop());
     const Ipv4 device = *ParseIpv4("192.0.2.50");
-    EXPECT_THAT(menu.ForRun(device, 5), ElementsAre("192.0.2.1", "192.168.1.23"));
-    EXPECT_THAT(menu.ForRun(*ParseIpv4("203.0.113.9"), 5),
+    EXPECT_THAT(Texts(menu.ForRun(device, 5)), ElementsAre("192.0.2.1", "192.168.1.23"));
+    EXPECT_THAT(Texts(menu.ForRun(*ParseIpv4("203.0.113.9"), 5)),
                 ElementsAre("192.168.1.23", "192.0.2.1"));
 
     const unsigned ethernet = CommandOf(menu, "192.0.2.1 (eth0)");
     EXPECT_EQ(menu.Toggle(ethernet), false);
-    EXPECT_THAT(menu.ForRun(device, 5), ElementsAre("192.168.1.23"));
+    EXPECT_THAT(Texts(menu.ForRun(device, 5)), ElementsAre("192.168.1.23"));
     EXPECT_FALSE(menu.Entries()[1].checked);
     EXPECT_EQ(menu.Toggle(ethernet), true);
-    EXPECT_THAT(menu.ForRun(device, 5), ElementsAre("192.0.2.1", "192.168.1.23"));
+    EXPECT_THAT(Texts(menu.ForRun(device, 5)), ElementsAre("192.0.2.1", "192.168.1.23"));
 
     EXPECT_EQ(menu.Toggle(CommandOf(menu, "192.168.1.23 (wlan0)")), false);
     EXPECT_EQ(menu.Toggle(ethernet), false);
-    EXPECT_TRUE(menu.ForRun(device, 5).empty());
+    EXPECT_TRUE(Texts(menu.ForRun(device, 5)).empty());
 }
 
 TEST(AdapterMenu, OtherCommandsAreNotAdapters) {
@@ -85,7 +94,7 @@ TEST(AdapterMenu, KeepsTheFiveLikeliestOfMore) {
     menu.Fill(found);
     EXPECT_EQ(menu.Entries().size(), 6u);
     EXPECT_THAT(
-        menu.ForRun(*ParseIpv4("198.18.6.50"), 5),
+        Texts(menu.ForRun(*ParseIpv4("198.18.6.50"), 5)),
         ElementsAreArray({"198.18.6.1", "198.18.1.1", "198.18.2.1", "198.18.3.1", "198.18.4.1"}));
 }
 
@@ -94,16 +103,9 @@ TEST(AdapterMenu, AddressesAsDottedDecimalText) {
     AdapterMenu menu;
     menu.Fill(std::vector<InterfaceDescription>{UsableAdapter("a", "10.0.200.255"),
                                                 UsableAdapter("b", "255.255.255.255", 32)});
-    EXPECT_THAT(menu.ForRun(std::nullopt, 5), ElementsAre("10.0.200.255", "255.255.255.255"));
+    EXPECT_THAT(Texts(menu.ForRun(std::nullopt, 5)),
+                ElementsAre("10.0.200.255", "255.255.255.255"));
     EXPECT_EQ(menu.Entries()[1].text, "255.255.255.255 (b)");
-}
-
-TEST(AdapterMenu, NamedAdaptersKeepTheirOrderWhateverTheyAre) {
-    const std::vector<InterfaceDescription> laptop = Laptop();
-    AdapterMenu menu;
-    menu.FillNamed(std::vector<InterfaceDescription>{laptop[1], laptop[0]});
-    EXPECT_THAT(menu.ForRun(*ParseIpv4("192.168.1.50"), 5),
-                ElementsAre("198.18.0.1", "192.168.1.23"));
 }
 
 } // namespace

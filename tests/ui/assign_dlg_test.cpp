@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <deque>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -26,6 +28,13 @@ struct Dialog {
     FakeDialogWindow window;
     FakeSystemServices services;
     CAssignDlg dlg{window, services};
+
+    // What the user types before pressing Set: a device's MAC and the wanted address `ip`.
+    void Type(std::array<std::uint8_t, 4> ip) {
+        window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
+        window.ipBlank = false;
+        window.ip = ip;
+    }
 };
 
 TEST(AssignDlgStartUp, ReadyEnablesSetAndFocusesTheFirstField) {
@@ -241,18 +250,6 @@ TEST(AssignDlgAdapters, AnUncheckedAdapterIsLeftOutWhileTheWindowIsOpen) {
     EXPECT_EQ(d.window.lines.back(), "Seting Failed !");
     // Other commands are the toolkit's.
     EXPECT_FALSE(d.dlg.OnSysCommand(0xF060));
-}
-
-TEST(AssignDlgAdapters, NamedAdaptersAreTriedAsNamedWhateverTheyAre) {
-    Dialog d;
-    d.services.addresses = {"198.51.100.7", "192.0.2.10", "192.0.2.11",
-                            "192.0.2.12",   "192.0.2.13", "192.0.2.14"};
-    d.services.otherInterfaces = {IdleTunnel("tun0", "192.0.2.200")};
-    d.dlg.NameAdapters({"192.0.2.200", "192.0.2.14", "198.51.100.7"});
-    d.dlg.OnInitDialog();
-    EXPECT_THAT(d.window.lines, ElementsAre("Ready!"));
-    EXPECT_THAT(AdaptersTriedFor(d, {192, 0, 2, 77}),
-                ElementsAre("192.0.2.200", "192.0.2.14", "198.51.100.7"));
 }
 
 TEST(AssignDlgFields, AFullFieldPostsTheFocusMoveAndNeverMovesItAtOnce) {
@@ -492,6 +489,88 @@ TEST(AssignDlgSet, RefusesAnAddressOfThisComputerOrOfOneOfItsSubnets) {
     }
 }
 
+// What the window does around the run, by how it ends: Set disabled for the whole run, the
+// run's boxes, and the focus on the wanted address where it was the address's fault.
+TEST(AssignDlgSet, TheWindowsSideOfEachEnd) {
+    const struct {
+        const char* name;
+        std::array<std::string, 6> octets;
+        bool ipBlank;
+        std::deque<ProbeResult> probes;
+        AssignmentOutcome expected;
+        std::vector<std::string> events; // after the run's first "disable Set", lines aside
+    } cases[] = {
+        {"InvalidMac",
+         {"00", "1A", "2B", "3", "4D", "5E"},
+         false,
+         {},
+         AssignmentOutcome::InvalidMac,
+         {"box Invalid MAC address!", "enable Set"}},
+        {"BlankAddress",
+         {"00", "1A", "2B", "3C", "4D", "5E"},
+         true,
+         {},
+         AssignmentOutcome::BlankAddress,
+         {"focus 1001", "enable Set"}},
+        {"AddressInUse",
+         {"00", "1A", "2B", "3C", "4D", "5E"},
+         false,
+         {ProbeResult::Answered},
+         AssignmentOutcome::AddressInUse,
+         {"box [192.0.2.77] is already in used", "focus 1001", "enable Set"}},
+        {"EchoesNotAllowed",
+         {"00", "1A", "2B", "3C", "4D", "5E"},
+         false,
+         {ProbeResult::NotAllowed},
+         AssignmentOutcome::EchoesUnavailable,
+         {"box Cannot check for an existing IP at 192.0.2.77: echo requests are not allowed",
+          "focus 1001", "enable Set"}},
+        {"Failed",
+         {"00", "1A", "2B", "3C", "4D", "5E"},
+         false,
+         {},
+         AssignmentOutcome::Failed,
+         {"box Seting Failed !", "enable Set"}},
+    };
+    for (const auto& c : cases) {
+        Dialog d;
+        d.dlg.OnInitDialog();
+        d.window.clearChecked = false;
+        d.window.octets = c.octets;
+        d.window.ipBlank = c.ipBlank;
+        d.window.ip = {192, 0, 2, 77};
+        d.services.probes = c.probes;
+        d.window.events.clear();
+        EXPECT_EQ(d.dlg.OnSet(), c.expected) << c.name;
+        std::vector<std::string> events;
+        for (const std::string& event : d.window.events) {
+            if (event.rfind("line ", 0) != 0) {
+                events.push_back(event);
+            }
+        }
+        ASSERT_FALSE(events.empty()) << c.name;
+        EXPECT_EQ(events.front(), "disable Set") << c.name;
+        EXPECT_EQ(std::vector(events.begin() + 1, events.end()), c.events) << c.name;
+    }
+}
+
+// With the box checked the fields are emptied as the COMPLETE block is shown, before the try's
+// entries are removed.
+TEST(AssignDlgSet, ClearAfterSetEmptiesTheFieldsBeforeTheIpControl) {
+    Dialog d;
+    d.dlg.OnInitDialog();
+    d.Type({192, 0, 2, 77});
+    d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    d.window.events.clear();
+    d.dlg.OnSet();
+    const auto ipLine =
+        std::find(d.window.events.begin(), d.window.events.end(), "line         IP: 192.0.2.77");
+    ASSERT_NE(ipLine, d.window.events.end());
+    EXPECT_THAT(std::vector(ipLine + 1, ipLine + 9),
+                ElementsAre("octet 0 = ''", "octet 1 = ''", "octet 2 = ''", "octet 3 = ''",
+                            "octet 4 = ''", "octet 5 = ''", "focus 1016", "clear ip"));
+}
+
 TEST(AssignDlgSet, UncheckedBoxKeepsTheFields) {
     Dialog d;
     d.dlg.OnInitDialog();
@@ -577,9 +656,7 @@ TEST(AssignDlgAdapters, AfterStartUpFoundNoAdapterTheFirstOneMakesItReady) {
 TEST(AssignDlgAdapters, AChangeDuringARunAppliesAfterIt) {
     Dialog d;
     d.dlg.OnInitDialog();
-    d.window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
-    d.window.ipBlank = false;
-    d.window.ip = {192, 0, 2, 50};
+    d.Type({192, 0, 2, 50});
     d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     bool duringRun = true;
     d.services.onPing = [&] {

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "net/address_text.h"
+
+#include <string>
+
+// What the engine reports while a session starts and an assignment runs, as values: every
+// front end shows them its own way (the window's status list, quillon-cli's lines, the batch's
+// live view and JSON), and one formatter (status_text.h) words them.
+enum class ProgressKind {
+    // Start-up.
+    HostNameUnreadable, // the host name cannot be read: nothing can be done
+    ToolMissing,        // `text`: the tool locator's line for a missing tool
+    AdaptersLeftOut,    // `text`: no adapter qualifies; why each interface was left out
+    NotAvailable,       // an address or a tool is missing
+    StartUpFailed,      // the end of a start-up that is not ready
+    JournalUnavailable, // `text`: why no record of runs can be kept (said after Ready)
+    Ready,              // start-up found the tools and an adapter
+    StartUpWarning,     // `text`: what will not work for this user and how to mend it
+    LeftoversUndone,    // `target`: an interrupted run's ARP entry and route were removed
+    // A note of the journal dropped as one that can never apply, before the leftovers.
+    RecordNotARecord,      // `text`: the file, which holds no record of this program's
+    RecordOfEarlierBoot,   // `text`: the note's target; made before the computer last started
+    RecordWithNothingLeft, // `text`: the note's target; nothing of its try is in the tables
+
+    // An assignment, in the order they come.
+    AddressRefused,   // `target` no device can hold; `text`: why
+    AnotherRun,       // another run on this computer is setting `target`; nothing was changed
+    LockUnavailable,  // whether another run is setting `target` cannot be told; `text`: why
+    Checking,         // the existence check of `target` begins
+    ToolCannotRun,    // `text`: the tool ("arp", "route") that could not be run at all
+    ToolProblem,      // `text`: the tool; `detail`: what went wrong, in the tool's words
+    Stopped,          // a request to end the program came during the check
+    EchoesNotAllowed, // the check could not send its echoes: not allowed
+    StackFailed,      // the check could not send its echoes: the sockets layer failed
+    AlreadySet,       // `mac` already answers at `target`
+    HolderSeenByArp,  // `mac` answers ARP for `target` but not echo requests
+    AddressInUse,     // something answers at `target`
+    TryingAdapter,    // a try through `adapter` begins
+    Assigning,        // its ARP entry and host route are being added
+    TryUnrecorded,    // `text`: why the try's note could not go to the journal
+    Verifying,        // its echoes are being sent
+    Complete,         // `mac` answered at `target` through the try's adapter
+    TryFailed,        // the try had no answer
+    Confirmed,        // after COMPLETE: the device answers at `target` on its own
+    Conflict,         // after COMPLETE: `mac`, another host, answers at `target`
+    NotConfirmed,     // after COMPLETE: the device answered only through the static entry
+    Failed,           // no adapter's try had an answer
+};
+
+// One step of a start-up or an assignment. Only the fields the kind names are set.
+struct ProgressEvent {
+    ProgressKind kind = ProgressKind::Ready;
+    Ipv4 target = 0;
+    Ipv4 adapter = 0;
+    MacAddress mac{};
+    std::string text;
+    std::string detail;
+};
+
+// Where the events go, in order, each as it happens; called on the thread that runs the step.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void OnProgress(const ProgressEvent& event) = 0;
+};
+
+// The run ended because of the wanted address: a window puts the focus on it after showing
+// the event.
+bool BlamesTheAddress(ProgressKind kind);
+// The device holds the wanted address now: a window that clears its fields after a Set clears
+// them after showing the event.
+bool SetsTheDevice(ProgressKind kind);
