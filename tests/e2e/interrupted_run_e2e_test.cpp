@@ -104,11 +104,7 @@ TEST(InterruptedRunEndToEnd, RecordOfARunningProcessIsLeftAlone) {
         "other=192.0.2.60\n"
         "sleep 60 & holder=$!\n"
         "started=$(cut -d ' ' -f 22 /proc/$holder/stat)\n"
-        // A journal of this lab's own (ip netns exec gives the script a mount namespace), so
-        // that no other test's run reads the record while it is being written.
-        "mkdir -p -m 0700 /run/quillon\n"
-        "mount -t tmpfs -o mode=0700 quillon-journal /run/quillon\n"
-        // This namespace as the journal names it.
+        // This namespace as the journal names it; the lab's /run/quillon is its own.
         "network=$(\"$5\")\n"
         "printf 'quillon run record 2\\npid %s\\nstarted %s\\nnetwork %s\\ntarget %s\\n"
         "adapter 192.0.2.1\\nmac 02-51-00-00-00-09\\ninterface %s\\n' $holder $started "

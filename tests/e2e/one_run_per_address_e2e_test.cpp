@@ -86,12 +86,9 @@ TEST(OneRunPerAddressEndToEnd, ASecondRunForTheAddressChangesNothing) {
 TEST(JournalEndToEnd, RecordsThatCanNeverApplyChangeNothing) {
     QUILLON_REQUIRE_NETNS();
     TempDir notes;
-    // A journal of this lab's own: the run's mount namespace (ip netns exec makes one) gets a
-    // fresh /run/quillon, so that no other test's run reads these records.
+    // The lab's /run/quillon is its own: no other test's run reads these records.
     const std::string script =
         "set -e\n"
-        "mkdir -p -m 0700 /run/quillon\n"
-        "mount -t tmpfs -o mode=0700 quillon-journal /run/quillon\n"
         "here=$(\"$5\")\n"
         "ns=quillon-gone-$$\n"
         "ip netns add $ns\n"
