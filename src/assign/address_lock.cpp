@@ -45,6 +45,7 @@ void AddressLock::Release() {
 }
 
 LockResult AddressLock::TakeInProcess(const std::string& key, AddressLock& lock) {
+    lock.Release();
     const std::lock_guard guard(g_heldMutex);
     if (!g_held.insert(key).second) {
         return LockResult::HeldElsewhere;

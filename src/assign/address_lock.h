@@ -33,10 +33,11 @@ public:
     // elsewhere. With no directory, the lock keeps out the runs of this process only.
     static LockResult Take(const std::string& directory, const std::string& key, AddressLock& lock,
                            std::string& error);
+    // The same among the runs of this process alone, on every platform.
+    static LockResult TakeInProcess(const std::string& key, AddressLock& lock);
 
 private:
     static constexpr long long kNone = -1;
-    static LockResult TakeInProcess(const std::string& key, AddressLock& lock);
     void ReleaseHandle();
 
     long long m_handle = kNone;    // the platform's handle of the held lock

@@ -162,8 +162,9 @@ LockResult FakeSystemServices::LockAddress(const std::string& target, AddressLoc
             return LockResult::Failed;
         }
     }
-    // This process's own lock, so that the runs of a batch keep apart as they do on a computer.
-    return AddressLock::Take({}, target, lock, problem);
+    // This process's own lock, so that the runs of a batch keep apart as they do on a computer,
+    // and tests running side by side do not.
+    return AddressLock::TakeInProcess(target, lock);
 }
 
 bool FakeSystemServices::OpenJournal(std::string& problem) {
