@@ -269,5 +269,12 @@ export QUILLON_LAB_DEVICE_MACS="${device_macs[*]}"
 export QUILLON_LAB_TARGETS="${targets[*]}"
 export QUILLON_LAB_BATCH=$batch_list
 status=0
-ip netns exec "$computer_ns" "$@" || status=$?
+# The computer gets a /run/quillon of its own (ip netns exec gives the command a mount namespace
+# of its own): root's journal and locks there are the lab's alone, and no run elsewhere on this
+# machine reads or judges its records, nor the lab's runs theirs.
+mkdir -p /run/quillon
+# shellcheck disable=SC2016
+ip netns exec "$computer_ns" sh -c \
+    'mount -t tmpfs -o mode=0700,size=1m quillon-lab /run/quillon && exec "$@"' sh "$@" ||
+    status=$?
 exit "$status"

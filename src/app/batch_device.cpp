@@ -20,6 +20,8 @@ BatchOutcome OutcomeOf(AssignmentOutcome outcome) {
         return BatchOutcome::EchoesUnavailable;
     case AssignmentOutcome::ToolsUnavailable:
         return BatchOutcome::ToolsUnavailable;
+    case AssignmentOutcome::AnotherRun:
+        return BatchOutcome::AnotherRun;
     case AssignmentOutcome::Stopped:
         // Stopped in its check, before it changed anything: as good as never started.
         return BatchOutcome::NotRun;

@@ -74,6 +74,8 @@ std::string_view OutcomeKey(BatchOutcome outcome) {
         return "echoes_unavailable";
     case BatchOutcome::ToolsUnavailable:
         return "tools_unavailable";
+    case BatchOutcome::AnotherRun:
+        return "another_run";
     case BatchOutcome::NotStarted:
         return "not_started";
     case BatchOutcome::NotRun:
@@ -97,6 +99,8 @@ std::string OutcomeText(const BatchDeviceState& state) {
         return "failed: echoes unavailable";
     case BatchOutcome::ToolsUnavailable:
         return "failed: the ARP or route tool could not be run";
+    case BatchOutcome::AnotherRun:
+        return "failed: another run is setting the address";
     case BatchOutcome::NotStarted:
         // The run said why in a box.
         return "failed: " + (state.warnings.empty() ? "not started" : state.warnings.front());

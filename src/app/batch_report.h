@@ -17,6 +17,7 @@ enum class BatchOutcome {
     AddressInUse,      // something already answered at the address
     EchoesUnavailable, // the network stack could not send echoes
     ToolsUnavailable,  // the ARP or the route tool could not be run
+    AnotherRun,        // another run on this computer was setting the address; nothing changed
     NotStarted,        // the run refused the device's MAC or address
     NotRun,            // the batch was interrupted before the device's run or during its check
 };

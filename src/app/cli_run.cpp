@@ -21,6 +21,7 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     case AssignmentOutcome::AddressInUse:
     case AssignmentOutcome::EchoesUnavailable:
     case AssignmentOutcome::ToolsUnavailable:
+    case AssignmentOutcome::AnotherRun:
     // The command line's check lets neither of these through; should one come, nothing was
     // assigned.
     case AssignmentOutcome::InvalidMac:

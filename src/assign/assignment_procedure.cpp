@@ -1,5 +1,6 @@
 #include "assign/assignment_procedure.h"
 
+#include "assign/address_lock.h"
 #include "assign/deferred_termination.h"
 #include "assign/progress.h"
 #include "assign/system_services.h"
@@ -32,6 +33,49 @@ void ReportMac(ProgressSink& progress, ProgressKind kind, Ipv4 target, const Mac
     event.target = target;
     event.mac = mac;
     progress.OnProgress(event);
+}
+
+// The event for a note of the journal dropped as one that can never apply.
+ProgressKind DroppedKind(DroppedRecord::Reason reason) {
+    switch (reason) {
+    case DroppedRecord::Reason::NotARecord:
+        return ProgressKind::RecordNotARecord;
+    case DroppedRecord::Reason::EarlierBoot:
+        return ProgressKind::RecordOfEarlierBoot;
+    case DroppedRecord::Reason::NothingLeft:
+        break;
+    }
+    return ProgressKind::RecordWithNothingLeft;
+}
+
+// Reports a step that says something in `text`; nothing when there is nothing to say.
+void ReportText(ProgressSink& progress, ProgressKind kind, Ipv4 target, const std::string& text) {
+    if (!text.empty()) {
+        ProgressEvent event;
+        event.kind = kind;
+        event.target = target;
+        event.text = text;
+        progress.OnProgress(event);
+    }
+}
+
+// Takes the lock of `address` for the whole run, so that no other run on this computer, of
+// any process or user, checks or sets that address meanwhile; false when another run holds it
+// or it cannot be taken, and the run then ends with nothing changed.
+bool LockTarget(ProgressSink& progress, SystemServices& system, Ipv4 address, AddressLock& lock) {
+    std::string problem;
+    switch (system.LockAddress(FormatIpv4(address), lock, problem)) {
+    case LockResult::Taken:
+        return true;
+    case LockResult::HeldElsewhere:
+        Report(progress, ProgressKind::AnotherRun, address);
+        break;
+    case LockResult::Failed:
+        ReportText(progress, ProgressKind::LockUnavailable, address,
+                   problem.empty() ? std::string("unknown") : problem);
+        break;
+    }
+    return false;
 }
 
 // A tool that cannot be run is reported (a box, as before); either way, what went wrong is
@@ -175,7 +219,7 @@ bool TryAdapters(ProgressSink& progress, SystemServices& system, const Assignmen
     for (const Ipv4 adapterAddress : request.adapters) {
         const std::string adapter = FormatIpv4(adapterAddress);
         result.adapter = adapterAddress;
-        system.RecordTry(target, adapter);
+        const std::string unrecorded = system.RecordTry(target, adapter, mac);
         const ToolRun arp = RunArp(progress, system, mac, target, adapter, true);
         const ToolRun route = RunRoute(progress, system, target, adapter, true);
         ProgressEvent trying;
@@ -185,6 +229,7 @@ bool TryAdapters(ProgressSink& progress, SystemServices& system, const Assignmen
         progress.OnProgress(trying);
         Report(progress, ProgressKind::Assigning, request.target);
         // Under the step they belong to, so that a failed try is never left unexplained.
+        ReportText(progress, ProgressKind::TryUnrecorded, request.target, unrecorded);
         ReportToolProblem(progress, "arp", arp);
         ReportToolProblem(progress, "route", route);
         Report(progress, ProgressKind::Verifying, request.target);
@@ -222,6 +267,10 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     }
 
     UndoInterruptedRuns(system, progress);
+    AddressLock lock; // held until the run is over, clean-up and confirmation included
+    if (!LockTarget(progress, system, address, lock)) {
+        return AssignmentOutcome::AnotherRun;
+    }
     Report(progress, ProgressKind::Checking, address);
     // Nothing has been added yet: a tool that cannot be run now would fail every later step
     // the same way, each time with its box, so the run stops here.
@@ -294,8 +343,22 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
 
 std::vector<Ipv4> UndoInterruptedRuns(SystemServices& system, ProgressSink& progress) {
     const std::lock_guard lock(g_undoing);
+    std::vector<DroppedRecord> dropped;
+    const std::vector<std::string> targets = system.InterruptedRunTargets(dropped);
+    for (const DroppedRecord& record : dropped) {
+        ProgressEvent event;
+        event.kind = DroppedKind(record.reason);
+        event.text = record.name;
+        progress.OnProgress(event);
+    }
     std::vector<Ipv4> undone;
-    for (const std::string& target : system.InterruptedRunTargets()) {
+    for (const std::string& target : targets) {
+        // A run that holds the address now (it may have begun since the journal was read) owns
+        // what is there; the notes stay for a later start.
+        AddressLock held;
+        if (std::string ignored; system.LockAddress(target, held, ignored) != LockResult::Taken) {
+            continue;
+        }
         // The same order as a try's own clean-up: the route first, then the ARP entry.
         if (!RemoveTryConfiguration(progress, system, target)) {
             continue; // the notes stay for the next start

@@ -21,6 +21,8 @@ enum class AssignmentOutcome {
     EchoesUnavailable, // the first echo series could not be sent (sockets layer, permission)
     ToolsUnavailable,  // the ARP or the route tool could not be run before any try
     Stopped,           // a request to end the program came during the existence check
+    AnotherRun,        // another run on this computer is setting the address (or that could not
+                       // be ruled out); nothing was changed
 };
 
 // Whether the device, after a COMPLETE, answers at the address on its own once the static
@@ -57,9 +59,10 @@ struct AssignmentResult {
 AssignmentResult RunAssignment(const AssignmentRequest& request, SystemServices& system,
                                std::span<const LocalSubnet> ownSubnets, ProgressSink& progress);
 
-// Undoes what runs killed during a try left (see SystemServices::OpenJournal): for each target,
-// deletes the host route, then the ARP entry, and reports LeftoversUndone. Start-up calls it,
-// and every run before it changes anything. Returns the targets undone.
+// Undoes what runs killed during a try left (see SystemServices::OpenJournal): for each target
+// no other run holds, deletes the host route, then the ARP entry, and reports LeftoversUndone;
+// reports each note dropped as one that can never apply. Start-up calls it, and every run
+// before it changes anything. Returns the targets undone.
 std::vector<Ipv4> UndoInterruptedRuns(SystemServices& system, ProgressSink& progress);
 
 // Number of echoes in each probe series.

@@ -1,6 +1,7 @@
 #include "assign/assignment_session.h"
 
 #include "assign/progress.h"
+#include "assign/status_text.h"
 #include "assign/system_services.h"
 #include "base/status_sink.h"
 
@@ -105,15 +106,23 @@ bool AssignmentSession::BecomeReady(ProgressSink& progress) {
 
 void AssignmentSession::Finish(ProgressSink& progress) {
     // Before anything else, what a run killed during a try left is removed.
-    if (std::string problem; !m_system.OpenJournal(problem) && !problem.empty()) {
-        Report(progress, ProgressKind::JournalUnavailable, problem);
-    }
+    std::string journalProblem;
+    const bool journalKept = m_system.OpenJournal(journalProblem);
     m_readiness.undone = UndoInterruptedRuns(m_system, progress);
     Report(progress, ProgressKind::Ready);
-    // Runs may go ahead: these say what a run will meet and how to mend it beforehand.
-    m_readiness.warnings = m_system.WhatWillNotWork();
-    for (const std::string& warning : m_readiness.warnings) {
+    // Runs may go ahead: these say what a run will meet and how to mend it beforehand, first
+    // that a killed run's entries would stay.
+    m_readiness.warnings.clear();
+    if (!journalKept) {
+        ProgressEvent noJournal;
+        noJournal.kind = ProgressKind::JournalUnavailable;
+        noJournal.text = journalProblem.empty() ? "no place for it" : journalProblem;
+        progress.OnProgress(noJournal);
+        m_readiness.warnings = FormatProgress(noJournal).lines;
+    }
+    for (std::string& warning : m_system.WhatWillNotWork()) {
         Report(progress, ProgressKind::StartUpWarning, warning);
+        m_readiness.warnings.push_back(std::move(warning));
     }
 }
 

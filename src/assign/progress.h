@@ -14,13 +14,19 @@ enum class ProgressKind {
     AdaptersLeftOut,    // `text`: no adapter qualifies; why each interface was left out
     NotAvailable,       // an address or a tool is missing
     StartUpFailed,      // the end of a start-up that is not ready
-    JournalUnavailable, // `text`: why no record of runs can be kept
+    JournalUnavailable, // `text`: why no record of runs can be kept (said after Ready)
     Ready,              // start-up found the tools and an adapter
     StartUpWarning,     // `text`: what will not work for this user and how to mend it
     LeftoversUndone,    // `target`: an interrupted run's ARP entry and route were removed
+    // A note of the journal dropped as one that can never apply, before the leftovers.
+    RecordNotARecord,      // `text`: the file, which holds no record of this program's
+    RecordOfEarlierBoot,   // `text`: the note's target; made before the computer last started
+    RecordWithNothingLeft, // `text`: the note's target; nothing of its try is in the tables
 
     // An assignment, in the order they come.
     AddressRefused,   // `target` no device can hold; `text`: why
+    AnotherRun,       // another run on this computer is setting `target`; nothing was changed
+    LockUnavailable,  // whether another run is setting `target` cannot be told; `text`: why
     Checking,         // the existence check of `target` begins
     ToolCannotRun,    // `text`: the tool ("arp", "route") that could not be run at all
     ToolProblem,      // `text`: the tool; `detail`: what went wrong, in the tool's words
@@ -32,6 +38,7 @@ enum class ProgressKind {
     AddressInUse,     // something answers at `target`
     TryingAdapter,    // a try through `adapter` begins
     Assigning,        // its ARP entry and host route are being added
+    TryUnrecorded,    // `text`: why the try's note could not go to the journal
     Verifying,        // its echoes are being sent
     Complete,         // `mac` answered at `target` through the try's adapter
     TryFailed,        // the try had no answer

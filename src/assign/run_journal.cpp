@@ -1,5 +1,6 @@
 #include "assign/run_journal.h"
 
+#include "assign/mac_address.h"
 #include "net/address_text.h"
 
 #include <algorithm>
@@ -9,7 +10,10 @@
 
 namespace {
 
-constexpr std::string_view kFirstLine = "quillon run record 1";
+// Records of the first form named the network namespace by its inode number, which the kernel
+// hands out again; they are not records of this form, and are dropped as such.
+constexpr std::string_view kFirstLine = "quillon run record 2";
+constexpr std::size_t kFieldCount = 7;
 
 template <typename Number> std::optional<Number> ParseDecimal(std::string_view text) {
     Number value{};
@@ -29,6 +33,8 @@ std::string FormatRunRecord(const RunRecord& record) {
     text += "\nnetwork " + record.network;
     text += "\ntarget " + record.target;
     text += "\nadapter " + record.adapter;
+    text += "\nmac " + record.mac;
+    text += "\ninterface " + std::to_string(record.interfaceIndex);
     return text + "\n";
 }
 
@@ -51,53 +57,111 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text) {
             return std::nullopt;
         }
     }
-    if (fields.size() != 5 || !fields.contains("pid") || !fields.contains("started") ||
-        !fields.contains("network") || !fields.contains("target") || !fields.contains("adapter")) {
+    for (const std::string_view name :
+         {"pid", "started", "network", "target", "adapter", "mac", "interface"}) {
+        if (!fields.contains(name)) {
+            return std::nullopt;
+        }
+    }
+    if (fields.size() != kFieldCount) {
         return std::nullopt;
     }
     const auto pid = ParseDecimal<std::int64_t>(fields["pid"]);
     const auto started = ParseDecimal<std::uint64_t>(fields["started"]);
-    if (!pid || *pid <= 0 || !started || !ParseIpv4(fields["target"]) ||
-        !ParseIpv4(fields["adapter"])) {
+    const auto interfaceIndex = ParseDecimal<unsigned>(fields["interface"]);
+    if (!pid || *pid <= 0 || !started || !interfaceIndex || !ParseIpv4(fields["target"]) ||
+        !ParseIpv4(fields["adapter"]) || !IsValidMac(fields["mac"])) {
         return std::nullopt;
     }
-    return RunRecord{std::string(fields["target"]),
-                     std::string(fields["adapter"]),
-                     {*pid, *started},
-                     std::string(fields["network"])};
+    return RunRecord{
+        std::string(fields["target"]),  std::string(fields["adapter"]), {*pid, *started},
+        std::string(fields["network"]), std::string(fields["mac"]),     *interfaceIndex};
+}
+
+std::optional<RunJournal> RunJournal::OpenForThisProcess(std::string& error) {
+    const std::string directory = DefaultJournalDirectory();
+    std::string firstError;
+    if (!directory.empty()) {
+        if (std::optional<RunJournal> journal = Open(directory, firstError)) {
+            return journal;
+        }
+    }
+    const std::string fallback = FallbackJournalDirectory();
+    if (fallback.empty() || fallback == directory) {
+        error = directory.empty() ? "no directory to keep it in" : firstError;
+        return std::nullopt;
+    }
+    std::optional<RunJournal> journal = Open(fallback, error);
+    if (!journal && !firstError.empty()) {
+        error = firstError + "; " + error;
+    }
+    return journal;
 }
 
 namespace {
 
 // A record of a process that has ended, made in this process's network stack.
-bool LeftByEndedRun(const RunRecord& record, const std::string& network) {
-    return record.network == network && !IsProcessRunning(record.process);
+bool LeftByEndedRun(const RunRecord& record, const std::optional<std::string>& network) {
+    return network && record.network == *network && !IsProcessRunning(record.process);
 }
 
 } // namespace
 
-std::vector<std::string> RunJournal::TargetsLeftByEndedRuns() const {
-    const std::string network = CurrentNetworkStack();
-    std::vector<std::string> left;
-    std::vector<std::string> inUse;
-    for (const RunRecord& record : Records()) {
-        if (record.network == network) {
-            (IsProcessRunning(record.process) ? inUse : left).push_back(record.target);
+JournalReview RunJournal::Review(
+    const std::function<std::optional<LeftInTables>(const RunRecord&)>& leftIn) const {
+    JournalReview review;
+    std::vector<std::string> junk;
+    const std::vector<RunRecord> records = Records(&junk);
+    for (const std::string& name : junk) {
+        if (std::string ignored; RemoveFile(name, ignored)) {
+            review.dropped.push_back({DroppedRecord::Reason::NotARecord, name});
         }
     }
-    std::sort(left.begin(), left.end());
-    left.erase(std::unique(left.begin(), left.end()), left.end());
-    std::erase_if(left, [&](const std::string& target) {
+    const std::optional<std::string> network = CurrentNetworkStack();
+    const std::string boot = CurrentBoot();
+    const auto here = [&](const RunRecord& record) {
+        return network && record.network == *network;
+    };
+    // What a running process is trying is in use: the tables hold its try, not the ended one's.
+    std::vector<std::string> inUse;
+    for (const RunRecord& record : records) {
+        if (here(record) && IsProcessRunning(record.process)) {
+            inUse.push_back(record.target);
+        }
+    }
+    const auto used = [&](const std::string& target) {
         return std::find(inUse.begin(), inUse.end(), target) != inUse.end();
-    });
-    return left;
+    };
+    for (const RunRecord& record : records) {
+        DroppedRecord::Reason drop{};
+        if (BootOf(record.network) != boot) {
+            // Whatever it added went with the restart.
+            drop = DroppedRecord::Reason::EarlierBoot;
+        } else if (!here(record) || used(record.target)) {
+            continue; // another network namespace's, for the runs there, or one in use
+        } else if (const std::optional<LeftInTables> left = leftIn(record); !left) {
+            continue; // the tables cannot be read now: a later start judges it
+        } else if (left->entry || left->route) {
+            review.targets.push_back(record.target);
+            continue;
+        } else {
+            drop = DroppedRecord::Reason::NothingLeft;
+        }
+        if (std::string ignored; Remove(record.process, record.target, ignored)) {
+            review.dropped.push_back({drop, record.target});
+        }
+    }
+    std::sort(review.targets.begin(), review.targets.end());
+    review.targets.erase(std::unique(review.targets.begin(), review.targets.end()),
+                         review.targets.end());
+    return review;
 }
 
 void RunJournal::ForgetEndedRunsFor(const std::string& target) const {
-    const std::string network = CurrentNetworkStack();
+    const std::optional<std::string> network = CurrentNetworkStack();
     for (const RunRecord& record : Records()) {
         if (record.target == target && LeftByEndedRun(record, network)) {
-            std::string ignored; // a record that stays only makes a later start delete again
+            std::string ignored; // a record that stays only makes a later start look again
             Remove(record.process, record.target, ignored);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,14 +16,16 @@ struct ProcessStamp {
     bool operator==(const ProcessStamp&) const = default;
 };
 
-// What a try is about to add to the computer's tables: the ARP entry and host route for
-// `target` through the adapter address `adapter`, by `process`, in the network stack
-// `network`.
+// What a try is about to add to the computer's tables: the ARP entry `target` -> `mac` on the
+// interface `interfaceIndex` and the host route for `target` through it (the interface holding
+// the adapter address `adapter`), by `process`, in the network stack `network`.
 struct RunRecord {
     std::string target;
     std::string adapter;
     ProcessStamp process;
     std::string network;
+    std::string mac;             // hardware-address text
+    unsigned interfaceIndex = 0; // the system's number of the interface; 0 when not known
 
     bool operator==(const RunRecord&) const = default;
 };
@@ -38,8 +41,15 @@ ProcessStamp CurrentProcess();
 bool IsProcessRunning(const ProcessStamp& process);
 
 // The network stack this process changes, where the platform has several (network namespaces):
-// a record is undone only in the stack its entries were added to. Empty where there is one.
-std::string CurrentNetworkStack();
+// a record is undone only in the stack its entries were added to. The name is one the system
+// never gives again while it runs (on Linux the namespace's cookie), after the boot it belongs
+// to (`BootOf` gives it back), so that no later stack, not even after a restart, is taken for
+// it. Empty where there is one stack; nothing when the system cannot name it.
+std::optional<std::string> CurrentNetworkStack();
+// The boot a network stack's name belongs to; empty where the platform has one stack.
+std::string_view BootOf(std::string_view network);
+// The name of this boot of the computer; empty where the platform has one stack.
+std::string CurrentBoot();
 
 // The journal directory for a privileged process or for a user whose own directory for state
 // that goes with the session is `userDirectory` (the runtime directory; on Windows the local
@@ -47,6 +57,43 @@ std::string CurrentNetworkStack();
 std::string JournalDirectoryFor(bool privileged, const char* userDirectory);
 // The same for this process.
 std::string DefaultJournalDirectory();
+// Where a user without a runtime directory (a cron job, a shell from su) keeps the journal: a
+// directory of their own under their home, which outlives the boot, so records of an earlier
+// boot are passed over there. Empty where the platform needs none.
+std::string FallbackJournalDirectory();
+// The same for a user whose home is `home`, making the directories above it that are missing.
+std::string FallbackJournalDirectoryUnder(const std::string& home);
+
+// What of a record's try is still in the tables.
+struct LeftInTables {
+    bool entry = false; // the marked static entry target -> mac on the recorded interface
+    bool route = false; // the marked host route to target through the recorded interface
+
+    bool operator==(const LeftInTables&) const = default;
+};
+
+// A record dropped as one that can never apply, and why.
+struct DroppedRecord {
+    enum class Reason {
+        NotARecord,  // `name`: the file, which holds no record of this program's
+        EarlierBoot, // `name`: the target; made before the computer last started
+        NothingLeft, // `name`: the target; no entry or route of it is in the tables
+    };
+    Reason reason = Reason::NotARecord;
+    std::string name;
+
+    bool operator==(const DroppedRecord&) const = default;
+};
+
+// What a look at the journal found.
+struct JournalReview {
+    // The targets that processes no longer running left entries for in this network stack,
+    // each once, in order; none that a running process is trying right now.
+    std::vector<std::string> targets;
+    // Each record dropped because it can never be applied: not a record, made in an earlier
+    // boot, or naming entries that are no longer in the tables.
+    std::vector<DroppedRecord> dropped;
+};
 
 // A directory of one record file per try in flight, named by its process and its target: a
 // batch has several tries of one process in flight at once, each for another address. Records
@@ -57,6 +104,9 @@ public:
     // Opens `directory`, creating it for this user alone. Nothing, with `error` saying why, when
     // it cannot be made, is not a directory of this user, or others may write to it.
     static std::optional<RunJournal> Open(const std::string& directory, std::string& error);
+    // Opens this process's journal: in DefaultJournalDirectory, or where that is missing or
+    // cannot be used (no runtime directory, another user's), in FallbackJournalDirectory.
+    static std::optional<RunJournal> OpenForThisProcess(std::string& error);
 
     const std::string& Directory() const { return m_directory; }
 
@@ -65,14 +115,18 @@ public:
     bool Write(const RunRecord& record, std::string& error) const;
     // Removes the record of `process` for `target`; one that is not there counts as removed.
     bool Remove(const ProcessStamp& process, const std::string& target, std::string& error) const;
-    // Every record that can be read; files that are not records are passed over.
-    std::vector<RunRecord> Records() const;
+    // Every record that can be read; files that are not records are passed over, and their
+    // names put in `junk` when it is given.
+    std::vector<RunRecord> Records(std::vector<std::string>* junk = nullptr) const;
+    // Removes the file `name` of this journal (one Records named junk).
+    bool RemoveFile(const std::string& name, std::string& error) const;
 
-    // The targets that processes no longer running left entries for in this process's network
-    // stack, each once, in order. Records of another network stack (another network namespace)
-    // name entries this process's tools cannot reach, and are passed over; so are targets that
-    // a running process (this one included) is trying right now, whose entries are in use.
-    std::vector<std::string> TargetsLeftByEndedRuns() const;
+    // Which ended runs left entries still to remove (judged by `leftIn`, FindLeftInTables on
+    // the computer), and drops what can never apply, naming each. Records of another network
+    // stack of this boot are left to the runs there.
+    JournalReview
+    Review(const std::function<std::optional<LeftInTables>(const RunRecord&)>& leftIn) const;
+
     // Removes the records of processes no longer running for `target`.
     void ForgetEndedRunsFor(const std::string& target) const;
 

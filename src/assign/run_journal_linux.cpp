@@ -5,8 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <pwd.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -66,11 +70,55 @@ bool IsProcessRunning(const ProcessStamp& process) {
     return process.started == 0 || state->started == process.started;
 }
 
-std::string CurrentNetworkStack() {
-    // The namespace's identity as the kernel names it, e.g. "net:[4026531840]".
-    char link[64] = {};
-    const ssize_t length = readlink("/proc/self/ns/net", link, sizeof link - 1);
-    return length > 0 ? std::string(link, static_cast<std::size_t>(length)) : std::string();
+namespace {
+
+// The kernel's name for the network namespace of a socket, which it never gives to another
+// namespace while it runs. Linux 5.14 and later; an older kernel cannot name it.
+#ifndef SO_NETNS_COOKIE
+#define SO_NETNS_COOKIE 71
+#endif
+
+std::optional<std::uint64_t> NetworkNamespaceCookie() {
+    // Any socket belongs to the namespace of the process that makes it.
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::uint64_t cookie = 0;
+    socklen_t length = sizeof cookie;
+    const bool named = getsockopt(fd, SOL_SOCKET, SO_NETNS_COOKIE, &cookie, &length) == 0 &&
+                       length == sizeof cookie;
+    close(fd);
+    if (!named) {
+        return std::nullopt;
+    }
+    return cookie;
+}
+
+} // namespace
+
+std::optional<std::string> CurrentNetworkStack() {
+    const std::string boot = CurrentBoot();
+    const std::optional<std::uint64_t> cookie = NetworkNamespaceCookie();
+    if (boot.empty() || !cookie) {
+        return std::nullopt;
+    }
+    return boot + "/" + std::to_string(*cookie);
+}
+
+std::string_view BootOf(std::string_view network) {
+    return network.substr(0, network.find('/'));
+}
+
+std::string CurrentBoot() {
+    // A random UUID the kernel draws at each boot.
+    std::ifstream file("/proc/sys/kernel/random/boot_id");
+    std::string boot;
+    if (!std::getline(file, boot) || boot.size() != 36 ||
+        boot.find_first_not_of("0123456789abcdef-") != std::string::npos) {
+        return {};
+    }
+    return boot;
 }
 
 std::string JournalDirectoryFor(bool privileged, const char* userDirectory) {
@@ -86,4 +134,28 @@ std::string JournalDirectoryFor(bool privileged, const char* userDirectory) {
 
 std::string DefaultJournalDirectory() {
     return JournalDirectoryFor(geteuid() == 0, std::getenv("XDG_RUNTIME_DIR"));
+}
+
+std::string FallbackJournalDirectory() {
+    // The home the system gives the user, not $HOME, which su and sudo may leave another's.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        return {};
+    }
+    return FallbackJournalDirectoryUnder(found->pw_dir);
+}
+
+std::string FallbackJournalDirectoryUnder(const std::string& home) {
+    // Where the XDG layout keeps state that outlives a session; made for the user alone where
+    // it is missing. RunJournal::Open checks the last part.
+    for (const char* part : {"/.local", "/.local/state"}) {
+        if (mkdir((home + part).c_str(), 0700) != 0 && errno != EEXIST) {
+            return {};
+        }
+    }
+    return home + "/.local/state/quillon";
 }

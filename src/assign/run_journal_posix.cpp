@@ -80,6 +80,25 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     return text;
 }
 
+// Whether a record the size of a real one can be written and synced in `directory`, by writing
+// one under a name no reader takes for a record.
+bool CanKeepRecords(const std::string& directory, std::string& error) {
+    const std::string probe = directory + "/.probe-" + std::to_string(getpid());
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = Failure(directory, errno);
+        return false;
+    }
+    const bool written = WriteAll(fd, std::string(256, '\n')) && fsync(fd) == 0;
+    const int writeError = errno;
+    close(fd);
+    unlink(probe.c_str());
+    if (!written) {
+        error = Failure(directory, writeError);
+    }
+    return written;
+}
+
 } // namespace
 
 std::optional<RunJournal> RunJournal::Open(const std::string& directory, std::string& error) {
@@ -108,6 +127,10 @@ std::optional<RunJournal> RunJournal::Open(const std::string& directory, std::st
     }
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         error = directory + " may be written by other users";
+        return std::nullopt;
+    }
+    // A read-only or full directory takes no record: found now, not when a run is killed.
+    if (!CanKeepRecords(directory, error)) {
         return std::nullopt;
     }
     return RunJournal(directory);
@@ -153,7 +176,20 @@ bool RunJournal::Remove(const ProcessStamp& process, const std::string& target,
     return SyncDirectory(m_directory, error);
 }
 
-std::vector<RunRecord> RunJournal::Records() const {
+bool RunJournal::RemoveFile(const std::string& name, std::string& error) const {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+        error = name + " is not a file of the journal";
+        return false;
+    }
+    const std::string path = m_directory + "/" + name;
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+        error = Failure(path, errno);
+        return false;
+    }
+    return SyncDirectory(m_directory, error);
+}
+
+std::vector<RunRecord> RunJournal::Records(std::vector<std::string>* junk) const {
     std::vector<RunRecord> records;
     DIR* dir = opendir(m_directory.c_str());
     if (dir == nullptr) {
@@ -165,14 +201,13 @@ std::vector<RunRecord> RunJournal::Records() const {
             continue;
         }
         const std::optional<std::string> text = ReadSmallFile(m_directory + "/" + entry->d_name);
-        if (!text) {
-            continue;
-        }
         // A record is filed under its own process id; one under another name was not written
         // here and is not trusted.
-        std::optional<RunRecord> record = ParseRunRecord(*text);
+        std::optional<RunRecord> record = text ? ParseRunRecord(*text) : std::nullopt;
         if (record && name == RecordName(record->process.pid, record->target)) {
             records.push_back(std::move(*record));
+        } else if (junk != nullptr) {
+            junk->emplace_back(name);
         }
     }
     closedir(dir);

@@ -49,6 +49,37 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     return text;
 }
 
+// Writes `text` to a new file at `path` (with `flags` beside the normal attribute) and flushes
+// it to the disk. 0, or the system's error.
+DWORD WriteFlushedFile(const std::wstring& path, std::string_view text, DWORD flags) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+        written == text.size() && FlushFileBuffers(file);
+    const DWORD writeError = ok ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(file);
+    return writeError;
+}
+
+// Whether a record the size of a real one can be written in `directory`, by writing one under
+// a name no reader takes for a record, gone again when it is closed.
+bool CanKeepRecords(const std::string& directory, std::string& error) {
+    const std::wstring probe =
+        WideFromUtf8(directory + "\\.probe-" + std::to_string(GetCurrentProcessId()));
+    if (const DWORD failure =
+            WriteFlushedFile(probe, std::string(256, '\n'), FILE_FLAG_DELETE_ON_CLOSE);
+        failure != ERROR_SUCCESS) {
+        error = Failure(directory, failure);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ProcessStamp CurrentProcess() {
@@ -72,7 +103,23 @@ bool IsProcessRunning(const ProcessStamp& process) {
     return active && (process.started == 0 || started == 0 || started == process.started);
 }
 
-std::string CurrentNetworkStack() {
+std::optional<std::string> CurrentNetworkStack() {
+    return std::string(); // one stack for the whole system
+}
+
+std::string_view BootOf(std::string_view /*network*/) {
+    return {};
+}
+
+std::string CurrentBoot() {
+    return {};
+}
+
+std::string FallbackJournalDirectory() {
+    return {}; // the local application data is always there
+}
+
+std::string FallbackJournalDirectoryUnder(const std::string& /*home*/) {
     return {};
 }
 
@@ -116,6 +163,10 @@ std::optional<RunJournal> RunJournal::Open(const std::string& directory, std::st
         error = directory + " is not a directory";
         return std::nullopt;
     }
+    // A read-only or full directory takes no record: found now, not when a run is killed.
+    if (!CanKeepRecords(directory, error)) {
+        return std::nullopt;
+    }
     return RunJournal(directory);
 }
 
@@ -124,22 +175,10 @@ bool RunJournal::Write(const RunRecord& record, std::string& error) const {
     const std::string temporary =
         m_directory + "\\." + RecordName(record.process.pid, record.target) + ".new";
     const std::wstring wideTemporary = WideFromUtf8(temporary);
-    const HANDLE file = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        error = Failure(temporary, GetLastError());
-        return false;
-    }
-    const std::string text = FormatRunRecord(record);
-    DWORD written = 0;
     // The record reaches the disk before its name does, so no name ever shows half a record.
-    const bool ok =
-        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-        written == text.size() && FlushFileBuffers(file);
-    const DWORD writeError = GetLastError();
-    CloseHandle(file);
-    if (!ok) {
-        error = Failure(temporary, writeError);
+    if (const DWORD failure = WriteFlushedFile(wideTemporary, FormatRunRecord(record), 0);
+        failure != ERROR_SUCCESS) {
+        error = Failure(temporary, failure);
         DeleteFileW(wideTemporary.c_str());
         return false;
     }
@@ -162,7 +201,21 @@ bool RunJournal::Remove(const ProcessStamp& process, const std::string& target,
     return true;
 }
 
-std::vector<RunRecord> RunJournal::Records() const {
+bool RunJournal::RemoveFile(const std::string& name, std::string& error) const {
+    if (name.empty() || name.find_first_of("\\/:") != std::string::npos || name == "." ||
+        name == "..") {
+        error = name + " is not a file of the journal";
+        return false;
+    }
+    const std::string path = m_directory + "\\" + name;
+    if (!DeleteFileW(WideFromUtf8(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        error = Failure(path, GetLastError());
+        return false;
+    }
+    return true;
+}
+
+std::vector<RunRecord> RunJournal::Records(std::vector<std::string>* junk) const {
     std::vector<RunRecord> records;
     WIN32_FIND_DATAW found{};
     const HANDLE search =
@@ -180,6 +233,8 @@ std::vector<RunRecord> RunJournal::Records() const {
         std::optional<RunRecord> record = text ? ParseRunRecord(*text) : std::nullopt;
         if (record && name == RecordName(record->process.pid, record->target)) {
             records.push_back(std::move(*record));
+        } else if (junk != nullptr) {
+            junk->push_back(name);
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);

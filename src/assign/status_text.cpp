@@ -1,5 +1,6 @@
 #include "assign/status_text.h"
 
+#include "base/shown_text.h"
 #include "base/string_table.h"
 #include "net/neighbour_table.h"
 
@@ -38,7 +39,8 @@ StatusText Box(std::string box, BoxStyle style) {
 
 bool BlamesTheAddress(ProgressKind kind) {
     return kind == ProgressKind::AddressRefused || kind == ProgressKind::EchoesNotAllowed ||
-           kind == ProgressKind::StackFailed || kind == ProgressKind::AddressInUse;
+           kind == ProgressKind::StackFailed || kind == ProgressKind::AddressInUse ||
+           kind == ProgressKind::AnotherRun || kind == ProgressKind::LockUnavailable;
 }
 
 bool SetsTheDevice(ProgressKind kind) {
@@ -59,12 +61,30 @@ StatusText FormatProgress(const ProgressEvent& event) {
     case ProgressKind::StartUpFailed:
         return Alert("Error !");
     case ProgressKind::JournalUnavailable:
-        return Lines({Line("No record of runs can be kept: ", event.text)});
+        return Lines(
+            {Line("No record of runs can be kept (", ShownText(event.text, kShownToolLineLimit),
+                  "): if a run is killed, the ARP entry and route it added stay on this "
+                  "computer")});
     case ProgressKind::Ready:
         return Lines({"Ready!"});
     case ProgressKind::LeftoversUndone:
         return Lines(
             {Line("Removed the ARP entry and route left for ", target, " by an interrupted run")});
+    case ProgressKind::RecordNotARecord:
+        return Lines({Line("Dropped ", ShownText(event.text),
+                           " from the record of runs: it is not a record of a run")});
+    case ProgressKind::RecordOfEarlierBoot:
+        return Lines({Line("Dropped the record of an interrupted run for ", event.text,
+                           ": it was made before this computer last started")});
+    case ProgressKind::RecordWithNothingLeft:
+        return Lines({Line("Dropped the record of an interrupted run for ", event.text,
+                           ": no ARP entry or route of it is left")});
+    case ProgressKind::AnotherRun:
+        return Alert(Line("Another run is setting ", target, "; this run changed nothing"));
+    case ProgressKind::LockUnavailable:
+        return Alert(Line(Line("Cannot make sure no other run is setting ", target, ": "),
+                          ShownText(event.text, kShownToolLineLimit),
+                          "; this run changed nothing"));
     case ProgressKind::AddressRefused:
         return Box(Line("Invalid IP address! ", event.text, "."), kWarningBox);
     case ProgressKind::Checking:
@@ -94,6 +114,9 @@ StatusText FormatProgress(const ProgressEvent& event) {
         return Lines({Line("Using Ethernet adapter: ", FormatIpv4(event.adapter))});
     case ProgressKind::Assigning:
         return Lines({"    - Assigning target IP address"});
+    case ProgressKind::TryUnrecorded:
+        return Lines({Line("    - journal: ", ShownText(event.text, kShownToolLineLimit),
+                           "; if this run is killed, its ARP entry and route stay")});
     case ProgressKind::Verifying:
         return Lines({"    - Verifying target IP address"});
     case ProgressKind::Complete:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "assign/address_lock.h"
+#include "assign/run_journal.h"
 #include "net/adapter_choice.h"
 #include "net/echo_probe.h"
 #include "net/neighbour_table.h"
@@ -58,18 +60,26 @@ public:
     virtual std::string HelpPagePath() = 0;
 
     // The journal of tries, which lets a later start undo what a run that was killed during a
-    // try left. OpenJournal opens it once, at start-up; false, with `problem` saying why (empty
-    // when the platform gives it no place), when it cannot be kept: runs go on without it. The
-    // other four may be called from several threads at once, each run for its own target.
+    // try left. OpenJournal opens it once, at start-up; false, with `problem` saying why, when it
+    // cannot be kept: runs go on without it. The others may be called from several threads at
+    // once, each run for its own target.
     virtual bool OpenJournal(std::string& problem) = 0;
-    // Before a try adds its ARP entry and host route: notes the target and the adapter for
-    // this process, replacing its last note for that target.
-    virtual void RecordTry(const std::string& target, const std::string& adapter) = 0;
+    // Before a try adds its ARP entry target -> mac and host route through `adapter`: notes
+    // them for this process, replacing its last note for that target. Empty, or why the note
+    // could not be written (then a kill of the run would leave them).
+    virtual std::string RecordTry(const std::string& target, const std::string& adapter,
+                                  const std::string& mac) = 0;
     // Once the try's route and ARP entry have been deleted: drops this process's note for it.
     virtual void ForgetTry(const std::string& target) = 0;
-    // The targets that runs of processes no longer running left entries for, each once; none
-    // that a running process is trying right now.
-    virtual std::vector<std::string> InterruptedRunTargets() = 0;
+    // The targets that runs of processes no longer running left an entry or route for that is
+    // still in the tables as they noted it, each once; none that a running process is trying
+    // right now. Notes that can never apply are dropped, each named in `dropped`.
+    virtual std::vector<std::string> InterruptedRunTargets(std::vector<DroppedRecord>& dropped) = 0;
     // Once the route and ARP entry for `target` have been deleted: drops those runs' notes.
     virtual void ForgetInterruptedRuns(const std::string& target) = 0;
+
+    // Takes the lock that keeps every other run on this computer, of any process or user, away
+    // from `target` while `lock` holds it; see AddressLock. `problem` says why on Failed.
+    virtual LockResult LockAddress(const std::string& target, AddressLock& lock,
+                                   std::string& problem) = 0;
 };

@@ -1,5 +1,6 @@
 #include "ui/real_system_services.h"
 
+#include "assign/journal_match.h"
 #include "net/echo_permission.h"
 #include "net/echo_probe.h"
 #include "net/local_addresses.h"
@@ -78,22 +79,33 @@ std::string RealSystemServices::HelpPagePath() {
 
 bool RealSystemServices::OpenJournal(std::string& problem) {
     if (!m_journal) {
-        const std::string directory = DefaultJournalDirectory();
-        if (directory.empty()) {
-            problem.clear();
-            return false;
-        }
-        m_journal = RunJournal::Open(directory, problem);
+        m_journal = RunJournal::OpenForThisProcess(problem);
+        m_lockDirectory = LockDirectoryFor(m_journal ? m_journal->Directory() : std::string());
     }
     return m_journal.has_value();
 }
 
-void RealSystemServices::RecordTry(const std::string& target, const std::string& adapter) {
-    if (m_journal) {
-        // A note that cannot be written costs only the undoing after a kill; the try goes on.
-        std::string ignored;
-        m_journal->Write({target, adapter, CurrentProcess(), CurrentNetworkStack()}, ignored);
+std::string RealSystemServices::RecordTry(const std::string& target, const std::string& adapter,
+                                          const std::string& mac) {
+    if (!m_journal) {
+        return {}; // said once, at start-up
     }
+    const std::optional<std::string> network = CurrentNetworkStack();
+    if (!network) {
+        return "the network namespace cannot be named";
+    }
+    // The interface the tools put the entry and route on: the one holding the adapter address.
+    unsigned interfaceIndex = 0;
+    std::vector<InterfaceDescription> found;
+    const std::optional<Ipv4> address = ParseIpv4(adapter);
+    if (address && ::DiscoverLocalAddresses(found)) {
+        if (const InterfaceDescription* holding = Holding(found, *address)) {
+            interfaceIndex = holding->index;
+        }
+    }
+    std::string problem;
+    m_journal->Write({target, adapter, CurrentProcess(), *network, mac, interfaceIndex}, problem);
+    return problem;
 }
 
 void RealSystemServices::ForgetTry(const std::string& target) {
@@ -103,12 +115,30 @@ void RealSystemServices::ForgetTry(const std::string& target) {
     }
 }
 
-std::vector<std::string> RealSystemServices::InterruptedRunTargets() {
-    return m_journal ? m_journal->TargetsLeftByEndedRuns() : std::vector<std::string>{};
+std::vector<std::string>
+RealSystemServices::InterruptedRunTargets(std::vector<DroppedRecord>& dropped) {
+    if (!m_journal) {
+        return {};
+    }
+    JournalReview review = m_journal->Review(FindLeftInTables);
+    dropped = std::move(review.dropped);
+    return std::move(review.targets);
 }
 
 void RealSystemServices::ForgetInterruptedRuns(const std::string& target) {
     if (m_journal) {
         m_journal->ForgetEndedRunsFor(target);
     }
+}
+
+LockResult RealSystemServices::LockAddress(const std::string& target, AddressLock& lock,
+                                           std::string& problem) {
+    // Each network namespace has tables of its own: runs there for the same address do not
+    // meet, and are not kept apart.
+    std::string key = target;
+    const std::optional<std::string> network = CurrentNetworkStack();
+    if (network && !network->empty()) {
+        key += "@" + network->substr(network->find('/') + 1);
+    }
+    return AddressLock::Take(m_lockDirectory, key, lock, problem);
 }

@@ -24,10 +24,13 @@ public:
     ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
     std::string HelpPagePath() override;
     bool OpenJournal(std::string& problem) override;
-    void RecordTry(const std::string& target, const std::string& adapter) override;
+    std::string RecordTry(const std::string& target, const std::string& adapter,
+                          const std::string& mac) override;
     void ForgetTry(const std::string& target) override;
-    std::vector<std::string> InterruptedRunTargets() override;
+    std::vector<std::string> InterruptedRunTargets(std::vector<DroppedRecord>& dropped) override;
     void ForgetInterruptedRuns(const std::string& target) override;
+    LockResult LockAddress(const std::string& target, AddressLock& lock,
+                           std::string& problem) override;
 
 private:
     // What a delete for `ip` may take as Quillon's: what this process added, or else what
@@ -38,4 +41,5 @@ private:
     AddedEntries m_added;
     const std::optional<DeletionTables> m_deletionTables = PlatformDeletionTables();
     std::optional<RunJournal> m_journal; // in the platform's place for it, once opened
+    std::string m_lockDirectory;         // chosen when the journal is opened
 };

@@ -428,6 +428,105 @@ TEST(Assignment, UndoesWhatInterruptedRunsLeftBeforeTheCheck) {
             "alert [192.168.0.50] is already in used"));
 }
 
+// One run per address on this computer: while another run holds the address, this one changes
+// nothing and says so. Leftovers of ended runs for other addresses are still removed first;
+// when no lock can be taken at all, they wait too.
+TEST(Assignment, LeavesAnAddressAnotherRunIsSetting) {
+    const std::vector<std::string> undo{
+        "route delete 192.0.2.60", "arp -d 192.0.2.60",
+        "line Removed the ARP entry and route left for 192.0.2.60 by an interrupted run",
+        "journal forget 192.0.2.60"};
+    const struct {
+        const char* name;
+        bool held;
+        std::string alert;
+    } cases[] = {
+        {"held", true, "alert Another run is setting 192.168.0.50; this run changed nothing"},
+        {"unknown", false,
+         "alert Cannot make sure no other run is setting 192.168.0.50: /run/quillon/locks: "
+         "Permission denied; this run changed nothing"},
+    };
+    for (const auto& c : cases) {
+        ScriptedHost host;
+        if (c.held) {
+            host.system.heldElsewhere = {"192.168.0.50"};
+        } else {
+            host.system.lockProblem = "/run/quillon/locks: Permission denied";
+        }
+        host.system.interruptedRuns = {"192.0.2.60"};
+        EXPECT_EQ(RunAssignment(host), AssignmentOutcome::AnotherRun) << c.name;
+        std::vector<std::string> expected;
+        if (c.held) {
+            expected.insert(expected.end(), undo.begin(), undo.end());
+        }
+        expected.push_back(c.alert);
+        EXPECT_EQ(host.calls, expected) << c.name;
+    }
+}
+
+// The run holds its address from before the check until its end: a second run of this process
+// (a batch's, another window's) started meanwhile leaves it alone, and the next run after the
+// end takes it.
+TEST(Assignment, HoldsItsAddressUntilItsEnd) {
+    ScriptedHost host;
+    ScriptedHost second;
+    AssignmentOutcome during = AssignmentOutcome::Complete;
+    host.system.onPing = [&] {
+        if (second.calls.empty()) {
+            during = RunAssignment(second);
+        }
+    };
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Complete);
+    EXPECT_EQ(during, AssignmentOutcome::AnotherRun);
+    EXPECT_EQ(second.CountCalls("arp"), 0);
+    EXPECT_EQ(second.CountCalls("route"), 0);
+    EXPECT_EQ(second.CountCalls("ping"), 0);
+
+    ScriptedHost after;
+    after.probes = {ProbeResult::Answered};
+    EXPECT_EQ(RunAssignment(after), AssignmentOutcome::AddressInUse);
+}
+
+// What an ended run left for an address another run holds now belongs to that run: the notes
+// stay, and nothing is deleted.
+TEST(Assignment, LeavesLeftoversOfAnAddressAnotherRunHolds) {
+    ScriptedHost host;
+    host.system.interruptedRuns = {"192.0.2.60"};
+    host.system.heldElsewhere = {"192.0.2.60"};
+    host.probes = {ProbeResult::Answered};
+    RunAssignment(host);
+    EXPECT_EQ(host.CountCalls("route delete 192.0.2.60"), 0);
+    EXPECT_EQ(host.CountCalls("arp -d 192.0.2.60"), 0);
+    EXPECT_EQ(host.CountCalls("journal forget"), 0);
+    EXPECT_THAT(host.system.interruptedRuns, ElementsAre("192.0.2.60"));
+}
+
+// Notes that can never apply are dropped with a line each; a note that cannot be written is
+// said under its try, with what it means.
+TEST(Assignment, SaysWhatTheJournalDroppedOrCouldNotWrite) {
+    ScriptedHost host;
+    host.system.droppedRecords = {{DroppedRecord::Reason::NothingLeft, "192.0.2.60"},
+                                  {DroppedRecord::Reason::EarlierBoot, "192.0.2.61"},
+                                  {DroppedRecord::Reason::NotARecord, "run-1-\x1b[2J.record"}};
+    host.system.recordProblem = "/run/user/1000/quillon: No space left on device";
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Complete);
+    EXPECT_THAT(std::vector(host.lines.begin(), host.lines.begin() + 7),
+                ElementsAre("Dropped the record of an interrupted run for 192.0.2.60: no ARP "
+                            "entry or route of it is left",
+                            "Dropped the record of an interrupted run for 192.0.2.61: it was made "
+                            "before this computer last started",
+                            // A file's name is outside text: shown escaped.
+                            "Dropped run-1-\\x1b[2J.record from the record of runs: it is not a "
+                            "record of a run",
+                            "Checking for an existing IP at: 192.168.0.50",
+                            "Using Ethernet adapter: 192.168.0.10",
+                            "    - Assigning target IP address",
+                            "    - journal: /run/user/1000/quillon: No space left on device; if "
+                            "this run is killed, its ARP entry and route stay"));
+}
+
 // A deletion that failed may have left its entry: the note stays, for the next start to try
 // again, and no line claims the removal.
 TEST(Assignment, KeepsTheNotesWhenADeletionFails) {

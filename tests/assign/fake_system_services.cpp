@@ -3,6 +3,7 @@
 #include "base/status_sink.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -142,9 +143,28 @@ ToolRun FakeSystemServices::RunRoute(std::string_view ip, std::string_view adapt
     return Result(call, routeToolRuns);
 }
 
-std::vector<std::string> FakeSystemServices::InterruptedRunTargets() {
+std::vector<std::string>
+FakeSystemServices::InterruptedRunTargets(std::vector<DroppedRecord>& dropped) {
     const std::lock_guard lock(m_lock.mutex);
+    dropped = std::exchange(droppedRecords, {});
     return interruptedRuns;
+}
+
+LockResult FakeSystemServices::LockAddress(const std::string& target, AddressLock& lock,
+                                           std::string& problem) {
+    {
+        const std::lock_guard guard(m_lock.mutex);
+        if (heldElsewhere.contains(target)) {
+            return LockResult::HeldElsewhere;
+        }
+        if (!lockProblem.empty()) {
+            problem = lockProblem;
+            return LockResult::Failed;
+        }
+    }
+    // This process's own lock, so that the runs of a batch keep apart as they do on a computer,
+    // and tests running side by side do not.
+    return AddressLock::TakeInProcess(target, lock);
 }
 
 bool FakeSystemServices::OpenJournal(std::string& problem) {
@@ -152,8 +172,11 @@ bool FakeSystemServices::OpenJournal(std::string& problem) {
     return journalProblem.empty();
 }
 
-void FakeSystemServices::RecordTry(const std::string& target, const std::string& adapter) {
+std::string FakeSystemServices::RecordTry(const std::string& target, const std::string& adapter,
+                                          const std::string& /*mac*/) {
     Record("journal try " + target + " " + adapter);
+    const std::lock_guard lock(m_lock.mutex);
+    return recordProblem;
 }
 
 void FakeSystemServices::ForgetTry(const std::string& target) {

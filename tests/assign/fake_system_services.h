@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,13 @@ public:
     bool routeToolRuns = true;    // false: no route command can be started
     // When set, what each started tool run came to, by its recorded call line.
     std::function<ToolRun(const std::string& call)> toolRun;
-    std::vector<std::string> notWorking;      // what WhatWillNotWork says
-    std::string journalProblem;               // non-empty: OpenJournal fails with it
-    std::vector<std::string> interruptedRuns; // InterruptedRunTargets; forgotten ones go
+    std::vector<std::string> notWorking;       // what WhatWillNotWork says
+    std::string journalProblem;                // non-empty: OpenJournal fails with it
+    std::vector<std::string> interruptedRuns;  // InterruptedRunTargets; forgotten ones go
+    std::vector<DroppedRecord> droppedRecords; // InterruptedRunTargets's drops, said once
+    std::string recordProblem;                 // non-empty: RecordTry fails with it
+    std::set<std::string> heldElsewhere;       // addresses another run holds the lock of
+    std::string lockProblem;                   // non-empty: LockAddress fails with it
 
     // Record. Read it once the runs are over.
     std::vector<std::string> calls;
@@ -74,10 +79,13 @@ public:
     ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
     std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
     bool OpenJournal(std::string& problem) override;
-    void RecordTry(const std::string& target, const std::string& adapter) override;
+    std::string RecordTry(const std::string& target, const std::string& adapter,
+                          const std::string& mac) override;
     void ForgetTry(const std::string& target) override;
-    std::vector<std::string> InterruptedRunTargets() override;
+    std::vector<std::string> InterruptedRunTargets(std::vector<DroppedRecord>& dropped) override;
     void ForgetInterruptedRuns(const std::string& target) override;
+    LockResult LockAddress(const std::string& target, AddressLock& lock,
+                           std::string& problem) override;
 
 private:
     void Record(const std::string& call);

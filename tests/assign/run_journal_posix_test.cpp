@@ -22,7 +22,8 @@ mode_t ModeOf(const fs::path& path) {
     return info.st_mode & 07777;
 }
 
-const RunRecord kRecord{"192.0.2.50", "192.0.2.1", {4242, 987654321}, "net:[4026531840]"};
+const RunRecord kRecord{"192.0.2.50", "192.0.2.1",         {4242, 987654321},
+                        "b/4099",     "00-11-22-33-44-55", 3};
 
 TEST(RunJournalDirectoryTest, RunForRootTheUsersRuntimeDirectoryOtherwise) {
     EXPECT_EQ(JournalDirectoryFor(true, "/run/user/1000"), "/run/quillon");
@@ -31,6 +32,35 @@ TEST(RunJournalDirectoryTest, RunForRootTheUsersRuntimeDirectoryOtherwise) {
     EXPECT_EQ(JournalDirectoryFor(false, nullptr), "");
     EXPECT_EQ(JournalDirectoryFor(false, ""), "");
     EXPECT_EQ(JournalDirectoryFor(false, "relative/dir"), "");
+}
+
+// Without a runtime directory (a cron job, a shell from su), a directory of the user's own under
+// their home, made for them alone where it is missing.
+TEST(RunJournalDirectoryTest, FallsBackToAPrivateDirectoryUnderTheHome) {
+    TempDir home;
+    const std::string directory = FallbackJournalDirectoryUnder(home.Path().string());
+    EXPECT_EQ(directory, (home.Path() / ".local/state/quillon").string());
+    EXPECT_EQ(ModeOf(home.Path() / ".local"), 0700u);
+    EXPECT_EQ(ModeOf(home.Path() / ".local/state"), 0700u);
+    std::string error;
+    ASSERT_TRUE(RunJournal::Open(directory, error).has_value()) << error;
+    EXPECT_EQ(ModeOf(directory), 0700u);
+    // A home that is not there gives none.
+    EXPECT_EQ(FallbackJournalDirectoryUnder((home.Path() / "missing").string()), "");
+}
+
+// A network namespace is named by the boot and the namespace's cookie, which the kernel never
+// gives again while it runs; not by its inode number, which it hands out again.
+TEST(NetworkStackTest, NamesTheNamespaceByBootAndCookie) {
+    const std::optional<std::string> network = CurrentNetworkStack();
+    ASSERT_TRUE(network.has_value()) << "this kernel has no SO_NETNS_COOKIE";
+    const std::string boot = CurrentBoot();
+    EXPECT_EQ(boot.size(), 36u);
+    EXPECT_EQ(BootOf(*network), boot);
+    const std::string cookie = network->substr(boot.size() + 1);
+    EXPECT_FALSE(cookie.empty());
+    EXPECT_EQ(cookie.find_first_not_of("0123456789"), std::string::npos) << *network;
+    EXPECT_EQ(CurrentNetworkStack(), network);
 }
 
 TEST(RunJournalTest, CreatesItsDirectoryForThisUserAlone) {
@@ -96,6 +126,21 @@ TEST(RunJournalTest, WritesRecordsForThisUserAlone) {
         EXPECT_EQ(ModeOf(entry.path()), 0600u) << entry.path();
     }
     EXPECT_EQ(names, (std::vector<std::string>{"run-4242-192.0.2.50.record"}));
+}
+
+// A directory that takes no record is found when the journal is opened, not when a run is
+// killed.
+TEST(RunJournalTest, RefusesADirectoryThatTakesNoRecord) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes to a read-only directory; the lab tests a read-only mount";
+    }
+    TempDir dir;
+    fs::create_directory(dir.Path() / "quillon");
+    chmod((dir.Path() / "quillon").c_str(), 0500);
+    std::string error;
+    EXPECT_FALSE(RunJournal::Open((dir.Path() / "quillon").string(), error).has_value());
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    chmod((dir.Path() / "quillon").c_str(), 0700);
 }
 
 TEST(ProcessStampTest, NamesThisProcessAndTakesAZombieForEnded) {

@@ -2,6 +2,7 @@
 // passed over, and the targets that ended runs left behind.
 #include "assign/run_journal.h"
 
+#include "assign/journal_match.h"
 #include "support/ended_process.h"
 #include "tools/temp_dir.h"
 
@@ -15,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const RunRecord kRecord{"192.0.2.50", "192.0.2.1", {4242, 987654321}, "net:[4026531840]"};
+const RunRecord kRecord{"192.0.2.50", "192.0.2.1",         {4242, 987654321},
+                        "b/4099",     "00-11-22-33-44-55", 3};
 
 // One record per try in flight: a process (a batch) may try several targets at once.
 TEST(RunJournalTest, KeepsOneRecordPerProcessAndTargetUntilItIsRemoved) {
@@ -92,9 +94,11 @@ protected:
     }
 
     void Write(const std::string& target, const ProcessStamp& process,
-               const std::string& network = CurrentNetworkStack()) {
+               const std::string& network = CurrentNetworkStack().value_or("")) {
         std::string error;
-        ASSERT_TRUE(m_journal->Write({target, "192.0.2.1", process, network}, error)) << error;
+        ASSERT_TRUE(m_journal->Write(
+            {target, "192.0.2.1", process, network, "00-11-22-33-44-55", 3}, error))
+            << error;
     }
 
     std::vector<std::string> TargetsRecorded() const {
@@ -110,29 +114,109 @@ protected:
     std::optional<RunJournal> m_journal;
 };
 
-TEST_F(EndedRunsTest, NamesWhatEndedProcessesLeftHereOncePerTarget) {
-    Write("192.0.2.60", {EndedProcessId(), 0});
-    Write("192.0.2.50", {EndedProcessId(), 0});
-    Write("192.0.2.50", {EndedProcessId(), 0});
-    Write("192.0.2.70", CurrentProcess());
-    // Added in another network namespace, which this process's tools cannot reach.
-    Write("192.0.2.80", {EndedProcessId(), 0}, "net:[1]");
-    // Left by an ended process, but tried by a running one right now: its entries are in use.
-    Write("192.0.2.90", {EndedProcessId(), 0});
-    Write("192.0.2.90", CurrentProcess());
+// What the tables still hold of each target's try, as the test has it.
+std::optional<LeftInTables> LeftOf(const RunRecord& record) {
+    if (record.target == "192.0.2.50") {
+        return LeftInTables{false, true}; // only the route
+    }
+    if (record.target == "192.0.2.60") {
+        return LeftInTables{true, false}; // only the entry
+    }
+    if (record.target == "192.0.2.120") {
+        return std::nullopt; // the tables cannot be read
+    }
+    return LeftInTables{}; // nothing of it: gone, or never the record's
+}
 
-    EXPECT_EQ(m_journal->TargetsLeftByEndedRuns(),
-              (std::vector<std::string>{"192.0.2.50", "192.0.2.60"}));
+// Each record is judged once: what an ended run left here is named once per target, what can
+// never apply is dropped with one line, and the rest waits.
+TEST_F(EndedRunsTest, NamesWhatEndedRunsLeftAndDropsWhatCanNeverApply) {
+    ASSERT_TRUE(CurrentNetworkStack().has_value());
+    const std::string thisStack = *CurrentNetworkStack();
+    const bool boots = !CurrentBoot().empty();
+    const ProcessStamp ended{EndedProcessId(), 0};
+    Write("192.0.2.60", ended);
+    Write("192.0.2.50", ended);
+    Write("192.0.2.50", ended);
+    Write("192.0.2.70", CurrentProcess());
+    // Added in another network namespace of this boot, which this process's tools cannot reach.
+    Write("192.0.2.80", ended, CurrentBoot() + "/1");
+    // Left by an ended process, but tried by a running one right now: its entries are in use.
+    Write("192.0.2.90", ended);
+    Write("192.0.2.90", CurrentProcess());
+    if (boots) {
+        // Made before the computer last started: whatever it added went with the restart.
+        Write("192.0.2.100", ended,
+              "00000000-0000-0000-0000-000000000000/" + thisStack.substr(thisStack.find('/') + 1));
+    }
+    Write("192.0.2.110", ended); // nothing of it is in the tables
+    Write("192.0.2.120", ended); // the tables cannot be read now
+    m_dir.AddFile("quillon/run-5-192.0.2.55.record", "quillon run record 1\npid 5\n");
+
+    const JournalReview review = m_journal->Review(LeftOf);
+    EXPECT_EQ(review.targets, (std::vector<std::string>{"192.0.2.50", "192.0.2.60"}));
+    using Reason = DroppedRecord::Reason;
+    std::vector<DroppedRecord> dropped{{Reason::NotARecord, "run-5-192.0.2.55.record"},
+                                       {Reason::NothingLeft, "192.0.2.110"}};
+    if (boots) {
+        dropped.push_back({Reason::EarlierBoot, "192.0.2.100"});
+    }
+    const auto byName = [](const DroppedRecord& a, const DroppedRecord& b) {
+        return a.name < b.name;
+    };
+    std::vector<DroppedRecord> said = review.dropped;
+    std::sort(said.begin(), said.end(), byName);
+    std::sort(dropped.begin(), dropped.end(), byName);
+    EXPECT_EQ(said, dropped);
+
+    // Said once: the dropped are gone, the rest is as it was.
+    const JournalReview again = m_journal->Review(LeftOf);
+    EXPECT_EQ(again.targets, review.targets);
+    EXPECT_TRUE(again.dropped.empty());
 
     m_journal->ForgetEndedRunsFor("192.0.2.50");
-    EXPECT_EQ(m_journal->TargetsLeftByEndedRuns(), (std::vector<std::string>{"192.0.2.60"}));
-    EXPECT_EQ(TargetsRecorded(), (std::vector<std::string>{"192.0.2.60", "192.0.2.70", "192.0.2.80",
-                                                           "192.0.2.90", "192.0.2.90"}));
-
+    EXPECT_EQ(m_journal->Review(LeftOf).targets, (std::vector<std::string>{"192.0.2.60"}));
     // The running process's record is not forgotten with its target's.
     m_journal->ForgetEndedRunsFor("192.0.2.70");
-    EXPECT_EQ(TargetsRecorded(), (std::vector<std::string>{"192.0.2.60", "192.0.2.70", "192.0.2.80",
-                                                           "192.0.2.90", "192.0.2.90"}));
+    EXPECT_EQ(TargetsRecorded(),
+              (std::vector<std::string>{"192.0.2.120", "192.0.2.60", "192.0.2.70", "192.0.2.80",
+                                        "192.0.2.90", "192.0.2.90"}));
+}
+
+// Only what matches the record in every point is the record's to remove.
+TEST(JournalMatchTest, CountsOnlyTheMarkedEntryAndRouteTheRecordNames) {
+    const Ipv4 target = *ParseIpv4("192.0.2.50");
+    const MacAddress mac = *ParseMac("00-11-22-33-44-55");
+    const MacAddress otherMac = *ParseMac("00-11-22-33-44-66");
+    const TableEntry ours{target, 3, mac, true, true};
+    const TableRoute ourRoute{target, 32, 3, true};
+    struct Case {
+        const char* name;
+        std::vector<TableEntry> entries;
+        std::vector<TableRoute> routes;
+        LeftInTables left;
+        unsigned recordedInterface = 3;
+    };
+    const std::vector<Case> cases{
+        {"both left", {ours}, {ourRoute}, {true, true}},
+        {"nothing", {}, {}, {}},
+        {"an administrator's static entry", {{target, 3, mac, true, false}}, {}, {}},
+        {"a marked entry for another device", {{target, 3, otherMac, true, true}}, {}, {}},
+        {"a marked entry on another interface", {{target, 4, mac, true, true}}, {}, {}},
+        {"a learnt entry", {{target, 3, mac, false, true}}, {}, {}},
+        {"an unresolved entry", {{target, 3, std::nullopt, true, true}}, {}, {}},
+        {"another address's entry", {{target + 1, 3, mac, true, true}}, {}, {}},
+        {"another program's host route", {}, {{target, 32, 3, false}}, {}},
+        {"a marked route on another interface", {}, {{target, 32, 4, true}}, {}},
+        {"a marked route to the subnet", {}, {{target & 0xFFFFFF00u, 24, 3, true}}, {}},
+        {"only the route", {{target, 3, otherMac, true, true}}, {ourRoute}, {false, true}},
+        {"a record without its interface", {ours}, {ourRoute}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        RunRecord record = kRecord;
+        record.interfaceIndex = c.recordedInterface;
+        EXPECT_EQ(MatchLeftInTables(record, c.entries, c.routes), c.left) << c.name;
+    }
 }
 
 // Where a killed run's entries may be: the adapters of ended runs' records for the target, in

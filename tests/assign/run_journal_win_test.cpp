@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const RunRecord kRecord{"192.0.2.50", "192.0.2.1", {4242, 987654321}, ""};
+const RunRecord kRecord{"192.0.2.50", "192.0.2.1", {4242, 987654321}, "", "00-11-22-33-44-55", 3};
 
 TEST(RunJournalDirectoryWin, TheUsersLocalApplicationDataElevatedOrNot) {
     for (const bool privileged : {false, true}) {
@@ -27,7 +27,7 @@ TEST(RunJournalDirectoryWin, TheUsersLocalApplicationDataElevatedOrNot) {
     }
     const std::string directory = DefaultJournalDirectory();
     EXPECT_TRUE(directory.ends_with("\\Quillon")) << directory;
-    EXPECT_EQ(CurrentNetworkStack(), "");
+    EXPECT_EQ(CurrentNetworkStack(), std::optional<std::string>(""));
 }
 
 // A user name the system's code page cannot spell still gives a journal that works.

@@ -4,10 +4,13 @@
 # belong to root and the tools' group, mode 0750, with the capability cap_net_admin=ep. Meant to
 # run inside a lab's computer namespace (scripts/lab.sh), where it first sets
 # net.ipv4.ping_group_range for that namespace alone.
-#   as_tools_member.sh [--not-member] [--ping-groups "LOW HIGH" | tools] <tool dir> <program> [args...]
+#   as_tools_member.sh [--not-member] [--ping-groups "LOW HIGH" | tools]
+#                      [--runtime-dir private | none | read-only] <tool dir> <program> [args...]
 # --not-member: the user is not in the tools' group. --ping-groups: the groups that may send
 # echo requests (default "1 0", none, as on a stock Debian 12; "tools": the tools' group alone,
-# as the package admits it there). The user and groups are those of tests/support/run_as_user.h.
+# as the package admits it there). --runtime-dir: XDG_RUNTIME_DIR a directory of the user's
+# own (the default, as a login session gives one), unset (as under cron), or the user's own but
+# read-only. The user and groups are those of tests/support/run_as_user.h.
 set -eu
 
 user=64021
@@ -15,10 +18,12 @@ user_group=64021
 tools_group=64022
 member=1
 ping_groups="1 0"
+runtime_dir=private
 while [ $# -gt 0 ]; do
     case $1 in
     --not-member) member=0; shift ;;
     --ping-groups) ping_groups=$2; shift 2 ;;
+    --runtime-dir) runtime_dir=$2; shift 2 ;;
     *) break ;;
     esac
 done
@@ -49,12 +54,26 @@ if [ "$member" = 1 ]; then
 else
     groups="--clear-groups"
 fi
+# The user's runtime directory, as a login session makes it: theirs alone.
+runtime=
+case $runtime_dir in
+private | read-only)
+    runtime=$tree/runtime
+    mkdir -m 0700 "$runtime"
+    chown "$user:$user_group" "$runtime"
+    [ "$runtime_dir" = private ] || chmod 0500 "$runtime"
+    ;;
+none) ;;
+*) echo "as_tools_member.sh: --runtime-dir private, none or read-only" >&2; exit 2 ;;
+esac
+
 # setpriv keeps its capabilities up to its own exec, which would pass any permission check:
 # env makes the second exec, as the user with no capability left. The program runs from a
 # directory the user may enter.
 cd /
 set +e
 setpriv --reuid="$user" --regid="$user_group" "$groups" --inh-caps=-all -- \
-    env HOME=/nonexistent "$tree/bin/$(basename "$program")" "$@"
+    env -u XDG_RUNTIME_DIR ${runtime:+XDG_RUNTIME_DIR="$runtime"} HOME=/nonexistent \
+    "$tree/bin/$(basename "$program")" "$@"
 status=$?
 exit $status

@@ -1,36 +1,22 @@
 // quillon-cli killed or stopped in the middle of a run, in labs of their own: what a killed run
 // left is removed by the next start, what a running one holds is left alone, and Ctrl+C during
 // the existence check ends the run before it changes anything.
-#include "e2e/lab_run.h"
+#include "e2e/lab_script.h"
 #include "support/netns.h"
-#include "tools/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 const std::string kDeviceMac = "02-51-00-00-00-01";
 const std::string kTarget = "192.0.2.50";
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs the shell `script` inside a lab, with $1 a directory for its notes, $2 quillon-cli, $3
-// the device's MAC address and $4 the target.
 LabRun RunScriptInLab(const std::vector<std::string>& labOptions, const std::string& script,
                       const TempDir& notes) {
-    return RunInLab(
-        labOptions,
-        {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), kDeviceMac, kTarget}, kTarget);
+    return ::RunScriptInLab(labOptions, script, notes, kDeviceMac, kTarget);
 }
 
 // The start after a killed run: one line for each of `targets`, in order, before "Ready!", and
@@ -48,19 +34,6 @@ void ExpectStartRemovedWhatWasLeft(const LabRun& run, const std::vector<std::str
     EXPECT_EQ(std::vector(run.out.begin(), run.out.begin() + static_cast<long>(shown)), expected)
         << Transcript(run);
 }
-
-// Shell functions for the scripts: wait_until runs its command until it succeeds (for at most
-// 60 s, a bound for a broken run, never the test's timing); wait_for_line waits for a line
-// starting with $2 in the file $1; has_entries succeeds when every address given has a
-// permanent ARP entry and a host route.
-constexpr const char* kWaitFunctions =
-    "wait_until() { i=0; until \"$@\"; do i=$((i + 1)); "
-    "[ $i -gt 1200 ] && return 1; sleep 0.05; done; }\n"
-    "line_in() { grep -q \"^$2\" \"$1\" 2>/dev/null; }\n"
-    "wait_for_line() { wait_until line_in \"$1\" \"$2\"; }\n"
-    "has_entries() { for a in \"$@\"; do "
-    "[ -n \"$(ip -4 neigh show \"$a\" nud permanent)\" ] && "
-    "[ -n \"$(ip -4 route show \"$a\")\" ] || return 1; done; }\n";
 
 TEST(InterruptedRunEndToEnd, NextStartRemovesWhatAKilledRunLeft) {
     QUILLON_REQUIRE_NETNS();
@@ -131,12 +104,14 @@ TEST(InterruptedRunEndToEnd, RecordOfARunningProcessIsLeftAlone) {
         "other=192.0.2.60\n"
         "sleep 60 & holder=$!\n"
         "started=$(cut -d ' ' -f 22 /proc/$holder/stat)\n"
-        "mkdir -p -m 0700 /run/quillon\n"
-        "printf 'quillon run record 1\\npid %s\\nstarted %s\\nnetwork %s\\ntarget %s\\n"
-        "adapter 192.0.2.1\\n' $holder $started \"$(readlink /proc/self/ns/net)\" $other "
+        // This namespace as the journal names it; the lab's /run/quillon is its own.
+        "network=$(\"$5\")\n"
+        "printf 'quillon run record 2\\npid %s\\nstarted %s\\nnetwork %s\\ntarget %s\\n"
+        "adapter 192.0.2.1\\nmac 02-51-00-00-00-09\\ninterface %s\\n' $holder $started "
+        "$network $other $(cat /sys/class/net/lan0/ifindex) "
         ">/run/quillon/run-$holder-$other.record\n"
-        "ip neigh replace $other lladdr 02:51:00:00:00:09 dev lan0 nud permanent\n"
-        "ip route replace $other/32 dev lan0 src 192.0.2.1\n"
+        "ip neigh replace $other lladdr 02:51:00:00:00:09 dev lan0 nud permanent protocol 81\n"
+        "ip route replace $other/32 dev lan0 src 192.0.2.1 proto 81\n"
         "\"$2\" \"$3\" \"$4\"; status=$?\n"
         "ip -4 neigh show $other nud permanent >\"$1/neigh-other\"\n"
         "ip -4 route show $other >\"$1/route-other\"\n"
@@ -156,9 +131,9 @@ TEST(InterruptedRunEndToEnd, CtrlCDuringTheExistenceCheckStopsBeforeAnyChange) {
     QUILLON_REQUIRE_NETNS();
     TempDir notes;
     // Nothing answers during the existence check, which takes 3 s; the interrupt comes as soon
-    // as its line is written. The device would take the address at the first echo of a try. A shell without job
-    // control starts its background jobs with SIGINT ignored, as a terminal's Ctrl+C would not
-    // find them: env gives the run the default handling back.
+    // as its line is written. The device would take the address at the first echo of a try. A shell
+    // without job control starts its background jobs with SIGINT ignored, as a terminal's Ctrl+C
+    // would not find them: env gives the run the default handling back.
     const std::string script =
         std::string(kWaitFunctions) +
         "env --default-signal=INT \"$2\" \"$3\" \"$4\" >\"$1/out\" 2>&1 & run=$!\n"

@@ -125,6 +125,8 @@ for tool in arp route; do
         failed=1
 done
 check "ping owner and mode" "root:root 755" stat -c '%U:%G %a' "$tools/ping" || failed=1
+# Where the runs of every user lock the address they set: sticky, for root and the group.
+check "lock directory" "root:$group 1770" stat -c '%U:%G %a' /run/quillon/locks || failed=1
 check "ping capability" "" getcap "$tools/ping" || failed=1
 check "the menu entry's program" "/usr/bin/quillon" sh -c 'command -v quillon' || failed=1
 check "quillon-cli as a user" "quillon-cli $(in_root dpkg-query -W -f='${Version}' quillon)" \
@@ -156,7 +158,7 @@ check "package after purge" "" sh -c "dpkg-query -W -f='\${Status}' quillon 2>/d
     failed=1
 check "group after purge" "" getent group "$group" || failed=1
 check "tool overrides after purge" "" dpkg-statoverride --list "$tools/*" || failed=1
-check "files after purge" "" sh -c "ls -d $tools /usr/bin/quillon /usr/bin/quillon-cli /var/lib/quillon $sysctl_file 2>/dev/null" ||
+check "files after purge" "" sh -c "ls -d $tools /usr/bin/quillon /usr/bin/quillon-cli /var/lib/quillon /run/quillon/locks $sysctl_file 2>/dev/null" ||
     failed=1
 expect "echo range after purge" "1 0" "$(echo_range)" || failed=1
 

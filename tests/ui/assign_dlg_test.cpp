@@ -75,20 +75,28 @@ TEST(AssignDlgStartUp, WhatWillNotWorkFollowsReadyAndSetStaysEnabled) {
     EXPECT_TRUE(d.window.setEnabled);
 }
 
-// What runs killed during a try left is removed before "Ready!"; a journal that cannot be kept
-// is said once.
+// What runs killed during a try left is removed before "Ready!", with a line for each note
+// dropped; a journal that cannot be kept is said after it, first among what will not work,
+// with what it means.
 TEST(AssignDlgStartUp, UndoesInterruptedRunsBeforeReady) {
     Dialog d;
     d.services.journalProblem = "/run/quillon may be written by other users";
     d.services.interruptedRuns = {"192.0.2.50"};
+    d.services.droppedRecords = {{DroppedRecord::Reason::EarlierBoot, "192.0.2.51"}};
+    d.services.notWorking = {"Echo requests are not allowed for this user"};
     d.dlg.OnInitDialog();
 
+    const std::string noJournal =
+        "No record of runs can be kept (/run/quillon may be written by other users): if a run "
+        "is killed, the ARP entry and route it added stay on this computer";
     EXPECT_THAT(d.window.lines,
-                ElementsAre("No record of runs can be kept: /run/quillon may be written by other "
-                            "users",
+                ElementsAre("Dropped the record of an interrupted run for 192.0.2.51: it was made "
+                            "before this computer last started",
                             "Removed the ARP entry and route left for 192.0.2.50 by an "
                             "interrupted run",
-                            "Ready!"));
+                            "Ready!", noJournal, "Echo requests are not allowed for this user"));
+    EXPECT_THAT(d.dlg.StartUpWarnings(),
+                ElementsAre(noJournal, "Echo requests are not allowed for this user"));
     EXPECT_THAT(d.services.calls,
                 ElementsAre("discover", "locate", "route delete 192.0.2.50", "arp -d 192.0.2.50",
                             "journal forget 192.0.2.50", "not working"));

@@ -1,0 +1,34 @@
+#include "assign/journal_match.h"
+
+#include "net/netlink_socket_linux.h"
+#include "tools/helpers/neighbour_table.h"
+#include "tools/helpers/quillon_mark.h"
+#include "tools/helpers/route_table.h"
+
+#include <linux/neighbour.h>
+
+std::optional<LeftInTables> FindLeftInTables(const RunRecord& record) {
+    NetlinkSocket socket;
+    std::vector<Neighbour> neighbours;
+    std::vector<Route> routes;
+    if (socket.OpenError() != 0 || ListNeighbours(socket, neighbours) != 0 ||
+        ListRoutes(socket, routes) != 0) {
+        return std::nullopt;
+    }
+    std::vector<TableEntry> entries;
+    for (const Neighbour& neighbour : neighbours) {
+        entries.push_back({neighbour.address, static_cast<unsigned>(neighbour.ifindex),
+                           ParseMac(neighbour.hardwareAddress),
+                           (neighbour.state & NUD_PERMANENT) != 0,
+                           neighbour.protocol == kQuillonMark});
+    }
+    std::vector<TableRoute> table;
+    for (const Route& route : routes) {
+        // A route through a gateway is none a try adds.
+        if (!route.gateway) {
+            table.push_back({route.destination, route.prefixLength,
+                             static_cast<unsigned>(route.ifindex), route.protocol == kQuillonMark});
+        }
+    }
+    return MatchLeftInTables(record, entries, table);
+}

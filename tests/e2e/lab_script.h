@@ -1,0 +1,44 @@
+#pragma once
+
+// Shell scripts run inside a lab, for the tests that drive quillon-cli from a script: kill it,
+// stop it, race two runs, or write journal records as a run would.
+#include "e2e/lab_run.h"
+#include "tools/temp_dir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs the shell `script` inside a lab, with $1 a directory for its notes, $2 quillon-cli, $3
+// the device's MAC address `mac`, $4 the target `target` and $5 a program that prints the
+// journal's name for the network namespace it runs in.
+inline LabRun RunScriptInLab(const std::vector<std::string>& labOptions, const std::string& script,
+                             const TempDir& notes, const std::string& mac,
+                             const std::string& target) {
+    return RunInLab(labOptions,
+                    {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), mac, target,
+                     QUILLON_NETWORK_NAME_PATH},
+                    target);
+}
+
+// Shell functions for the scripts: wait_until runs its command until it succeeds (for at most
+// 60 s, a bound for a broken run, never the test's timing); wait_for_line waits for a line
+// starting with $2 in the file $1; has_entries succeeds when every address given has a
+// permanent ARP entry and a host route.
+inline constexpr const char* kWaitFunctions =
+    "wait_until() { i=0; until \"$@\"; do i=$((i + 1)); "
+    "[ $i -gt 1200 ] && return 1; sleep 0.05; done; }\n"
+    "line_in() { grep -q \"^$2\" \"$1\" 2>/dev/null; }\n"
+    "wait_for_line() { wait_until line_in \"$1\" \"$2\"; }\n"
+    "has_entries() { for a in \"$@\"; do "
+    "[ -n \"$(ip -4 neigh show \"$a\" nud permanent)\" ] && "
+    "[ -n \"$(ip -4 route show \"$a\")\" ] || return 1; done; }\n";
