@@ -168,7 +168,7 @@ void RunJournal::ForgetEndedRunsFor(const std::string& target) const {
 }
 
 std::vector<std::string> RunJournal::AdaptersLeftByEndedRunsFor(const std::string& target) const {
-    const std::string network = CurrentNetworkStack();
+    const std::optional<std::string> network = CurrentNetworkStack();
     std::vector<std::string> adapters;
     for (const RunRecord& record : Records()) {
         if (record.target == target && LeftByEndedRun(record, network) &&

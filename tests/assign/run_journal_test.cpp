@@ -223,12 +223,18 @@ TEST(JournalMatchTest, CountsOnlyTheMarkedEntryAndRouteTheRecordNames) {
 // this network stack; not those of a running process or of another namespace.
 TEST_F(EndedRunsTest, NamesTheAdaptersEndedRunsUsedForATarget) {
     std::string error;
-    ASSERT_TRUE(m_journal->Write(
-        {"192.0.2.50", "198.51.100.1", {EndedProcessId(), 0}, CurrentNetworkStack()}, error))
+    ASSERT_TRUE(m_journal->Write({"192.0.2.50",
+                                  "198.51.100.1",
+                                  {EndedProcessId(), 0},
+                                  CurrentNetworkStack().value_or(""),
+                                  "00-11-22-33-44-55",
+                                  3},
+                                 error))
         << error;
     Write("192.0.2.50", CurrentProcess());
     ASSERT_TRUE(m_journal->Write(
-        {"192.0.2.50", "203.0.113.1", {EndedProcessId() + 1, 0}, "net:[1]"}, error))
+        {"192.0.2.50", "203.0.113.1", {EndedProcessId() + 1, 0}, "net:[1]", "00-11-22-33-44-55", 3},
+        error))
         << error;
     EXPECT_EQ(m_journal->AdaptersLeftByEndedRunsFor("192.0.2.50"),
               (std::vector<std::string>{"198.51.100.1"}));
