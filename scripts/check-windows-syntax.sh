@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every toolkit-neutral source compiles with <windows.h> included first, as a
 # native Windows build will include it: no identifier of ours may be one of its macros (IDOK,
-# LoadString, min, max, ...). Platform files (*_posix, *_linux, *_win, linux/) and the windows
-# (Qt, Win32) are left out: the Windows files are compiled by the Windows build itself. Syntax only, with MinGW-w64's compiler: scripts/check-windows-syntax.sh
+# LoadString, min, max, ...). Platform files (*_posix, *_linux, *_win, linux/), the helper
+# programs (tools/helpers, built on Linux only) and the windows (Qt, Win32) are left out: the Windows files are compiled by the Windows build itself. Syntax only, with MinGW-w64's compiler: scripts/check-windows-syntax.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +26,7 @@ defines=(
 
 mapfile -t sources < <(find src/base src/net src/tools src/assign src/ui \
     -path src/ui/qt -prune -o -path src/ui/win -prune -o -path '*/linux' -prune -o \
+    -path src/tools/helpers -prune -o \
     \( -name '*.cpp' -o -name '*.h' \) ! -name '*_posix.*' ! -name '*_linux.*' ! -name '*_win.*' \
     -print | sort)
 
