@@ -167,14 +167,28 @@ void RunJournal::ForgetEndedRunsFor(const std::string& target) const {
     }
 }
 
-std::vector<std::string> RunJournal::AdaptersLeftByEndedRunsFor(const std::string& target) const {
+OwnEntries RunJournal::LeftByEndedRunsFor(const std::string& target) const {
     const std::optional<std::string> network = CurrentNetworkStack();
-    std::vector<std::string> adapters;
+    OwnEntries left;
+    bool any = false;
+    bool macsAgree = true;
     for (const RunRecord& record : Records()) {
-        if (record.target == target && LeftByEndedRun(record, network) &&
-            std::find(adapters.begin(), adapters.end(), record.adapter) == adapters.end()) {
-            adapters.push_back(record.adapter);
+        if (record.target != target || !LeftByEndedRun(record, network)) {
+            continue;
         }
+        if (std::find(left.adapters.begin(), left.adapters.end(), record.adapter) ==
+            left.adapters.end()) {
+            left.adapters.push_back(record.adapter);
+        }
+        const std::optional<MacAddress> mac = ParseMac(record.mac);
+        macsAgree = macsAgree && (!any || mac == left.mac);
+        left.mac = mac;
+        any = true;
     }
-    return adapters;
+    // Runs that bound the address to different devices, or a MAC that cannot be read: any MAC
+    // may be one of theirs.
+    if (!macsAgree) {
+        left.mac.reset();
+    }
+    return left;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/checked_deletes.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -130,9 +132,10 @@ public:
     // Removes the records of processes no longer running for `target`.
     void ForgetEndedRunsFor(const std::string& target) const;
 
-    // The adapter addresses through which processes no longer running added entries for
-    // `target` in this process's network stack, each once: where those entries may be.
-    std::vector<std::string> AdaptersLeftByEndedRunsFor(const std::string& target) const;
+    // What processes no longer running added for `target` in this process's network stack:
+    // the adapter addresses they went through, each once (where those entries may be), and the
+    // MAC they bound the ARP entry to when all of them name the same one.
+    OwnEntries LeftByEndedRunsFor(const std::string& target) const;
 
 private:
     explicit RunJournal(std::string directory) : m_directory(std::move(directory)) {}

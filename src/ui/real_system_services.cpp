@@ -67,8 +67,8 @@ OwnEntries RealSystemServices::OwnEntriesFor(std::string_view ip) const {
     const std::string target(ip);
     OwnEntries own = m_added.For(target);
     if (own.adapters.empty() && m_journal) {
-        // Not this process's: what a killed run left, by the journal, MAC unknown.
-        own.adapters = m_journal->AdaptersLeftByEndedRunsFor(target);
+        // Not this process's: what a killed run left, by the journal.
+        own = m_journal->LeftByEndedRunsFor(target);
     }
     return own;
 }

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -219,26 +221,48 @@ TEST(JournalMatchTest, CountsOnlyTheMarkedEntryAndRouteTheRecordNames) {
     }
 }
 
-// Where a killed run's entries may be: the adapters of ended runs' records for the target, in
-// this network stack; not those of a running process or of another namespace.
-TEST_F(EndedRunsTest, NamesTheAdaptersEndedRunsUsedForATarget) {
-    std::string error;
-    ASSERT_TRUE(m_journal->Write({"192.0.2.50",
-                                  "198.51.100.1",
-                                  {EndedProcessId(), 0},
-                                  CurrentNetworkStack().value_or(""),
-                                  "00-11-22-33-44-55",
-                                  3},
-                                 error))
-        << error;
-    Write("192.0.2.50", CurrentProcess());
-    ASSERT_TRUE(m_journal->Write(
-        {"192.0.2.50", "203.0.113.1", {EndedProcessId() + 1, 0}, "net:[1]", "00-11-22-33-44-55", 3},
-        error))
-        << error;
-    EXPECT_EQ(m_journal->AdaptersLeftByEndedRunsFor("192.0.2.50"),
-              (std::vector<std::string>{"198.51.100.1"}));
-    EXPECT_TRUE(m_journal->AdaptersLeftByEndedRunsFor("192.0.2.60").empty());
+// Where a killed run's entries may be, and what they are bound to: the adapters of ended runs'
+// records for the target, in this network stack (not those of a running process or of another
+// namespace), and their device's MAC when they agree on one.
+TEST_F(EndedRunsTest, TellsWhatEndedRunsLeftForATarget) {
+    const std::string here = CurrentNetworkStack().value_or("");
+    const MacAddress device{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> runs; // adapter, MAC of ended runs
+        std::vector<std::string> adapters;
+        std::optional<MacAddress> mac;
+    } cases[] = {
+        {"one run", {{"198.51.100.1", "00-11-22-33-44-55"}}, {"198.51.100.1"}, device},
+        {"one device through two adapters",
+         {{"198.51.100.1", "00-11-22-33-44-55"}, {"203.0.113.1", "00-11-22-33-44-55"}},
+         {"198.51.100.1", "203.0.113.1"},
+         device},
+        {"two devices",
+         {{"198.51.100.1", "00-11-22-33-44-55"}, {"198.51.100.1", "00-11-22-33-44-66"}},
+         {"198.51.100.1"},
+         std::nullopt},
+        {"none", {}, {}, std::nullopt},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string target = "192.0.2." + std::to_string(50 + n++);
+        std::string error;
+        for (const auto& [adapter, mac] : c.runs) {
+            ASSERT_TRUE(
+                m_journal->Write({target, adapter, {EndedProcessId(), 0}, here, mac, 3}, error))
+                << error;
+        }
+        // Neither a running process's record nor one of another namespace counts.
+        Write(target, CurrentProcess());
+        ASSERT_TRUE(m_journal->Write(
+            {target, "192.0.2.254", {EndedProcessId(), 0}, "net:[1]", "00-11-22-33-44-77", 3},
+            error))
+            << error;
+        const OwnEntries left = m_journal->LeftByEndedRunsFor(target);
+        EXPECT_EQ(left.adapters, c.adapters) << c.name;
+        EXPECT_EQ(left.mac, c.mac) << c.name;
+    }
 }
 
 } // namespace

@@ -101,15 +101,12 @@ TEST(InterruptedRunEndToEnd, RecordOfARunningProcessIsLeftAlone) {
     // A process that is still running holds an entry and a route for another address, as a
     // second quillon in the middle of its try would.
     const std::string script =
+        std::string(kRecordFunction) +
         "other=192.0.2.60\n"
         "sleep 60 & holder=$!\n"
         "started=$(cut -d ' ' -f 22 /proc/$holder/stat)\n"
-        // This namespace as the journal names it; the lab's /run/quillon is its own.
-        "network=$(\"$5\")\n"
-        "printf 'quillon run record 2\\npid %s\\nstarted %s\\nnetwork %s\\ntarget %s\\n"
-        "adapter 192.0.2.1\\nmac 02-51-00-00-00-09\\ninterface %s\\n' $holder $started "
-        "$network $other $(cat /sys/class/net/lan0/ifindex) "
-        ">/run/quillon/run-$holder-$other.record\n"
+        // This namespace as the journal names it.
+        "write_record $holder $started \"$(\"$5\")\" $other 02-51-00-00-00-09\n"
         "ip neigh replace $other lladdr 02:51:00:00:00:09 dev lan0 nud permanent protocol 81\n"
         "ip route replace $other/32 dev lan0 src 192.0.2.1 proto 81\n"
         "\"$2\" \"$3\" \"$4\"; status=$?\n"

@@ -42,3 +42,13 @@ inline constexpr const char* kWaitFunctions =
     "has_entries() { for a in \"$@\"; do "
     "[ -n \"$(ip -4 neigh show \"$a\" nud permanent)\" ] && "
     "[ -n \"$(ip -4 route show \"$a\")\" ] || return 1; done; }\n";
+
+// A shell function for the scripts that write journal records as a run would:
+// write_record <pid> <started> <network> <target> <mac> writes the record of a run of process
+// <pid> (its start time <started>, in the network namespace named <network>) for <target>,
+// through the lab's adapter 192.0.2.1 on lan0 for the device <mac>. The lab's /run/quillon is
+// its own: no other test's run reads the records.
+inline constexpr const char* kRecordFunction =
+    "write_record() { printf 'quillon run record 2\\npid %s\\nstarted %s\\nnetwork %s\\n"
+    "target %s\\nadapter 192.0.2.1\\nmac %s\\ninterface %s\\n' \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" "
+    "\"$(cat /sys/class/net/lan0/ifindex)\" >\"/run/quillon/run-$1-$4.record\"; }\n";

@@ -86,8 +86,8 @@ TEST(OneRunPerAddressEndToEnd, ASecondRunForTheAddressChangesNothing) {
 TEST(JournalEndToEnd, RecordsThatCanNeverApplyChangeNothing) {
     QUILLON_REQUIRE_NETNS();
     TempDir notes;
-    // The lab's /run/quillon is its own: no other test's run reads these records.
     const std::string script =
+        std::string(kRecordFunction) +
         "set -e\n"
         "here=$(\"$5\")\n"
         "ns=quillon-gone-$$\n"
@@ -95,10 +95,7 @@ TEST(JournalEndToEnd, RecordsThatCanNeverApplyChangeNothing) {
         "gone=$(ip netns exec $ns \"$5\")\n"
         "ip netns delete $ns\n"
         "sh -c 'exit 0' & ended=$!; wait $ended\n"
-        "ifindex=$(cat /sys/class/net/lan0/ifindex)\n"
-        "record() { printf 'quillon run record 2\\npid %s\\nstarted 0\\nnetwork %s\\n"
-        "target %s\\nadapter 192.0.2.1\\nmac %s\\ninterface %s\\n' $ended $2 $1 $3 $ifindex "
-        ">/run/quillon/run-$ended-$1.record; }\n"
+        "record() { write_record $ended 0 $2 $1 $3; }\n"
         // An administrator's static entry and route, named by a record.
         "ip neigh replace 192.0.2.60 lladdr 02:51:00:00:00:09 dev lan0 nud permanent\n"
         "ip route replace 192.0.2.60/32 dev lan0 proto static\n"

@@ -14,47 +14,14 @@
 # saved there (xwd) once the run is complete, and the window's rectangle in <that>.rect.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
+name=window_in_lab
 build=$(cd "$1" && pwd)
 tools=$(cd "$2" && pwd)
 screenshot=${3:-}
-readonly caption="Ostrel Quillon"
-readonly mac=02-51-00-00-00-01
 readonly target=${QUILLON_LAB_TARGET:-192.0.2.50}
+. "$(dirname "$0")/window_lab.sh"
 
-if [[ ${QUILLON_WINDOW_STEPS:-} != 1 ]]; then
-    # A virtual X server of this namespace's own, on the first free display.
-    work=$(mktemp -d /tmp/quillon-window.XXXXXX)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb=$!
-    trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-    for _ in $(seq 100); do
-        [[ -s $work/display ]] && break
-        sleep 0.1
-    done
-    [[ -s $work/display ]] || { echo "window_in_lab: Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:$(cat "$work/display")
-    QUILLON_WINDOW_STEPS=1 "$here/private_prefix.sh" "$build" --relay "$tools" -- "$0" "$@"
-    exit
-fi
-
-probe() {
-    wine "$build/tests/window_probe.exe" "$@" | tr -d '\r'
-}
-fail() {
-    echo "window_in_lab: $*" >&2
-    exit 1
-}
-
-# The window in a Wine desktop of its own: Wine draws the frames, and keys reach it once the
-# desktop has the X focus.
-export QUILLON_PROBE_DESKTOP=Quillon
-wine explorer /desktop=$QUILLON_PROBE_DESKTOP,800x600 "$build/bin/quillon.exe" &
-window=$!
-probe wait "$caption" 60 || fail "the window did not come up"
-
-read -r left top right bottom < <(probe rect "$caption" 1016)
-xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+open_window
 # Typed as people write it, with colons: each MAC field takes the hex digits, skips the colons
 # and moves on when full, the last one to the IP address control, whose fields move on when
 # full too.
@@ -64,10 +31,10 @@ xdotool key Return
 
 for _ in $(seq 200); do
     # The last line of a run that completed: the device asked again after the clean-up.
-    probe lines "$caption" 1007 | grep -q -- "^        \(Confirmed\|Not confirmed\|Conflict\): " && break
+    probe lines "$caption" "$status_list" | grep -q -- "^        \(Confirmed\|Not confirmed\|Conflict\): " && break
     sleep 0.1
 done
-lines=$(probe lines "$caption" 1007)
+lines=$(probe lines "$caption" "$status_list")
 expected="Ready!
 Checking for an existing IP at: $target
 Using Ethernet adapter: 192.0.2.1
@@ -81,12 +48,12 @@ Using Ethernet adapter: 192.0.2.1
 $lines
 expected:
 $expected"
-for field in 1016 1018 1019 1020 1021 1022; do
+for field in $mac_fields; do
     [[ -z $(probe text "$caption" "$field") ]] || fail "MAC field $field not cleared"
 done
 
 # Ctrl+C in the clicked status list copies every line of it, for a ticket.
-read -r list_left list_top list_right list_bottom < <(probe rect "$caption" 1007)
+read -r list_left list_top list_right list_bottom < <(probe rect "$caption" "$status_list")
 xdotool mousemove $(((list_left + list_right) / 2)) $(((list_top + list_bottom) / 2)) click 1
 xdotool key ctrl+c
 for _ in $(seq 100); do
@@ -107,9 +74,8 @@ if ip neigh show "$target" | grep -q PERMANENT; then fail "a static ARP entry is
 [[ -z $(ip route show "$target/32") ]] || fail "a host route is left"
 
 # The system menu's last entry is About: it opens the About box, whose OK closes it again.
-xdotool key alt+space
-sleep 0.5
-xdotool key Up Return
+open_system_menu
+choose_in_menu Up Return
 probe wait "About Ostrel Quillon" 10 || fail "the system menu's last entry did not open the About box"
 xdotool key Return
 probe gone "About Ostrel Quillon" 10 || fail "OK did not close the About box"
@@ -117,10 +83,8 @@ probe gone "About Ostrel Quillon" 10 || fail "OK did not close the About box"
 # The Adapters submenu stands before About and lists the one adapter of the lab, checked: the
 # run above went through it. Unchecked, it is left out: a run for another address checks that
 # nothing answers there and then has no adapter to try.
-xdotool key alt+space
-sleep 0.5
-xdotool key Up Up Right Return
-sleep 0.5
+open_system_menu
+choose_in_menu Up Up Right Return
 readonly second=192.0.2.51
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 # Pasted as a switch shows it: the fields fill from the first on, and the focus moves on with
@@ -128,7 +92,7 @@ xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 probe clip "0251.0000.0001" 0 || fail "the clipboard took no text"
 xdotool key ctrl+v
 fields() {
-    for field in 1016 1018 1019 1020 1021 1022; do probe text "$caption" "$field"; done | paste -sd-
+    for field in $mac_fields; do probe text "$caption" "$field"; done | paste -sd-
 }
 for _ in $(seq 100); do
     [[ $(fields) == "$mac" ]] && break
@@ -138,7 +102,7 @@ done
 xdotool type --delay 60 "${second//./ }"
 xdotool key Return
 probe wait quillon 30 || fail "no box after the run without an adapter"
-lines=$(probe lines "$caption" 1007)
+lines=$(probe lines "$caption" "$status_list")
 expected_end="Checking for an existing IP at: $second
 Seting Failed !"
 [[ $lines == *"
@@ -149,13 +113,5 @@ $expected_end"
 xdotool key Return
 probe gone quillon 10 || fail "OK did not close the box"
 
-# Leaving: Esc asks, and Y answers yes.
-xdotool key Escape
-sleep 1
-xdotool key y
-for _ in $(seq 100); do
-    kill -0 "$window" 2>/dev/null || break
-    sleep 0.1
-done
-! kill -0 "$window" 2>/dev/null || fail "the window did not close"
+close_window
 echo "window_in_lab: the window set $target on $mac and left nothing behind"

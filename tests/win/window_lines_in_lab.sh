@@ -15,38 +15,11 @@
 # Each checks the whole status list and that no static ARP entry and no host route is left.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
+name=window_lines_in_lab
 case_name=$1
 build=$(cd "$2" && pwd)
 tools=$(cd "$3" && pwd)
-readonly caption="Ostrel Quillon"
-readonly mac=02-51-00-00-00-01
-
-if [[ ${QUILLON_WINDOW_STEPS:-} != 1 ]]; then
-    # A virtual X server of this namespace's own, on the first free display.
-    work=$(mktemp -d /tmp/quillon-window-lines.XXXXXX)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb=$!
-    trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-    for _ in $(seq 100); do
-        [[ -s $work/display ]] && break
-        sleep 0.1
-    done
-    [[ -s $work/display ]] || { echo "window_lines_in_lab: Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:$(cat "$work/display")
-    QUILLON_WINDOW_STEPS=1 "$here/private_prefix.sh" "$build" --relay "$tools" -- "$0" "$@"
-    exit
-fi
-
-probe() {
-    wine "$build/tests/window_probe.exe" "$@" | tr -d '\r'
-}
-fail() {
-    echo "window_lines_in_lab $case_name: $*" >&2
-    echo "--- status list"
-    probe lines "$caption" 1007 || true
-    exit 1
-}
+. "$(dirname "$0")/window_lab.sh"
 
 box=
 case $case_name in
@@ -85,14 +58,7 @@ $last"
     ;;
 esac
 
-# The window in a Wine desktop of its own: Wine draws the frames, and keys reach it once the
-# desktop has the X focus.
-export QUILLON_PROBE_DESKTOP=Quillon
-wine explorer /desktop=$QUILLON_PROBE_DESKTOP,800x600 "$build/bin/quillon.exe" &
-window=$!
-probe wait "$caption" 60 || fail "the window did not come up"
-read -r left top right bottom < <(probe rect "$caption" 1016)
-xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+open_window
 xdotool type --delay 60 "${mac//-/}"
 xdotool type --delay 60 "${target//./ }"
 xdotool key Return
@@ -104,29 +70,21 @@ if [[ -n $box ]]; then
     probe gone quillon 10 || fail "OK did not close the box"
 fi
 for _ in $(seq 300); do
-    [[ $(probe lines "$caption" 1007 | tail -n 1) == "$last" ]] && break
+    [[ $(probe lines "$caption" "$status_list" | tail -n 1) == "$last" ]] && break
     sleep 0.1
 done
-lines=$(probe lines "$caption" 1007)
+lines=$(probe lines "$caption" "$status_list")
 [[ $lines == "$expected" ]] || fail "status list:
 $lines
 expected:
 $expected"
 if [[ $case_name == already-set ]]; then
-    for field in 1016 1018 1019 1020 1021 1022; do
+    for field in $mac_fields; do
         [[ -z $(probe text "$caption" "$field") ]] || fail "MAC field $field not cleared"
     done
 fi
 if ip neigh show "$target" | grep -q PERMANENT; then fail "a static ARP entry is left"; fi
 [[ -z $(ip route show "$target/32") ]] || fail "a host route is left"
 
-# Leaving: Esc asks, and Y answers yes.
-xdotool key Escape
-sleep 1
-xdotool key y
-for _ in $(seq 100); do
-    kill -0 "$window" 2>/dev/null || break
-    sleep 0.1
-done
-! kill -0 "$window" 2>/dev/null || fail "the window did not close"
-echo "window_lines_in_lab $case_name: as expected"
+close_window
+echo "$name $case_name: as expected"

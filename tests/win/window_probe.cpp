@@ -11,6 +11,7 @@
 //   window_probe text <caption> <id>        prints the text of control <id>
 //   window_probe clipboard - 0               prints the clipboard's text
 //   window_probe clip <text> 0              puts <text> on the clipboard, for a paste
+//   window_probe menu shown|gone <seconds>  waits until a menu shows, or until none does
 #include <windows.h>
 
 #include <cstdio>
@@ -54,8 +55,9 @@ void PrintUtf8(const std::wstring& text) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
-        std::fputs("usage: window_probe wait|gone|rect|lines|text|clip <caption> <seconds|id>\n",
-                   stderr);
+        std::fputs(
+            "usage: window_probe wait|gone|rect|lines|text|clip|menu <caption> <seconds|id>\n",
+            stderr);
         return 2;
     }
     const std::wstring action = argv[1];
@@ -77,6 +79,23 @@ int wmain(int argc, wchar_t** argv) {
         for (int tenth = 0; tenth < number * 10; ++tenth) {
             if (AttachToDesktop() && FindCaption(caption) == nullptr) {
                 return 0;
+            }
+            Sleep(100);
+        }
+        return 1;
+    }
+
+    if (action == L"menu") {
+        // Open menus are top-level windows of the system's menu class, #32768.
+        const bool shown = std::wcscmp(caption, L"shown") == 0;
+        const auto* menuClass = reinterpret_cast<const wchar_t*>(static_cast<ULONG_PTR>(32768));
+        for (int tenth = 0; tenth < number * 10; ++tenth) {
+            if (AttachToDesktop()) {
+                HWND menu = FindWindowW(menuClass, nullptr);
+                const bool showing = menu != nullptr && IsWindowVisible(menu) != FALSE;
+                if (showing == shown) {
+                    return 0;
+                }
             }
             Sleep(100);
         }

@@ -2,6 +2,7 @@
 #include "net/address_text.h"
 #include "net/netlink_socket_linux.h"
 #include "tools/helpers/arp_command.h"
+#include "tools/helpers/helper_main.h"
 #include "tools/helpers/interface_addresses.h"
 #include "tools/helpers/neighbour_table.h"
 #include "tools/helpers/tool_report.h"
@@ -199,22 +200,7 @@ int ShowTable(NetlinkSocket& socket) {
     return kExitDone;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> words(argv + std::min(argc, 1), argv + argc);
-    ArpCommand command;
-    std::string problem;
-    if (!ParseArpCommand(words, command, problem)) {
-        return ReportUsage(problem, kUsage);
-    }
-
-    NetlinkSocket socket;
-    if (LimitedToAssignment()) {
-        if (const int status = CheckScope(socket, command); status != kExitDone) {
-            return status;
-        }
-    }
+int CarryOut(NetlinkSocket& socket, const ArpCommand& command) {
     switch (command.action) {
     case Action::Set:
         return SetEntry(socket, command);
@@ -224,4 +210,10 @@ int main(int argc, char** argv) {
         return ShowTable(socket);
     }
     return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunTableHelper<ArpCommand>(argc, argv, kUsage, ParseArpCommand, CheckScope, CarryOut);
 }

@@ -1,6 +1,7 @@
 // route: the IPv4 routing table through rtnetlink, with the command lines of the Windows tool.
 #include "net/address_text.h"
 #include "net/netlink_socket_linux.h"
+#include "tools/helpers/helper_main.h"
 #include "tools/helpers/interface_addresses.h"
 #include "tools/helpers/route_command.h"
 #include "tools/helpers/route_table.h"
@@ -126,22 +127,7 @@ int PrintTable(NetlinkSocket& socket) {
     return kExitDone;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> words(argv + std::min(argc, 1), argv + argc);
-    RouteCommand command;
-    std::string problem;
-    if (!ParseRouteCommand(words, command, problem)) {
-        return ReportUsage(problem, kUsage);
-    }
-
-    NetlinkSocket socket;
-    if (LimitedToAssignment()) {
-        if (const int status = CheckScope(socket, command); status != kExitDone) {
-            return status;
-        }
-    }
+int CarryOut(NetlinkSocket& socket, const RouteCommand& command) {
     switch (command.action) {
     case Action::Add:
         return AddCommandRoute(socket, command);
@@ -151,4 +137,11 @@ int main(int argc, char** argv) {
         return PrintTable(socket);
     }
     return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunTableHelper<RouteCommand>(argc, argv, kUsage, ParseRouteCommand, CheckScope,
+                                        CarryOut);
 }
