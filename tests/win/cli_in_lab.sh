@@ -8,7 +8,9 @@
 # added the ARP entry and the route, then a run again: its start removes what the killed one
 # left), refused (the broadcast address of the computer's adapter, which the adapter list's
 # prefix gives away, is refused before anything runs), foreign (an administrator's static
-# entry for the address, which outlives the run). Each checks the exit status, every line of
+# entry for the address, which outlives the run), raced (a first run for the address is held
+# still once its try has added the ARP entry and the route; a second one leaves the address to
+# it, changing nothing, and the first then ends as it would have alone). Each checks the exit status, every line of
 # standard output and standard error of the (last) run, and that neither a static ARP entry
 # (but the administrator's) nor a host route is left.
 # The Linux build gives quillon-devsim and the arp and route tools that the relay standing in
@@ -96,6 +98,13 @@ Using Ethernet adapter: 192.0.2.1
 Seting Failed !"
     warnings="warning: Seting Failed !"
     ;;
+raced)
+    lab_options=(--device-opt --silent)
+    status=1
+    expected="Ready!
+Another run is setting $target; this run changed nothing"
+    warnings="warning: Another run is setting $target; this run changed nothing"
+    ;;
 *)
     echo "cli_in_lab: unknown case $case_name" >&2
     exit 2
@@ -105,25 +114,37 @@ esac
 work=$(mktemp -d /tmp/quillon-cli-lab.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# The runs, in the lab's computer with the private prefix: with "killed", a first run is
-# killed once the kernel shows its try's ARP entry and route (the probe then lasts 3 s).
+# The runs, in the lab's computer with the private prefix: with "killed" and "raced", a first
+# run is killed, or held still, once the kernel shows its try's ARP entry and route (the probe
+# then lasts 3 s); a held run goes on once the second one has ended.
 runs='
     work=$1; target=$2; shift 2
     if [[ $case_name == foreign ]]; then
         ip neigh replace "$target" lladdr 02:00:00:00:00:99 dev lan0 nud permanent
     fi
-    if [[ $case_name == killed ]]; then
-        "$@" >"$work/killed.out" 2>&1 & run=$!
+    if [[ $case_name == killed || $case_name == raced ]]; then
+        "$@" >"$work/first.out" 2>&1 & run=$!
         for _ in $(seq 200); do
             [[ -n $(ip -4 neigh show "$target" nud permanent) && -n $(ip -4 route show "$target") ]] && break
             sleep 0.05
         done
-        ip -4 neigh show "$target" nud permanent >"$work/neigh-killed"
-        ip -4 route show "$target" >"$work/route-killed"
-        kill -KILL "$run"
-        { wait "$run"; } 2>/dev/null || true # no word of the kill on standard error
+        ip -4 neigh show "$target" nud permanent >"$work/neigh-first"
+        ip -4 route show "$target" >"$work/route-first"
+        if [[ $case_name == killed ]]; then
+            kill -KILL "$run"
+            { wait "$run"; } 2>/dev/null || true # no word of the kill on standard error
+        else
+            kill -STOP "$run"
+        fi
     fi
-    "$@"'
+    "$@"; status=$?
+    if [[ $case_name == raced ]]; then
+        ip -4 neigh show "$target" nud permanent >"$work/neigh-second"
+        ip -4 route show "$target" >"$work/route-second"
+        kill -CONT "$run"
+        wait "$run"; echo $? >"$work/first.status"
+    fi
+    exit $status'
 # Inside the lab: the runs, then the tables as they left them.
 "$repo/scripts/lab.sh" --quiet --devsim "$linux/bin/quillon-devsim" --device-log "$work/device.log" \
     "${lab_options[@]}" -- bash -c '
@@ -144,9 +165,16 @@ fail() {
     echo "--- device"; cat "$work/device.log" 2>/dev/null || true
     exit 1
 }
-if [[ $case_name == killed ]]; then
-    [[ -s $work/neigh-killed && -s $work/route-killed ]] ||
-        fail "the killed run's try had not added its ARP entry and route"
+if [[ $case_name == killed || $case_name == raced ]]; then
+    [[ -s $work/neigh-first && -s $work/route-first ]] ||
+        fail "the first run's try had not added its ARP entry and route"
+fi
+if [[ $case_name == raced ]]; then
+    cmp -s "$work/neigh-first" "$work/neigh-second" && cmp -s "$work/route-first" "$work/route-second" ||
+        fail "the second run changed the first one's ARP entry or route"
+    [[ $(cat "$work/first.status") == 1 ]] && tr -d '\r' <"$work/first.out" | grep -qx "Seting Failed !" ||
+        fail "the first run did not end as alone: status $(cat "$work/first.status"), output
+$(cat "$work/first.out")"
 fi
 # Windows programs end their lines with CR LF.
 out=$(tr -d '\r' <"$work/stdout")
