@@ -22,6 +22,9 @@ enum class ProgressKind {
     RecordNotARecord,      // `text`: the file, which holds no record of this program's
     RecordOfEarlierBoot,   // `text`: the note's target; made before the computer last started
     RecordWithNothingLeft, // `text`: the note's target; nothing of its try is in the tables
+    // After start-up, in a window that follows the computer's adapters.
+    AdapterReady, // `text`: an interface's name; `adapter`: its address, now an adapter to try
+    AdapterGone,  // `text`: an interface's name, which is no adapter to try any more
 
     // An assignment, in the order they come.
     AddressRefused,   // `target` no device can hold; `text`: why

@@ -79,6 +79,11 @@ StatusText FormatProgress(const ProgressEvent& event) {
     case ProgressKind::RecordWithNothingLeft:
         return Lines({Line("Dropped the record of an interrupted run for ", event.text,
                            ": no ARP entry or route of it is left")});
+    case ProgressKind::AdapterReady:
+        return Lines(
+            {Line(Line("Adapter ", ShownText(event.text), " ready: "), FormatIpv4(event.adapter))});
+    case ProgressKind::AdapterGone:
+        return Lines({Line("Adapter ", ShownText(event.text), " gone")});
     case ProgressKind::AnotherRun:
         return Alert(Line("Another run is setting ", target, "; this run changed nothing"));
     case ProgressKind::LockUnavailable:

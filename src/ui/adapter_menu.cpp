@@ -1,5 +1,7 @@
 #include "ui/adapter_menu.h"
 
+#include "base/shown_text.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -8,7 +10,7 @@ void AdapterMenu::Fill(std::span<const InterfaceDescription> found) {
     m_chosen.assign(m_adapters.size(), true);
 }
 
-std::vector<std::string> AdapterMenu::Refill(std::span<const InterfaceDescription> found) {
+std::vector<ProgressEvent> AdapterMenu::Refill(std::span<const InterfaceDescription> found) {
     const std::vector<InterfaceDescription> before =
         std::exchange(m_adapters, UsableAdapters(found));
     const std::vector<bool> chosenBefore = std::exchange(m_chosen, {});
@@ -24,31 +26,43 @@ std::vector<std::string> AdapterMenu::Refill(std::span<const InterfaceDescriptio
         });
     };
 
-    std::vector<std::string> lines;
+    std::vector<ProgressEvent> events;
     for (const InterfaceDescription& adapter : m_adapters) {
         const auto old = named(before, adapter.name);
         m_chosen.push_back(old == before.end() ||
                            chosenBefore[static_cast<std::size_t>(old - before.begin())]);
         if (!holds(before, adapter)) {
-            lines.push_back("Adapter " + adapter.name + " ready: " + FormatIpv4(adapter.address));
+            ProgressEvent ready;
+            ready.kind = ProgressKind::AdapterReady;
+            ready.adapter = adapter.address;
+            ready.text = adapter.name;
+            events.push_back(std::move(ready));
         }
     }
+    const auto saidGone = [&](const std::string& name) {
+        return std::any_of(events.begin(), events.end(), [&](const ProgressEvent& event) {
+            return event.kind == ProgressKind::AdapterGone && event.text == name;
+        });
+    };
     for (const InterfaceDescription& adapter : before) {
-        if (named(m_adapters, adapter.name) == m_adapters.end() &&
-            std::find(lines.begin(), lines.end(), "Adapter " + adapter.name + " gone") ==
-                lines.end()) {
-            lines.push_back("Adapter " + adapter.name + " gone");
+        // An interface with several addresses is one adapter per address, but goes once.
+        if (named(m_adapters, adapter.name) == m_adapters.end() && !saidGone(adapter.name)) {
+            ProgressEvent gone;
+            gone.kind = ProgressKind::AdapterGone;
+            gone.text = adapter.name;
+            events.push_back(std::move(gone));
         }
     }
-    return lines;
+    return events;
 }
 
 std::vector<MenuEntry> AdapterMenu::Entries() const {
     std::vector<MenuEntry> entries;
     for (std::size_t i = 0; i < m_adapters.size(); ++i) {
-        entries.push_back({kAdapterCommandFirst + static_cast<unsigned>(i) * kAdapterCommandStep,
-                           FormatIpv4(m_adapters[i].address) + " (" + m_adapters[i].name + ")",
-                           m_chosen[i]});
+        entries.push_back(
+            {kAdapterCommandFirst + static_cast<unsigned>(i) * kAdapterCommandStep,
+             FormatIpv4(m_adapters[i].address) + " (" + ShownText(m_adapters[i].name) + ")",
+             m_chosen[i]});
     }
     return entries;
 }

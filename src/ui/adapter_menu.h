@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assign/progress.h"
 #include "net/adapter_choice.h"
 #include "ui/dialog_window.h"
 
@@ -23,12 +24,13 @@ public:
     void Fill(std::span<const InterfaceDescription> found);
     // After the computer's interfaces changed: keeps the usable entries of `found` as Fill does,
     // an adapter keeping the choice the user made of its name, a new name chosen. Returns one
-    // line per adapter that came, changed its address or went, in the system's order:
-    // "Adapter eth1 ready: 10.92.0.1", "Adapter eth1 gone"; none when nothing of that changed.
-    std::vector<std::string> Refill(std::span<const InterfaceDescription> found);
+    // event per adapter that came or changed its address (AdapterReady), then per adapter name
+    // that went (AdapterGone), in the system's order; none when nothing of that changed.
+    std::vector<ProgressEvent> Refill(std::span<const InterfaceDescription> found);
 
     std::size_t Count() const { return m_adapters.size(); }
-    // One entry per adapter, "192.0.2.1 (eth0)", checked when chosen.
+    // One entry per adapter, "192.0.2.1 (eth0)" (the name as ShownText shows it), checked when
+    // chosen.
     std::vector<MenuEntry> Entries() const;
     // Flips the choice of the adapter of `commandId`: its new state; nothing when the command
     // is not an adapter's.

@@ -86,14 +86,14 @@ void CAssignDlg::OnAdaptersChanged() {
     if (!m_session.Reread()) {
         return;
     }
-    const std::vector<std::string> lines = m_adapters.Refill(m_session.Interfaces());
-    if (lines.empty()) {
+    const std::vector<ProgressEvent> changes = m_adapters.Refill(m_session.Interfaces());
+    if (changes.empty()) {
         return;
     }
     m_window.ReplaceSystemSubmenu("Adapters", m_adapters.Entries());
     StoreLocalAddresses(m_adapters.ForRun(std::nullopt, kMaxLocalAddresses));
-    for (const std::string& line : lines) {
-        AddStatus(line, false);
+    for (const ProgressEvent& change : changes) {
+        OnProgress(change);
     }
     if (!m_toolsFound) {
         return;

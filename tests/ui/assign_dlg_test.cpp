@@ -653,6 +653,23 @@ TEST(AssignDlgAdapters, AfterStartUpFoundNoAdapterTheFirstOneMakesItReady) {
     EXPECT_FALSE(d.window.setEnabled);
 }
 
+// An interface's name is outside text (whoever made the interface named it): its control
+// characters reach neither the status list nor the submenu as they are.
+TEST(AssignDlgAdapters, AnInterfaceNameIsShownEscaped) {
+    Dialog d;
+    d.services.addresses = {};
+    d.services.otherInterfaces = {Unaddressed("eth0")};
+    d.dlg.OnInitDialog();
+    d.services.otherInterfaces = {UsableAdapter("e\x1b]0;x\x07", "192.0.2.10")};
+    d.dlg.OnAdaptersChanged();
+    EXPECT_THAT(d.window.lines, testing::Contains("Adapter e\\x1b]0;x\\x07 ready: 192.0.2.10"));
+    ASSERT_THAT(d.window.submenu, testing::SizeIs(1));
+    EXPECT_EQ(d.window.submenu[0].text, "192.0.2.10 (e\\x1b]0;x\\x07)");
+    d.services.otherInterfaces = {};
+    d.dlg.OnAdaptersChanged();
+    EXPECT_EQ(d.window.lines.back(), "Adapter e\\x1b]0;x\\x07 gone");
+}
+
 TEST(AssignDlgAdapters, AChangeDuringARunAppliesAfterIt) {
     Dialog d;
     d.dlg.OnInitDialog();
