@@ -259,7 +259,8 @@ TEST_F(EndedRunsTest, TellsWhatEndedRunsLeftForATarget) {
             {target, "192.0.2.254", {EndedProcessId(), 0}, "net:[1]", "00-11-22-33-44-77", 3},
             error))
             << error;
-        const OwnEntries left = m_journal->LeftByEndedRunsFor(target);
+        OwnEntries left = m_journal->LeftByEndedRunsFor(target);
+        std::sort(left.adapters.begin(), left.adapters.end()); // in no particular order
         EXPECT_EQ(left.adapters, c.adapters) << c.name;
         EXPECT_EQ(left.mac, c.mac) << c.name;
     }
