@@ -24,9 +24,13 @@ QStringList DialogFixture::Lines() const {
 }
 
 void DialogFixture::FinishRun() {
+    ::FinishRun(*dlg);
+}
+
+void FinishRun(const CAssignDlg& dlg) {
     // The run's worker posts each event to the window: every wait ends with news, the last
     // with the run's end.
-    while (dlg->Running()) {
+    while (dlg.Running()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }

@@ -26,6 +26,10 @@ struct DialogFixture {
     void FinishRun();
 };
 
+// Runs the event loop, as the window's thread does, until the run of `dlg` has ended and its
+// end has been shown; at once when none is under way.
+void FinishRun(const CAssignDlg& dlg);
+
 // Types `text` one character at a time into whichever widget has the focus, letting queued
 // events run after each key as the event loop would.
 void TypeIntoFocus(const QString& text);
