@@ -659,11 +659,22 @@ TEST(AssignmentHolder, AnyAnsweredEchoOfTheCheckMeansTaken) {
 TEST(AssignmentHolder, TheDeviceAlreadyHoldingTheAddressIsASuccess) {
     struct Case {
         const char* name;
-        ProbeResult echoes; // of the check
+        ProbeResult echoes;                  // of the check
+        std::chrono::milliseconds confirmed; // how long ago the entry was confirmed
+        NeighbourState state;
     };
-    for (const Case c : {Case{"AnswersEchoes", ProbeResult::Answered},
-                         Case{"AnswersOnlyArp", ProbeResult::NoAnswer}}) {
-        NeighbourRun run({{Answered("192.168.0.50", kTyped)}});
+    using std::chrono::milliseconds;
+    for (const Case c : {
+             Case{"AnswersEchoes", ProbeResult::Answered, milliseconds(0), NeighbourState::Reachable},
+             Case{"AnswersOnlyArp", ProbeResult::NoAnswer, milliseconds(0),
+                  NeighbourState::Reachable},
+             // An earlier run's entry, not confirmed again by echoes, carried the check's echo.
+             Case{"AnswersEchoesThroughAnOldEntry", ProbeResult::Answered, std::chrono::minutes(5),
+                  NeighbourState::Reachable},
+             Case{"AnswersEchoesThroughAStaleEntry", ProbeResult::Answered,
+                  std::chrono::minutes(5), NeighbourState::Stale},
+         }) {
+        NeighbourRun run({{Answered("192.168.0.50", kTyped, 1, c.confirmed, c.state)}});
         run.host.probes = {c.echoes};
         EXPECT_EQ(run.Run(), AssignmentOutcome::AlreadySet) << c.name;
         EXPECT_THAT(run.host.lines,
@@ -678,11 +689,22 @@ TEST(AssignmentHolder, TheDeviceAlreadyHoldingTheAddressIsASuccess) {
 }
 
 TEST(AssignmentHolder, AnotherHostAnsweringEchoesIsInUseWithoutAnArpLine) {
-    NeighbourRun run({{Answered("192.168.0.50", kOther)}});
+    for (const auto confirmed : {std::chrono::milliseconds(0), std::chrono::milliseconds(300000)}) {
+        NeighbourRun run({{Answered("192.168.0.50", kOther, 1, confirmed)}});
+        run.host.probes = {ProbeResult::Answered};
+        EXPECT_EQ(run.Run(), AssignmentOutcome::AddressInUse);
+        EXPECT_THAT(run.host.lines, ElementsAre("Checking for an existing IP at: 192.168.0.50",
+                                                "[192.168.0.50] is already in used"));
+    }
+}
+
+// An echo answered through a static entry says only that the entry's maker chose that MAC.
+TEST(AssignmentHolder, AnEchoThroughAStaticEntryOfTheDeviceIsStillInUse) {
+    NeighbourRun run({{Answered("192.168.0.50", kTyped, 1, std::chrono::milliseconds(0),
+                                NeighbourState::Permanent)}});
     run.host.probes = {ProbeResult::Answered};
     EXPECT_EQ(run.Run(), AssignmentOutcome::AddressInUse);
-    EXPECT_THAT(run.host.lines, ElementsAre("Checking for an existing IP at: 192.168.0.50",
-                                            "[192.168.0.50] is already in used"));
+    EXPECT_EQ(run.host.lines.back(), "[192.168.0.50] is already in used");
 }
 
 struct ConfirmationCase {
