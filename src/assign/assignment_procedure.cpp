@@ -8,6 +8,7 @@
 #include "net/echo_probe.h"
 #include "net/echo_stop.h"
 #include "net/neighbour_table.h"
+#include "net/route_table.h"
 #include "net/target_address.h"
 
 #include <chrono>
@@ -263,6 +264,15 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
         refused.target = address;
         refused.text = DescribeRefusal(address, check);
         progress.OnProgress(refused);
+        return AssignmentOutcome::InvalidAddress;
+    }
+
+    // A route's gateway is no device's, whoever runs: its static entry would send the traffic
+    // of every route through it to the device, and a gateway that ignores echoes would seem
+    // free. Tables that cannot be read leave the run to the existence check.
+    if (std::vector<RouteEntry> routes;
+        system.ReadRoutes(routes) && RouteThrough(routes, address) != nullptr) {
+        Report(progress, ProgressKind::GatewayRefused, address);
         return AssignmentOutcome::InvalidAddress;
     }
 

@@ -410,6 +410,49 @@ TEST(Assignment, RefusesAnAddressNoDeviceCanHold) {
     }
 }
 
+// A route's gateway is no device's, for root too: a static entry for it would send every
+// route's traffic through it to the device. Refused before anything is run or undone, whichever
+// path of which route of which table names it; a gateway of nothing is set as usual, and so is
+// any address when the tables cannot be read.
+TEST(Assignment, RefusesTheGatewayOfAnyRouteBeforeAnythingChanges) {
+    RouteEntry defaultRoute;
+    defaultRoute.gateways = {*ParseIpv4("192.168.0.1")};
+    RouteEntry multipath;
+    multipath.destination = *ParseIpv4("10.50.0.0");
+    multipath.prefixLength = 16;
+    multipath.table = 100;
+    multipath.gateways = {*ParseIpv4("192.168.0.2"), *ParseIpv4("192.168.0.50")};
+    const std::string refusal = "alert Invalid IP address! 192.168.0.50 is the gateway of a "
+                                "route: no device may take it; this run changed nothing";
+    const struct {
+        const char* name;
+        std::vector<RouteEntry> routes;
+        bool readable;
+        bool refused;
+    } cases[] = {
+        {"second path of a route of another table", {defaultRoute, multipath}, true, true},
+        {"gateway of another address only", {defaultRoute}, true, false},
+        {"tables unreadable", {defaultRoute, multipath}, false, false},
+    };
+    for (const auto& c : cases) {
+        ScriptedHost host;
+        host.system.routes = c.routes;
+        host.system.routesReadable = c.readable;
+        host.system.interruptedRuns = {"192.0.2.60"};
+        host.probes = {ProbeResult::Answered};
+        const AssignmentOutcome outcome = RunAssignment(host);
+        if (c.refused) {
+            EXPECT_EQ(outcome, AssignmentOutcome::InvalidAddress) << c.name;
+            EXPECT_THAT(host.calls, ElementsAre(refusal)) << c.name;
+            EXPECT_THAT(host.kinds, ElementsAre(ProgressKind::GatewayRefused)) << c.name;
+            EXPECT_TRUE(BlamesTheAddress(ProgressKind::GatewayRefused));
+        } else {
+            EXPECT_EQ(outcome, AssignmentOutcome::AddressInUse) << c.name;
+            EXPECT_EQ(host.CountCalls("arp -d 192.168.0.50"), 1) << c.name;
+        }
+    }
+}
+
 TEST(Assignment, UndoesWhatInterruptedRunsLeftBeforeTheCheck) {
     ScriptedHost host;
     host.system.interruptedRuns = {"192.0.2.60", "192.168.0.50"};
