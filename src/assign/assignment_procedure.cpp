@@ -1,13 +1,14 @@
 #include "assign/assignment_procedure.h"
 
 #include "assign/address_lock.h"
-#include "assign/deferred_termination.h"
 #include "assign/progress.h"
+#include "assign/stop_token.h"
 #include "assign/system_services.h"
 #include "net/address_text.h"
 #include "net/echo_probe.h"
 #include "net/echo_stop.h"
 #include "net/neighbour_table.h"
+#include "net/route_table.h"
 #include "net/target_address.h"
 
 #include <chrono>
@@ -213,12 +214,26 @@ Confirmation ConfirmAddress(ProgressSink& progress, SystemServices& system, Ipv4
     return Confirmation::NotConfirmed;
 }
 
-// Tries the request's adapters in turn; true when the device answered through one of them.
-bool TryAdapters(ProgressSink& progress, SystemServices& system, const AssignmentRequest& request,
-                 std::span<const LocalSubnet> ownSubnets, AssignmentResult& result) {
+// Whether the front end asked the run to stop.
+bool StopAsked(const AssignmentRequest& request) {
+    return request.stop != nullptr && request.stop->StopRequested();
+}
+
+// How the tries ended.
+enum class TriesEnd { Answered, NoAnswer, Stopped };
+
+// Tries the request's adapters in turn, until the device answers through one of them or the
+// run is asked to stop; a try under way when the stop comes ends as it would have, its entries
+// removed, and no further try begins (Stopped when one was left).
+TriesEnd TryAdapters(ProgressSink& progress, SystemServices& system,
+                     const AssignmentRequest& request, std::span<const LocalSubnet> ownSubnets,
+                     AssignmentResult& result) {
     const std::string mac = MacText(request.mac);
     const std::string target = FormatIpv4(request.target);
     for (const Ipv4 adapterAddress : request.adapters) {
+        if (StopAsked(request)) {
+            return TriesEnd::Stopped;
+        }
         const std::string adapter = FormatIpv4(adapterAddress);
         result.adapter = adapterAddress;
         const std::string unrecorded = system.RecordTry(target, adapter, mac);
@@ -240,14 +255,18 @@ bool TryAdapters(ProgressSink& progress, SystemServices& system, const Assignmen
             ProbeResult::Answered) {
             ReportMac(progress, ProgressKind::Complete, request.target, request.mac);
             EndTry(progress, system, target);
-            result.confirmation = ConfirmAddress(progress, system, adapterAddress, ownSubnets,
-                                                 request.mac, request.target);
-            return true;
+            // The device holds the address: asked to stop, the run skips the confirmation.
+            if (!StopAsked(request)) {
+                result.confirmation = ConfirmAddress(progress, system, adapterAddress, ownSubnets,
+                                                     request.mac, request.target);
+            }
+            return TriesEnd::Answered;
         }
         Report(progress, ProgressKind::TryFailed, request.target);
         EndTry(progress, system, target);
     }
-    return false;
+    // A stop in the last try skipped nothing: the run ended as it would have.
+    return TriesEnd::NoAnswer;
 }
 
 // The whole run; each early return ends it.
@@ -268,6 +287,15 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
         return AssignmentOutcome::InvalidAddress;
     }
 
+    // A route's gateway is no device's, whoever runs: its static entry would send the traffic
+    // of every route through it to the device, and a gateway that ignores echoes would seem
+    // free. Tables that cannot be read leave the run to the existence check.
+    if (std::vector<RouteEntry> routes;
+        system.ReadRoutes(routes) && RouteThrough(routes, address) != nullptr) {
+        Report(progress, ProgressKind::GatewayRefused, address);
+        return AssignmentOutcome::InvalidAddress;
+    }
+
     UndoInterruptedRuns(system, progress);
     AddressLock lock; // held until the run is over, clean-up and confirmation included
     if (!LockTarget(progress, system, address, lock)) {
@@ -281,9 +309,9 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     if (!arpDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
     }
-    // Nothing has been added yet either: a request to end the program ends the run here,
-    // cutting the echo series short, instead of letting it go on to re-address the device.
-    if (DeferredTermination::Requested()) {
+    // Nothing has been added yet either: a stop ends the run here, cutting the echo series
+    // short, instead of letting it go on to re-address the device.
+    if (StopAsked(request)) {
         Report(progress, ProgressKind::Stopped, address);
         return AssignmentOutcome::Stopped;
     }
@@ -292,10 +320,10 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     const SteadyClock::time_point checkBegan = SteadyClock::now();
     EchoSeries firstProbe;
     {
-        const EchoStopScope stopOnRequest(&DeferredTermination::Requested);
+        const EchoStopScope stopOnRequest([&request] { return StopAsked(request); });
         firstProbe = system.PingHost(target, kProbeEchoCount, SeriesEnd::AfterCount);
     }
-    if (DeferredTermination::Requested()) {
+    if (StopAsked(request)) {
         Report(progress, ProgressKind::Stopped, address);
         return AssignmentOutcome::Stopped;
     }
@@ -335,11 +363,21 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     if (!routeDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
     }
-    if (!TryAdapters(progress, system, request, ownSubnets, result)) {
-        Report(progress, ProgressKind::Failed, address);
-        return AssignmentOutcome::Failed;
+    if (StopAsked(request)) {
+        Report(progress, ProgressKind::Stopped, address);
+        return AssignmentOutcome::Stopped;
     }
-    return AssignmentOutcome::Complete;
+    switch (TryAdapters(progress, system, request, ownSubnets, result)) {
+    case TriesEnd::Answered:
+        return AssignmentOutcome::Complete;
+    case TriesEnd::Stopped:
+        // What the tries added is gone again; the front end that asked says so its own way.
+        return AssignmentOutcome::Stopped;
+    case TriesEnd::NoAnswer:
+        break;
+    }
+    Report(progress, ProgressKind::Failed, address);
+    return AssignmentOutcome::Failed;
 }
 
 } // namespace
@@ -376,8 +414,6 @@ std::vector<Ipv4> UndoInterruptedRuns(SystemServices& system, ProgressSink& prog
 
 AssignmentResult RunAssignment(const AssignmentRequest& request, SystemServices& system,
                                std::span<const LocalSubnet> ownSubnets, ProgressSink& progress) {
-    // A run stopped half-way would leave its ARP entry and host route on the computer.
-    const DeferredTermination deferTermination;
     AssignmentResult result;
     result.outcome = Assign(request, system, ownSubnets, progress, result);
     return result;
