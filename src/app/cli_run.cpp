@@ -19,6 +19,10 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     case AssignmentOutcome::Complete:
     case AssignmentOutcome::AlreadySet: // nothing to do is as good as done
         return kCliAssigned;
+    case AssignmentOutcome::InvalidAddress:
+        // Refused by the tables (a route's gateway) as the command line refuses an address of
+        // this computer: nothing was run.
+        return kCliBadArguments;
     case AssignmentOutcome::Failed:
     case AssignmentOutcome::AddressInUse:
     case AssignmentOutcome::EchoesUnavailable:
@@ -28,7 +32,6 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     // assigned.
     case AssignmentOutcome::InvalidMac:
     case AssignmentOutcome::BlankAddress:
-    case AssignmentOutcome::InvalidAddress:
     // The held-back request ends the program as the run returns; should it not, nothing of
     // the run is left.
     case AssignmentOutcome::Stopped:

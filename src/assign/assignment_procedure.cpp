@@ -8,6 +8,7 @@
 #include "net/echo_probe.h"
 #include "net/echo_stop.h"
 #include "net/neighbour_table.h"
+#include "net/route_table.h"
 #include "net/target_address.h"
 
 #include <chrono>
@@ -156,12 +157,13 @@ std::vector<unsigned> InterfacesHolding(Ipv4 address, std::span<const LocalSubne
     return interfaces;
 }
 
-// The hardware address of the host that answered ARP for `address` on one of `interfaces`
-// since `began`, by the system's neighbour table; none when nobody did, or the table cannot
-// be read. The echoes sent since then made the system ask.
+// The hardware address of the host that answered for `address` on one of `interfaces` since
+// `began`, by the system's neighbour table; none when nobody did, or the table cannot be read.
+// The echoes sent since then made the system ask ARP for a stale or missing entry; when one of
+// them was answered (`echoAnswered`), the entry that carried it names the holder, however old.
 std::optional<MacAddress> HolderSince(SystemServices& system, Ipv4 address,
                                       std::span<const unsigned> interfaces,
-                                      SteadyClock::time_point began) {
+                                      SteadyClock::time_point began, bool echoAnswered) {
     if (interfaces.empty()) {
         return std::nullopt;
     }
@@ -170,7 +172,7 @@ std::optional<MacAddress> HolderSince(SystemServices& system, Ipv4 address,
         return std::nullopt;
     }
     const auto age = std::chrono::ceil<std::chrono::milliseconds>(SteadyClock::now() - began);
-    return HolderSeenDuringCheck(entries, address, interfaces, age);
+    return HolderSeenDuringCheck(entries, address, interfaces, age, echoAnswered);
 }
 
 // After a COMPLETE, with the try's entry and route gone: does the device answer at the address
@@ -195,7 +197,8 @@ Confirmation ConfirmAddress(ProgressSink& progress, SystemServices& system, Ipv4
         return Confirmation::NotChecked;
     }
     const unsigned interfaces[] = {subnet->interfaceIndex};
-    const std::optional<MacAddress> answerer = HolderSince(system, address, interfaces, began);
+    const std::optional<MacAddress> answerer =
+        HolderSince(system, address, interfaces, began, series.answered > 0);
     if (answerer && *answerer == device) {
         Report(progress, ProgressKind::Confirmed, address);
         return Confirmation::Confirmed;
@@ -284,6 +287,15 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
         return AssignmentOutcome::InvalidAddress;
     }
 
+    // A route's gateway is no device's, whoever runs: its static entry would send the traffic
+    // of every route through it to the device, and a gateway that ignores echoes would seem
+    // free. Tables that cannot be read leave the run to the existence check.
+    if (std::vector<RouteEntry> routes;
+        system.ReadRoutes(routes) && RouteThrough(routes, address) != nullptr) {
+        Report(progress, ProgressKind::GatewayRefused, address);
+        return AssignmentOutcome::InvalidAddress;
+    }
+
     UndoInterruptedRuns(system, progress);
     AddressLock lock; // held until the run is over, clean-up and confirmation included
     if (!LockTarget(progress, system, address, lock)) {
@@ -331,7 +343,8 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     // Any echo answered means a host is there, even one that let the last go unanswered.
     const bool echoAnswered = firstProbe.answered > 0;
     const std::optional<MacAddress> holder =
-        HolderSince(system, address, InterfacesHolding(address, ownSubnets), checkBegan);
+        HolderSince(system, address, InterfacesHolding(address, ownSubnets), checkBegan,
+                    echoAnswered);
     if (holder && *holder == request.mac) {
         // The device itself answers: there is nothing to do.
         ReportMac(progress, ProgressKind::AlreadySet, address, request.mac);

@@ -414,6 +414,49 @@ TEST(Assignment, RefusesAnAddressNoDeviceCanHold) {
     }
 }
 
+// A route's gateway is no device's, for root too: a static entry for it would send every
+// route's traffic through it to the device. Refused before anything is run or undone, whichever
+// path of which route of which table names it; a gateway of nothing is set as usual, and so is
+// any address when the tables cannot be read.
+TEST(Assignment, RefusesTheGatewayOfAnyRouteBeforeAnythingChanges) {
+    RouteEntry defaultRoute;
+    defaultRoute.gateways = {*ParseIpv4("192.168.0.1")};
+    RouteEntry multipath;
+    multipath.destination = *ParseIpv4("10.50.0.0");
+    multipath.prefixLength = 16;
+    multipath.table = 100;
+    multipath.gateways = {*ParseIpv4("192.168.0.2"), *ParseIpv4("192.168.0.50")};
+    const std::string refusal = "alert Invalid IP address! 192.168.0.50 is the gateway of a "
+                                "route: no device may take it; this run changed nothing";
+    const struct {
+        const char* name;
+        std::vector<RouteEntry> routes;
+        bool readable;
+        bool refused;
+    } cases[] = {
+        {"second path of a route of another table", {defaultRoute, multipath}, true, true},
+        {"gateway of another address only", {defaultRoute}, true, false},
+        {"tables unreadable", {defaultRoute, multipath}, false, false},
+    };
+    for (const auto& c : cases) {
+        ScriptedHost host;
+        host.system.routes = c.routes;
+        host.system.routesReadable = c.readable;
+        host.system.interruptedRuns = {"192.0.2.60"};
+        host.probes = {ProbeResult::Answered};
+        const AssignmentOutcome outcome = RunAssignment(host);
+        if (c.refused) {
+            EXPECT_EQ(outcome, AssignmentOutcome::InvalidAddress) << c.name;
+            EXPECT_THAT(host.calls, ElementsAre(refusal)) << c.name;
+            EXPECT_THAT(host.kinds, ElementsAre(ProgressKind::GatewayRefused)) << c.name;
+            EXPECT_TRUE(BlamesTheAddress(ProgressKind::GatewayRefused));
+        } else {
+            EXPECT_EQ(outcome, AssignmentOutcome::AddressInUse) << c.name;
+            EXPECT_EQ(host.CountCalls("arp -d 192.168.0.50"), 1) << c.name;
+        }
+    }
+}
+
 TEST(Assignment, UndoesWhatInterruptedRunsLeftBeforeTheCheck) {
     ScriptedHost host;
     host.system.interruptedRuns = {"192.0.2.60", "192.168.0.50"};
@@ -714,11 +757,22 @@ TEST(AssignmentHolder, AnyAnsweredEchoOfTheCheckMeansTaken) {
 TEST(AssignmentHolder, TheDeviceAlreadyHoldingTheAddressIsASuccess) {
     struct Case {
         const char* name;
-        ProbeResult echoes; // of the check
+        ProbeResult echoes;                  // of the check
+        std::chrono::milliseconds confirmed; // how long ago the entry was confirmed
+        NeighbourState state;
     };
-    for (const Case c : {Case{"AnswersEchoes", ProbeResult::Answered},
-                         Case{"AnswersOnlyArp", ProbeResult::NoAnswer}}) {
-        NeighbourRun run({{Answered("192.168.0.50", kTyped)}});
+    using std::chrono::milliseconds;
+    for (const Case c : {
+             Case{"AnswersEchoes", ProbeResult::Answered, milliseconds(0), NeighbourState::Reachable},
+             Case{"AnswersOnlyArp", ProbeResult::NoAnswer, milliseconds(0),
+                  NeighbourState::Reachable},
+             // An earlier run's entry, not confirmed again by echoes, carried the check's echo.
+             Case{"AnswersEchoesThroughAnOldEntry", ProbeResult::Answered, std::chrono::minutes(5),
+                  NeighbourState::Reachable},
+             Case{"AnswersEchoesThroughAStaleEntry", ProbeResult::Answered,
+                  std::chrono::minutes(5), NeighbourState::Stale},
+         }) {
+        NeighbourRun run({{Answered("192.168.0.50", kTyped, 1, c.confirmed, c.state)}});
         run.host.probes = {c.echoes};
         EXPECT_EQ(run.Run(), AssignmentOutcome::AlreadySet) << c.name;
         EXPECT_THAT(run.host.lines,
@@ -733,11 +787,22 @@ TEST(AssignmentHolder, TheDeviceAlreadyHoldingTheAddressIsASuccess) {
 }
 
 TEST(AssignmentHolder, AnotherHostAnsweringEchoesIsInUseWithoutAnArpLine) {
-    NeighbourRun run({{Answered("192.168.0.50", kOther)}});
+    for (const auto confirmed : {std::chrono::milliseconds(0), std::chrono::milliseconds(300000)}) {
+        NeighbourRun run({{Answered("192.168.0.50", kOther, 1, confirmed)}});
+        run.host.probes = {ProbeResult::Answered};
+        EXPECT_EQ(run.Run(), AssignmentOutcome::AddressInUse);
+        EXPECT_THAT(run.host.lines, ElementsAre("Checking for an existing IP at: 192.168.0.50",
+                                                "[192.168.0.50] is already in used"));
+    }
+}
+
+// An echo answered through a static entry says only that the entry's maker chose that MAC.
+TEST(AssignmentHolder, AnEchoThroughAStaticEntryOfTheDeviceIsStillInUse) {
+    NeighbourRun run({{Answered("192.168.0.50", kTyped, 1, std::chrono::milliseconds(0),
+                                NeighbourState::Permanent)}});
     run.host.probes = {ProbeResult::Answered};
     EXPECT_EQ(run.Run(), AssignmentOutcome::AddressInUse);
-    EXPECT_THAT(run.host.lines, ElementsAre("Checking for an existing IP at: 192.168.0.50",
-                                            "[192.168.0.50] is already in used"));
+    EXPECT_EQ(run.host.lines.back(), "[192.168.0.50] is already in used");
 }
 
 struct ConfirmationCase {
