@@ -6,6 +6,8 @@
 #include "app/socket_support.h"
 #include "assign/assignment_procedure.h"
 #include "assign/assignment_session.h"
+#include "assign/deferred_termination.h"
+#include "assign/stop_token.h"
 #include "base/string_table.h"
 #include "net/local_addresses.h"
 #include "net/target_address.h"
@@ -30,8 +32,8 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     // assigned.
     case AssignmentOutcome::InvalidMac:
     case AssignmentOutcome::BlankAddress:
-    // The held-back request ends the program as the run returns; should it not, nothing was
-    // assigned.
+    // The held-back request ends the program as the run returns; should it not, nothing of
+    // the run is left.
     case AssignmentOutcome::Stopped:
         break;
     }
@@ -103,5 +105,11 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     request.mac = arguments->mac;
     request.target = arguments->ip;
     request.adapters = session.AdaptersFor(arguments->ip, kMaxLocalAddresses);
+    // Ctrl+C, a hang-up or a termination request asks the run's token from the handler, so the
+    // run stops at its next step, having removed what it added; the request itself then takes
+    // effect as the run returns.
+    StopToken stop;
+    request.stop = &stop;
+    const DeferredTermination deferTermination(&stop);
     return ExitStatusOf(session.Assign(request, console).outcome);
 }
