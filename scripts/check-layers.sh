@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Checks that the layers depend one way only: no source includes a header of a layer above its
 # own. Layers, bottom up: base, net, tools, assign (the engine), ui (the dialog; the windows
-# ui/qt and ui/win above it), app (quillon-cli, a client of the engine).
+# ui/qt and ui/win above it), app (quillon-cli, a client of the engine). A layer's private
+# folder (the programs of tools/helpers) is its own: no source outside it includes from it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 layers=(base net tools assign ui app)
+private_folders=(tools/helpers)
 rank() {
     local i
     for i in "${!layers[@]}"; do
@@ -26,6 +28,12 @@ while IFS=: read -r file _ include; do
         echo "check-layers: $file includes a window: $include" >&2
         failed=1
     fi
+    for folder in "${private_folders[@]}"; do
+        if [[ $include == *"\"$folder/"* && $file != src/$folder/* ]]; then
+            echo "check-layers: $file reaches into the private folder $folder: $include" >&2
+            failed=1
+        fi
+    done
     own_rank=$(rank "$own")
     used_rank=$(rank "$used")
     if ((own_rank >= 0 && used_rank > own_rank)); then

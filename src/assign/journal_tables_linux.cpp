@@ -1,25 +1,22 @@
 #include "assign/journal_match.h"
 
+#include "net/neighbour_table_linux.h"
 #include "net/netlink_socket_linux.h"
+#include "net/quillon_mark.h"
 #include "net/route_table_linux.h"
-#include "tools/helpers/neighbour_table.h"
-#include "tools/helpers/quillon_mark.h"
-
-#include <linux/neighbour.h>
 
 std::optional<LeftInTables> FindLeftInTables(const RunRecord& record) {
     NetlinkSocket socket;
-    std::vector<Neighbour> neighbours;
+    std::vector<NeighbourEntry> neighbours;
     std::vector<RouteEntry> routes;
     if (socket.OpenError() != 0 || ListNeighbours(socket, neighbours) != 0 ||
         ListRoutes(socket, routes) != 0) {
         return std::nullopt;
     }
     std::vector<TableEntry> entries;
-    for (const Neighbour& neighbour : neighbours) {
-        entries.push_back({neighbour.address, static_cast<unsigned>(neighbour.ifindex),
-                           ParseMac(neighbour.hardwareAddress),
-                           (neighbour.state & NUD_PERMANENT) != 0,
+    for (const NeighbourEntry& neighbour : neighbours) {
+        entries.push_back({neighbour.address, neighbour.interfaceIndex, neighbour.linkAddress,
+                           neighbour.state == NeighbourState::Permanent,
                            neighbour.protocol == kQuillonMark});
     }
     std::vector<TableRoute> table;

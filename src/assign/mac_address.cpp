@@ -1,5 +1,7 @@
 #include "assign/mac_address.h"
 
+#include "net/address_text.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -65,15 +67,21 @@ int DigitValue(char digit) {
     return static_cast<int>(kHexDigits.find(digit));
 }
 
-// What the twelve upper-case digits of an address name.
+// What the twelve upper-case digits of an address name, by the one rule of KindOfMac.
 MacRefusal Meaning(std::string_view digits) {
-    if (digits.find_first_not_of('F') == std::string_view::npos) {
+    MacAddress mac{};
+    for (std::size_t i = 0; i < mac.size(); ++i) {
+        mac[i] = static_cast<std::uint8_t>(DigitValue(digits[2 * i]) * 16 +
+                                           DigitValue(digits[2 * i + 1]));
+    }
+    switch (KindOfMac(mac)) {
+    case MacKind::Device:
+        break;
+    case MacKind::Broadcast:
         return MacRefusal::Broadcast;
-    }
-    if ((DigitValue(digits[1]) & 1) != 0) {
+    case MacKind::Multicast:
         return MacRefusal::Multicast;
-    }
-    if (digits.find_first_not_of('0') == std::string_view::npos) {
+    case MacKind::Zero:
         return MacRefusal::Zero;
     }
     return MacRefusal::None;

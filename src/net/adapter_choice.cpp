@@ -51,6 +51,28 @@ const InterfaceDescription* Holding(std::span<const InterfaceDescription> found,
     return holder == found.end() ? nullptr : &*holder;
 }
 
+const InterfaceDescription* OnSubnetOf(std::span<const InterfaceDescription> found, Ipv4 address) {
+    const InterfaceDescription* best = nullptr;
+    for (const InterfaceDescription& entry : found) {
+        const Ipv4 mask = PrefixMask(entry.prefixLength);
+        if (entry.hasAddress && (entry.address & mask) == (address & mask) &&
+            (best == nullptr || entry.prefixLength > best->prefixLength)) {
+            best = &entry;
+        }
+    }
+    return best;
+}
+
+const InterfaceDescription* FirstAddressOf(std::span<const InterfaceDescription> found,
+                                           unsigned index) {
+    for (const InterfaceDescription& entry : found) {
+        if (entry.hasAddress && entry.index == index) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 std::vector<InterfaceDescription> UsableAdapters(std::span<const InterfaceDescription> found) {
     std::vector<InterfaceDescription> usable;
     std::copy_if(found.begin(), found.end(), std::back_inserter(usable),

@@ -40,6 +40,14 @@ std::string_view WhyLeftOut(const InterfaceDescription& description);
 // The entry of `found` that holds `address` itself, of whatever interface; null when none does.
 const InterfaceDescription* Holding(std::span<const InterfaceDescription> found, Ipv4 address);
 
+// The entry of `found` whose subnet holds `address`, the longest prefix winning; null when
+// none does.
+const InterfaceDescription* OnSubnetOf(std::span<const InterfaceDescription> found, Ipv4 address);
+
+// The first entry of `found` with an address on interface `index`; null when it has none.
+const InterfaceDescription* FirstAddressOf(std::span<const InterfaceDescription> found,
+                                           unsigned index);
+
 // The entries of `found` the method can work through, in the system's order.
 std::vector<InterfaceDescription> UsableAdapters(std::span<const InterfaceDescription> found);
 

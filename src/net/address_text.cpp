@@ -1,5 +1,7 @@
 #include "net/address_text.h"
 
+#include <algorithm>
+
 #include <bit>
 #include <cstdio>
 
@@ -132,4 +134,17 @@ std::optional<int> MaskPrefixLength(Ipv4 mask) {
 
 Ipv4 PrefixMask(int prefixLength) {
     return prefixLength <= 0 ? 0 : ~Ipv4{0} << (32 - prefixLength);
+}
+
+MacKind KindOfMac(const MacAddress& mac) {
+    const auto all = [&](std::uint8_t octet) {
+        return std::all_of(mac.begin(), mac.end(), [&](std::uint8_t each) { return each == octet; });
+    };
+    if (all(0xFF)) {
+        return MacKind::Broadcast;
+    }
+    if ((mac[0] & 0x01) != 0) {
+        return MacKind::Multicast;
+    }
+    return all(0x00) ? MacKind::Zero : MacKind::Device;
 }

@@ -22,6 +22,16 @@ std::string FormatIpv4(Ipv4 address);
 
 // Six groups of two hexadecimal digits of either case, all joined by "-" or all by ":".
 std::optional<MacAddress> ParseMac(std::string_view text);
+// Which stations a hardware address names: a device's own, or none or a group of them. The
+// one rule for a device's MAC address, for what the user types and what the tools accept.
+enum class MacKind {
+    Device,    // a unicast address
+    Broadcast, // FF-FF-FF-FF-FF-FF: every station on the link
+    Multicast, // another group address (the I/G bit, the lowest of the first octet, set)
+    Zero,      // 00-00-00-00-00-00: no station's
+};
+MacKind KindOfMac(const MacAddress& mac);
+
 // Lower-case groups joined by "-"; any length, for what the kernel reports.
 std::string FormatHardwareAddress(const std::uint8_t* bytes, std::size_t length);
 

@@ -2,6 +2,7 @@
 // too, but not the link kind, without which a tap device or a VXLAN cannot be told from an
 // Ethernet port.
 #include "net/interface_descriptions.h"
+#include "net/interface_descriptions_linux.h"
 
 #include "net/netlink_socket_linux.h"
 
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <map>
@@ -64,9 +66,8 @@ LinkKind KindOf(unsigned short hardwareType, const std::string& linkKind) {
     }
 }
 
-// The links by interface index; false when the table could not be read or held a malformed
-// entry.
-bool ReadLinks(NetlinkSocket& socket, std::map<int, Link>& links) {
+// The links by interface index. 0 or errno (EPROTO for a malformed entry).
+int ReadLinks(NetlinkSocket& socket, std::map<int, Link>& links) {
     static constexpr AttributeRule kRules[] = {{IFLA_IFNAME, MNL_TYPE_STRING},
                                                {IFLA_LINKINFO, MNL_TYPE_NESTED}};
     static constexpr AttributeRule kLinkInfoRules[] = {{IFLA_INFO_KIND, MNL_TYPE_STRING}};
@@ -105,12 +106,12 @@ bool ReadLinks(NetlinkSocket& socket, std::map<int, Link>& links) {
             description.noArp = (info.ifi_flags & IFF_NOARP) != 0;
             description.pointToPoint = (info.ifi_flags & IFF_POINTOPOINT) != 0;
         });
-    return error == 0 && intact;
+    return error != 0 ? error : (intact ? 0 : EPROTO);
 }
 
 // Each IPv4 address with the description of its link, in the kernel's order; marks the links
-// that have one. False when the table could not be read or held a malformed entry.
-bool ReadAddresses(NetlinkSocket& socket, std::map<int, Link>& links,
+// that have one. 0 or errno (EPROTO for a malformed entry).
+int ReadAddresses(NetlinkSocket& socket, std::map<int, Link>& links,
                    std::vector<InterfaceDescription>& found) {
     static constexpr AttributeRule kRules[] = {{IFA_LOCAL, MNL_TYPE_U32},
                                                {IFA_ADDRESS, MNL_TYPE_U32}};
@@ -148,19 +149,22 @@ bool ReadAddresses(NetlinkSocket& socket, std::map<int, Link>& links,
             description.prefixLength = info.ifa_prefixlen;
             found.push_back(std::move(description));
         });
-    return error == 0 && intact;
+    return error != 0 ? error : (intact ? 0 : EPROTO);
 }
 
 } // namespace
 
-bool ReadInterfaceDescriptions(std::vector<InterfaceDescription>& found) {
+int ListInterfaces(NetlinkSocket& socket, std::vector<InterfaceDescription>& found) {
     found.clear();
     // Each table is read again while it changes under the reading (the layer's dump does so).
-    NetlinkSocket socket;
     std::map<int, Link> links;
-    if (!ReadLinks(socket, links) || !ReadAddresses(socket, links, found)) {
+    int error = ReadLinks(socket, links);
+    if (error == 0) {
+        error = ReadAddresses(socket, links, found);
+    }
+    if (error != 0) {
         found.clear();
-        return false;
+        return error;
     }
     // The map is ordered by interface index, the order in which the kernel lists its links.
     for (const auto& [index, link] : links) {
@@ -168,5 +172,10 @@ bool ReadInterfaceDescriptions(std::vector<InterfaceDescription>& found) {
             found.push_back(link.description);
         }
     }
-    return true;
+    return 0;
+}
+
+bool ReadInterfaceDescriptions(std::vector<InterfaceDescription>& found) {
+    NetlinkSocket socket;
+    return ListInterfaces(socket, found) == 0;
 }

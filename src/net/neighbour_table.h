@@ -3,6 +3,7 @@
 #include "net/address_text.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,7 @@ struct NeighbourEntry {
     // How long ago a host last confirmed the entry (answered ARP, or a reply came through it);
     // none where the system does not say.
     std::optional<std::chrono::milliseconds> sinceConfirmed;
+    std::uint8_t protocol = 0; // who made it (Linux's NDA_PROTOCOL); 0 when unsaid
 };
 
 // Replaces `found` with the system's IPv4 neighbour entries for `address`, of every interface.

@@ -1,7 +1,7 @@
 // The neighbour table straight from rtnetlink (RTM_GETNEIGH), which any user may dump: each
-// entry's state, hardware address and, in its cache information, how long ago it was last
-// confirmed.
-#include "net/neighbour_table.h"
+// entry's state, hardware address, who made it and, in its cache information, how long ago it
+// was last confirmed. The program and the arp tool read it here alike.
+#include "net/neighbour_table_linux.h"
 
 #include "net/netlink_socket_linux.h"
 
@@ -48,21 +48,22 @@ std::chrono::milliseconds TicksToMilliseconds(std::uint32_t ticks) {
 
 } // namespace
 
-bool ReadNeighbourEntries(Ipv4 address, std::vector<NeighbourEntry>& found) {
+int ListNeighbours(NetlinkSocket& socket, std::vector<NeighbourEntry>& entries) {
     // A hardware address is as long as the link's, and the cache information may grow: only
     // their bounds are checked here.
-    static constexpr AttributeRule kRules[] = {
-        {NDA_DST, MNL_TYPE_U32}, {NDA_LLADDR, MNL_TYPE_BINARY}, {NDA_CACHEINFO, MNL_TYPE_BINARY}};
-    found.clear();
-    NetlinkSocket socket;
-    const int error = DumpIpv4Table<ndmsg>(
-        socket, RTM_GETNEIGH, RTM_NEWNEIGH, kRules, [&] { found.clear(); },
+    static constexpr AttributeRule kRules[] = {{NDA_DST, MNL_TYPE_U32},
+                                               {NDA_LLADDR, MNL_TYPE_BINARY},
+                                               {NDA_CACHEINFO, MNL_TYPE_BINARY},
+                                               {NDA_PROTOCOL, MNL_TYPE_U8}};
+    return DumpIpv4Table<ndmsg>(
+        socket, RTM_GETNEIGH, RTM_NEWNEIGH, kRules, [&] { entries.clear(); },
         [&](const ndmsg& info, const std::vector<const nlattr*>& attributes) {
-            if (AttributeIpv4(attributes[NDA_DST]) != address) {
+            const std::optional<Ipv4> address = AttributeIpv4(attributes[NDA_DST]);
+            if (!address) {
                 return;
             }
             NeighbourEntry entry;
-            entry.address = address;
+            entry.address = *address;
             entry.interfaceIndex = static_cast<unsigned>(info.ndm_ifindex);
             entry.state = StateOf(info.ndm_state);
             if (const nlattr* lladdr = attributes[NDA_LLADDR]) {
@@ -78,11 +79,19 @@ bool ReadNeighbourEntries(Ipv4 address, std::vector<NeighbourEntry>& found) {
                 std::memcpy(&cacheInfo, mnl_attr_get_payload(cache), sizeof cacheInfo);
                 entry.sinceConfirmed = TicksToMilliseconds(cacheInfo.ndm_confirmed);
             }
-            found.push_back(entry);
+            if (const nlattr* protocol = attributes[NDA_PROTOCOL]) {
+                entry.protocol = mnl_attr_get_u8(protocol);
+            }
+            entries.push_back(entry);
         });
-    if (error != 0) {
+}
+
+bool ReadNeighbourEntries(Ipv4 address, std::vector<NeighbourEntry>& found) {
+    NetlinkSocket socket;
+    if (ListNeighbours(socket, found) != 0) {
         found.clear();
         return false;
     }
+    std::erase_if(found, [&](const NeighbourEntry& entry) { return entry.address != address; });
     return true;
 }

@@ -1,6 +1,7 @@
 #include "tools/checked_deletes.h"
 
 #include "base/shown_text.h"
+#include "net/quillon_mark.h"
 #include "tools/tool_runner.h"
 
 #include <algorithm>
@@ -41,9 +42,9 @@ ToolRun Delete(const Deletion& deletion, ToolRunner& runner, std::string_view ip
             }
             return ToolRun{true,
                            {},
-                           ShownText(FormatIpv4(*address) + " has a static entry on " +
-                                         tables->interfaceName(foreign->interfaceIndex) +
-                                         " that Quillon did not make; it stays",
+                           ShownText(StaticEntryNotOurs(*address, tables->interfaceName(
+                                                                        foreign->interfaceIndex)) +
+                                         "; it stays",
                                      kShownToolLineLimit)};
         }
     }
@@ -103,9 +104,9 @@ ToolRun AddArpEntry(ToolRunner& runner, const std::string& toolDir, std::string_
         if (const TableRow* foreign =
                 ForeignRow(rows, tables->interfacesOf(adapters), ParseMac(mac))) {
             return ToolRun{true, ShownText("The ARP entry addition was refused: " +
-                                               FormatIpv4(*address) + " has a static entry on " +
-                                               tables->interfaceName(foreign->interfaceIndex) +
-                                               " that Quillon did not make",
+                                               StaticEntryNotOurs(*address,
+                                                                  tables->interfaceName(
+                                                                      foreign->interfaceIndex)),
                                            kShownToolLineLimit)};
         }
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -286,7 +287,15 @@ TEST_F(LimitedToolsTest, SomeoneOutsideTheGroupCannotRunThem) {
 // Which addresses have no network or broadcast address to refuse, and which are fine.
 TEST(TargetRefusalTest, SubnetsWithoutBroadcastAndOrdinaryHosts) {
     ScopeFacts facts;
-    facts.addresses = {{1, 0xC0A80001, 24}, {2, 0x0A000000, 31}, {3, 0x0A000102, 32}};
+    for (const auto& [index, address, prefixLength] :
+         {std::tuple{1U, 0xC0A80001U, 24}, {2U, 0x0A000000U, 31}, {3U, 0x0A000102U, 32}}) {
+        InterfaceDescription own;
+        own.index = index;
+        own.hasAddress = true;
+        own.address = address;
+        own.prefixLength = prefixLength;
+        facts.interfaces.push_back(own);
+    }
     RouteEntry viaGateway;
     viaGateway.gateways = {0xC0A800FE};
     facts.routes = {viaGateway};

@@ -1,7 +1,7 @@
 // Reading the kernel's netlink answers: attribute checks, inconsistent dumps, and deletions
 // that go on past a failure.
 #include "net/netlink_socket_linux.h"
-#include "tools/helpers/neighbour_table.h"
+#include "tools/helpers/neighbour_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -121,25 +121,31 @@ TEST(NetlinkDump, AMessageLongerThanTheBufferEndsTheWalk) {
     EXPECT_TRUE(MessageFits(first, sizeof buffer));
 }
 
+// An entry of interface `ifindex` for `address`.
+NeighbourEntry EntryOn(unsigned ifindex, Ipv4 address) {
+    NeighbourEntry entry;
+    entry.interfaceIndex = ifindex;
+    entry.address = address;
+    return entry;
+}
+
 TEST(NeighbourDeletion, GoesOnPastAFailureAndReportsTheFirst) {
-    const std::vector<Neighbour> neighbours = {{1, 0x0a000001, "", 0},
-                                               {2, 0x0a000001, "", 0},
-                                               {3, 0x0a000002, "", 0},
-                                               {4, 0x0a000001, "", 0},
-                                               {5, 0x0a000001, "", 0}};
-    std::vector<int> tried;
-    const int error = DeleteEveryEntryFor(neighbours, 0x0a000001, [&](int ifindex) {
+    const std::vector<NeighbourEntry> neighbours = {
+        EntryOn(1, 0x0a000001), EntryOn(2, 0x0a000001), EntryOn(3, 0x0a000002),
+        EntryOn(4, 0x0a000001), EntryOn(5, 0x0a000001)};
+    std::vector<unsigned> tried;
+    const int error = DeleteEveryEntryFor(neighbours, 0x0a000001, [&](unsigned ifindex) {
         tried.push_back(ifindex);
         return ifindex == 1 ? ENOENT : ifindex == 2 ? EPERM : ifindex == 4 ? EIO : 0;
     });
-    EXPECT_EQ(tried, (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(tried, (std::vector<unsigned>{1, 2, 4, 5}));
     EXPECT_EQ(error, EPERM);
 }
 
 TEST(NeighbourDeletion, AnEntryGoneSinceTheListingCountsAsDeleted) {
-    const std::vector<Neighbour> neighbours = {{1, 0x0a000001, "", 0}};
-    EXPECT_EQ(DeleteEveryEntryFor(neighbours, 0x0a000001, [](int) { return ENOENT; }), 0);
-    EXPECT_EQ(DeleteEveryEntryFor(neighbours, 0x0a000002, [](int) { return 0; }), ENOENT);
+    const std::vector<NeighbourEntry> neighbours = {EntryOn(1, 0x0a000001)};
+    EXPECT_EQ(DeleteEveryEntryFor(neighbours, 0x0a000001, [](unsigned) { return ENOENT; }), 0);
+    EXPECT_EQ(DeleteEveryEntryFor(neighbours, 0x0a000002, [](unsigned) { return 0; }), ENOENT);
 }
 
 } // namespace

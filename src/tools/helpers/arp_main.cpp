@@ -1,10 +1,12 @@
 // arp: the ARP table through rtnetlink, with the command lines of the Windows tool.
 #include "net/address_text.h"
+#include "net/interface_descriptions_linux.h"
+#include "net/neighbour_table_linux.h"
 #include "net/netlink_socket_linux.h"
+#include "net/quillon_mark.h"
 #include "tools/helpers/arp_command.h"
 #include "tools/helpers/helper_main.h"
-#include "tools/helpers/interface_addresses.h"
-#include "tools/helpers/neighbour_table.h"
+#include "tools/helpers/neighbour_changes.h"
 #include "tools/helpers/tool_report.h"
 #include "tools/helpers/tool_scope.h"
 
@@ -13,7 +15,6 @@
 #include <cstdio>
 #include <linux/neighbour.h>
 #include <map>
-#include <net/if.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,43 +41,46 @@ constexpr std::string_view kOnlyAssignment =
 
 using Action = ArpCommand::Action;
 
-// The interface named by its address, or -1 after reporting why there is none.
-int ResolveInterface(NetlinkSocket& socket, std::string_view what,
-                     const std::optional<Ipv4>& interfaceAddress, Ipv4 entryAddress) {
-    std::vector<InterfaceAddress> addresses;
-    if (const int error = ListInterfaceAddresses(socket, addresses); error != 0) {
+// The interface named by its address, or without one the interface on the subnet of the
+// entry's address; false after reporting why there is none.
+bool ResolveInterface(NetlinkSocket& socket, std::string_view what,
+                      const std::optional<Ipv4>& interfaceAddress, Ipv4 entryAddress,
+                      InterfaceDescription& found) {
+    std::vector<InterfaceDescription> interfaces;
+    if (const int error = ListInterfaces(socket, interfaces); error != 0) {
         ReportFailure(what, error);
-        return -1;
+        return false;
     }
     if (interfaceAddress) {
-        if (const std::optional<int> ifindex = InterfaceHolding(addresses, *interfaceAddress)) {
-            return *ifindex;
+        if (const InterfaceDescription* holder = Holding(interfaces, *interfaceAddress)) {
+            found = *holder;
+            return true;
         }
         ReportFailure(what, "no interface has the address " + FormatIpv4(*interfaceAddress));
-        return -1;
+        return false;
     }
-    if (const std::optional<int> ifindex = InterfaceOnSubnetOf(addresses, entryAddress)) {
-        return *ifindex;
+    if (const InterfaceDescription* onSubnet = OnSubnetOf(interfaces, entryAddress)) {
+        found = *onSubnet;
+        return true;
     }
     ReportFailure(what, "no interface is on the subnet of " + FormatIpv4(entryAddress));
-    return -1;
+    return false;
 }
 
 int SetEntry(NetlinkSocket& socket, const ArpCommand& command) {
     if (const std::string refusal = MacRefusal(command.mac); !refusal.empty()) {
         return ReportNotAllowed(kAddition, refusal);
     }
-    const int ifindex =
-        ResolveInterface(socket, kAddition, command.interfaceAddress, command.address);
-    if (ifindex < 0) {
+    InterfaceDescription on;
+    if (!ResolveInterface(socket, kAddition, command.interfaceAddress, command.address, on)) {
         return kExitRefused;
     }
-    if (const int status = CheckArpInterface(kAddition, ifindex); status != kExitDone) {
+    if (const int status = CheckArpInterface(kAddition, on); status != kExitDone) {
         return status;
     }
     std::string conflict;
     if (const int error =
-            SetPermanentNeighbourAfresh(socket, ifindex, command.address, command.mac, conflict);
+            SetPermanentNeighbourAfresh(socket, on.index, command.address, command.mac, conflict);
         error != 0) {
         return ReportFailure(kAddition, error);
     }
@@ -103,45 +107,44 @@ int CheckScope(NetlinkSocket& socket, const ArpCommand& command) {
         return status;
     }
     // An interface that holds no such address is the addition's to report.
-    const std::optional<int> ifindex = InterfaceHolding(facts.addresses, *command.interfaceAddress);
-    if (!ifindex) {
+    const InterfaceDescription* on = Holding(facts.interfaces, *command.interfaceAddress);
+    if (on == nullptr) {
         return kExitDone;
     }
-    if (const int status = CheckArpInterface(what, *ifindex); status != kExitDone) {
+    if (const int status = CheckArpInterface(what, *on); status != kExitDone) {
         return status;
     }
-    return CheckMemberRule(socket, what, command.address, *ifindex, command.mac, facts);
+    return CheckMemberRule(socket, what, command.address, *on, command.mac, facts);
 }
 
 // Without an interface: only the static entries this tool made, so that no run and no user
 // can drop what the kernel learnt or others set up. Any entry there with one; only root may.
 int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command) {
     if (command.interfaceAddress) {
-        const int ifindex =
-            ResolveInterface(socket, kDeletion, command.interfaceAddress, command.address);
-        if (ifindex < 0) {
+        InterfaceDescription on;
+        if (!ResolveInterface(socket, kDeletion, command.interfaceAddress, command.address, on)) {
             return kExitRefused;
         }
-        const int error = DeleteNeighbour(socket, ifindex, command.address);
+        const int error = DeleteNeighbour(socket, on.index, command.address);
         return error == 0 ? kExitDone : ReportFailure(kDeletion, error);
     }
 
-    std::vector<Neighbour> neighbours;
-    if (const int error = ListNeighbours(socket, neighbours); error != 0) {
+    std::vector<NeighbourEntry> entries;
+    if (const int error = ListNeighbours(socket, entries); error != 0) {
         return ReportFailure(kDeletion, error);
     }
     const auto foreign =
-        std::find_if(neighbours.begin(), neighbours.end(), [&](const Neighbour& neighbour) {
-            return neighbour.address == command.address && (neighbour.state & NUD_PERMANENT) != 0 &&
-                   !IsQuillonEntry(neighbour);
+        std::find_if(entries.begin(), entries.end(), [&](const NeighbourEntry& entry) {
+            return entry.address == command.address && IsStaticEntry(entry) &&
+                   !IsQuillonEntry(entry);
         });
     const std::string leftAlone =
-        foreign == neighbours.end()
+        foreign == entries.end()
             ? std::string()
-            : StaticEntryNotOurs(foreign->address, foreign->ifindex) + "; it stays";
-    std::erase_if(neighbours,
-                  [](const Neighbour& neighbour) { return !IsQuillonEntry(neighbour); });
-    const int error = DeleteEveryEntryFor(neighbours, command.address, [&](int ifindex) {
+            : StaticEntryNotOurs(foreign->address, InterfaceName(foreign->interfaceIndex)) +
+                  "; it stays";
+    std::erase_if(entries, [](const NeighbourEntry& entry) { return !IsQuillonEntry(entry); });
+    const int error = DeleteEveryEntryFor(entries, command.address, [&](unsigned ifindex) {
         return DeleteNeighbour(socket, ifindex, command.address);
     });
     if (error != 0 && error != ENOENT) {
@@ -157,34 +160,34 @@ int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command) {
     return kExitDone;
 }
 
-std::string_view EntryType(const Neighbour& neighbour) {
-    if ((neighbour.state & (NUD_PERMANENT | NUD_NOARP)) != 0) {
+std::string_view EntryType(const NeighbourEntry& entry) {
+    if (IsStaticEntry(entry)) {
         return "static";
     }
-    if ((neighbour.state & (NUD_INCOMPLETE | NUD_FAILED)) != 0 ||
-        neighbour.hardwareAddress.empty()) {
+    if (entry.state == NeighbourState::Incomplete || entry.state == NeighbourState::Failed ||
+        !entry.linkAddress) {
         return "invalid";
     }
     return "dynamic";
 }
 
 // The interface's first IPv4 address, or its name when it has none.
-std::string InterfaceTitle(const std::vector<InterfaceAddress>& addresses, int ifindex) {
-    if (const std::optional<Ipv4> address = FirstAddressOf(addresses, ifindex)) {
-        return FormatIpv4(*address);
+std::string InterfaceTitle(const std::vector<InterfaceDescription>& interfaces, unsigned index) {
+    if (const InterfaceDescription* first = FirstAddressOf(interfaces, index)) {
+        return FormatIpv4(first->address);
     }
-    char name[IF_NAMESIZE] = {};
     // The interface may have gone since the table was read; its number still tells it apart.
-    if (if_indextoname(static_cast<unsigned>(ifindex), name) == nullptr) {
-        return "(no IPv4 address)";
-    }
-    return std::string(name) + " (no IPv4 address)";
+    const auto link = std::find_if(interfaces.begin(), interfaces.end(),
+                                   [&](const InterfaceDescription& entry) {
+                                       return entry.index == index;
+                                   });
+    return link == interfaces.end() ? "(no IPv4 address)" : link->name + " (no IPv4 address)";
 }
 
 int ShowTable(NetlinkSocket& socket) {
-    std::vector<InterfaceAddress> addresses;
-    std::vector<Neighbour> neighbours;
-    if (const int error = ListInterfaceAddresses(socket, addresses); error != 0) {
+    std::vector<InterfaceDescription> interfaces;
+    std::vector<NeighbourEntry> neighbours;
+    if (const int error = ListInterfaces(socket, interfaces); error != 0) {
         return ReportFailure(kReading, error);
     }
     if (const int error = ListNeighbours(socket, neighbours); error != 0) {
@@ -194,18 +197,19 @@ int ShowTable(NetlinkSocket& socket) {
         std::printf("No ARP Entries Found.\n");
         return kExitDone;
     }
-    std::map<int, std::vector<const Neighbour*>> byInterface;
-    for (const Neighbour& neighbour : neighbours) {
-        byInterface[neighbour.ifindex].push_back(&neighbour);
+    std::map<unsigned, std::vector<const NeighbourEntry*>> byInterface;
+    for (const NeighbourEntry& neighbour : neighbours) {
+        byInterface[neighbour.interfaceIndex].push_back(&neighbour);
     }
-    for (const auto& [ifindex, entries] : byInterface) {
-        std::printf("\nInterface: %s --- 0x%x\n", InterfaceTitle(addresses, ifindex).c_str(),
-                    static_cast<unsigned>(ifindex));
+    for (const auto& [index, entries] : byInterface) {
+        std::printf("\nInterface: %s --- 0x%x\n", InterfaceTitle(interfaces, index).c_str(),
+                    index);
         std::printf("  %-21s %-21s %s\n", "Internet Address", "Physical Address", "Type");
-        for (const Neighbour* neighbour : entries) {
+        for (const NeighbourEntry* neighbour : entries) {
+            const std::string hardware =
+                neighbour->linkAddress ? HardwareText(*neighbour->linkAddress) : std::string();
             std::printf("  %-21s %-21s %.*s\n", FormatIpv4(neighbour->address).c_str(),
-                        neighbour->hardwareAddress.c_str(),
-                        static_cast<int>(EntryType(*neighbour).size()),
+                        hardware.c_str(), static_cast<int>(EntryType(*neighbour).size()),
                         EntryType(*neighbour).data());
         }
     }

@@ -1,8 +1,8 @@
 // route: the IPv4 routing table through rtnetlink, with the command lines of the Windows tool.
 #include "net/address_text.h"
+#include "net/interface_descriptions_linux.h"
 #include "net/netlink_socket_linux.h"
 #include "tools/helpers/helper_main.h"
-#include "tools/helpers/interface_addresses.h"
 #include "tools/helpers/route_command.h"
 #include "net/route_table_linux.h"
 #include "tools/helpers/route_table.h"
@@ -56,20 +56,20 @@ int CheckScope(NetlinkSocket& socket, const RouteCommand& command) {
     if (command.action != Action::Add) {
         return kExitDone;
     }
-    const std::optional<int> ifindex = InterfaceHolding(facts.addresses, command.gateway);
-    if (!ifindex) {
+    const InterfaceDescription* on = Holding(facts.interfaces, command.gateway);
+    if (on == nullptr) {
         return ReportNotAllowed(what, FormatIpv4(command.gateway) +
                                           " is not an address of this computer");
     }
-    if (const int status = CheckArpInterface(what, *ifindex); status != kExitDone) {
+    if (const int status = CheckArpInterface(what, *on); status != kExitDone) {
         return status;
     }
-    return CheckMemberRule(socket, what, command.destination, *ifindex, std::nullopt, facts);
+    return CheckMemberRule(socket, what, command.destination, *on, std::nullopt, facts);
 }
 
 int AddCommandRoute(NetlinkSocket& socket, const RouteCommand& command) {
-    std::vector<InterfaceAddress> addresses;
-    if (const int error = ListInterfaceAddresses(socket, addresses); error != 0) {
+    std::vector<InterfaceDescription> interfaces;
+    if (const int error = ListInterfaces(socket, interfaces); error != 0) {
         return ReportFailure(kAddition, error);
     }
     RouteEntry route;
@@ -78,8 +78,8 @@ int AddCommandRoute(NetlinkSocket& socket, const RouteCommand& command) {
     route.metric = command.metric;
     // A gateway that is one of our own addresses names the interface: the destination is
     // reached directly on that link, with that address as source.
-    if (const std::optional<int> ifindex = InterfaceHolding(addresses, command.gateway)) {
-        route.interfaceIndex = static_cast<unsigned>(*ifindex);
+    if (const InterfaceDescription* on = Holding(interfaces, command.gateway)) {
+        route.interfaceIndex = on->index;
         route.preferredSource = command.gateway;
     } else {
         route.gateways.push_back(command.gateway);
@@ -104,9 +104,9 @@ int DeleteCommandRoutes(NetlinkSocket& socket, const RouteCommand& command) {
 }
 
 int PrintTable(NetlinkSocket& socket) {
-    std::vector<InterfaceAddress> addresses;
+    std::vector<InterfaceDescription> interfaces;
     std::vector<RouteEntry> routes;
-    if (const int error = ListInterfaceAddresses(socket, addresses); error != 0) {
+    if (const int error = ListInterfaces(socket, interfaces); error != 0) {
         return ReportFailure(kReading, error);
     }
     if (const int error = ListRoutes(socket, routes); error != 0) {
@@ -124,10 +124,10 @@ int PrintTable(NetlinkSocket& socket) {
         }
         const std::string gateway =
             route.gateways.empty() ? "On-link" : FormatIpv4(route.gateways.front());
+        const InterfaceDescription* first = FirstAddressOf(interfaces, route.interfaceIndex);
         const std::optional<Ipv4> source =
-            route.preferredSource
-                ? route.preferredSource
-                : FirstAddressOf(addresses, static_cast<int>(route.interfaceIndex));
+            route.preferredSource ? route.preferredSource
+                                  : (first != nullptr ? std::optional(first->address) : std::nullopt);
         const std::string interfaceAddress = source ? FormatIpv4(*source) : "-";
         std::printf("%19s%16s%17s%16s%7u\n", FormatIpv4(route.destination).c_str(),
                     FormatIpv4(PrefixMask(route.prefixLength)).c_str(), gateway.c_str(),

@@ -1,7 +1,7 @@
 #include "tools/helpers/route_table.h"
 
 #include "net/netlink_socket_linux.h"
-#include "tools/helpers/quillon_mark.h"
+#include "net/quillon_mark.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -1,11 +1,13 @@
 #include "tools/helpers/tool_scope.h"
 
+#include "net/interface_descriptions_linux.h"
+#include "net/neighbour_table_linux.h"
+#include "net/quillon_mark.h"
 #include "net/target_address.h"
+#include "tools/helpers/neighbour_changes.h"
 #include "tools/helpers/tool_report.h"
 
 #include <algorithm>
-#include <linux/neighbour.h>
-#include <net/if.h>
 #include <unistd.h>
 
 bool LimitedToAssignment() {
@@ -13,17 +15,14 @@ bool LimitedToAssignment() {
 }
 
 int ReadScopeFacts(NetlinkSocket& socket, ScopeFacts& facts) {
-    if (const int error = ListInterfaceAddresses(socket, facts.addresses); error != 0) {
+    if (const int error = ListInterfaces(socket, facts.interfaces); error != 0) {
         return error;
     }
     return ListRoutes(socket, facts.routes);
 }
 
 std::string ScopeRefusal(Ipv4 target, const ScopeFacts& facts) {
-    std::vector<LocalSubnet> own;
-    for (const InterfaceAddress& address : facts.addresses) {
-        own.push_back({address.address, address.prefixLength});
-    }
+    const std::vector<LocalSubnet> own = SubnetsOf(facts.interfaces);
     if (std::string refusal = TargetRefusalText(target, own); !refusal.empty()) {
         return refusal;
     }
@@ -61,36 +60,32 @@ std::string RouteText(const RouteEntry& route) {
     return std::string(TypeName(route.type)) + " of table " + std::to_string(route.table);
 }
 
-// The longest prefix of the subnets of interface `ifindex` that hold `target`; none when no
-// subnet of it does.
-std::optional<int> SubnetPrefixOn(const std::vector<InterfaceAddress>& addresses, int ifindex,
-                                  Ipv4 target) {
+// The longest prefix of the subnets of interface `on` that hold `target`; none when no subnet
+// of it does.
+std::optional<int> SubnetPrefixOn(const std::vector<InterfaceDescription>& interfaces,
+                                  const InterfaceDescription& on, Ipv4 target) {
     std::optional<int> longest;
-    for (const InterfaceAddress& own : addresses) {
+    for (const InterfaceDescription& own : interfaces) {
         const Ipv4 mask = PrefixMask(own.prefixLength);
-        if (own.ifindex == ifindex && (own.address & mask) == (target & mask)) {
+        if (own.hasAddress && own.index == on.index && (own.address & mask) == (target & mask)) {
             longest = std::max(longest.value_or(0), own.prefixLength);
         }
     }
     return longest;
 }
 
-bool IsStatic(const Neighbour& neighbour) {
-    return (neighbour.state & (NUD_PERMANENT | NUD_NOARP)) != 0;
-}
-
 } // namespace
 
-std::string MemberRefusal(Ipv4 target, int ifindex, const std::optional<MacAddress>& mac,
-                          const ScopeFacts& facts) {
+std::string MemberRefusal(Ipv4 target, const InterfaceDescription& on,
+                          const std::optional<MacAddress>& mac, const ScopeFacts& facts) {
     const std::string address = FormatIpv4(target);
     // Where the traffic for the address goes now. On the interface's own subnet it goes to
     // that link already; a private-use address elsewhere is a device's factory address only
     // while no route leads it somewhere (a routed network, a VPN, another link), since
     // otherwise the entry would take traffic that has a way of its own.
-    const std::optional<int> subnetPrefix = SubnetPrefixOn(facts.addresses, ifindex, target);
+    const std::optional<int> subnetPrefix = SubnetPrefixOn(facts.interfaces, on, target);
     if (!subnetPrefix && !IsPrivateUseAddress(target)) {
-        return address + " is neither on the subnet of " + InterfaceName(ifindex) +
+        return address + " is neither on the subnet of " + on.name +
                " nor a private, link-local or shared address";
     }
     // A host route of any type, table, metric or maker says where the address goes: a
@@ -112,43 +107,45 @@ std::string MemberRefusal(Ipv4 target, int ifindex, const std::optional<MacAddre
     // The hardware address the traffic would go to: the one given, or for a route the entry's
     // on its interface.
     const bool forRoute = !mac.has_value();
-    std::string wanted = mac ? FormatHardwareAddress(mac->data(), mac->size()) : std::string();
-    for (const Neighbour& neighbour : facts.neighbours) {
-        if (forRoute && neighbour.address == target && neighbour.ifindex == ifindex) {
-            if (IsStatic(neighbour) && !IsQuillonEntry(neighbour)) {
-                return StaticEntryNotOurs(target, ifindex);
+    const unsigned onInterface = on.index;
+    std::optional<MacAddress> wanted = mac;
+    for (const NeighbourEntry& entry : facts.neighbours) {
+        if (forRoute && entry.address == target && entry.interfaceIndex == onInterface) {
+            if (IsStaticEntry(entry) && !IsQuillonEntry(entry)) {
+                return StaticEntryNotOurs(target, on.name);
             }
-            wanted = neighbour.hardwareAddress;
+            wanted = entry.linkAddress;
         }
     }
-    for (const Neighbour& neighbour : facts.neighbours) {
+    for (const NeighbourEntry& entry : facts.neighbours) {
         // On the entry's own interface an addition is judged for everyone alike (see
         // NeighbourConflict), and a learnt entry elsewhere too.
-        if (neighbour.address != target || neighbour.ifindex == ifindex ||
-            neighbour.hardwareAddress.empty() || neighbour.hardwareAddress == wanted) {
+        if (entry.address != target || entry.interfaceIndex == onInterface ||
+            !entry.linkAddress || entry.linkAddress == wanted) {
             continue;
         }
-        if (IsStatic(neighbour)) {
-            return address + " has a static entry for " + neighbour.hardwareAddress + " on " +
-                   InterfaceName(neighbour.ifindex);
+        const std::string where =
+            HardwareText(*entry.linkAddress) + " on " + InterfaceName(entry.interfaceIndex);
+        if (IsStaticEntry(entry)) {
+            return address + " has a static entry for " + where;
         }
-        if (forRoute && IsLearntEntry(neighbour)) {
-            return address + " is held by " + neighbour.hardwareAddress + " on " +
-                   InterfaceName(neighbour.ifindex);
+        if (forRoute && IsLearntEntry(entry)) {
+            return address + " is held by " + where;
         }
     }
     return {};
 }
 
-int CheckMemberRule(NetlinkSocket& socket, std::string_view what, Ipv4 target, int ifindex,
-                    const std::optional<MacAddress>& mac, ScopeFacts& facts) {
+int CheckMemberRule(NetlinkSocket& socket, std::string_view what, Ipv4 target,
+                    const InterfaceDescription& on, const std::optional<MacAddress>& mac,
+                    ScopeFacts& facts) {
     if (const int error = ListRuleTables(socket, facts.ruleTables); error != 0) {
         return ReportFailure(what, error);
     }
     if (const int error = ListNeighbours(socket, facts.neighbours); error != 0) {
         return ReportFailure(what, error);
     }
-    if (const std::string refusal = MemberRefusal(target, ifindex, mac, facts);
+    if (const std::string refusal = MemberRefusal(target, on, mac, facts);
         !refusal.empty()) {
         return ReportNotAllowed(what, refusal + "; only root may do that");
     }
@@ -166,34 +163,30 @@ int CheckTarget(NetlinkSocket& socket, std::string_view what, Ipv4 target, Scope
 }
 
 std::string MacRefusal(const MacAddress& mac) {
-    const std::string text = FormatHardwareAddress(mac.data(), mac.size());
-    if (std::all_of(mac.begin(), mac.end(), [](std::uint8_t octet) { return octet == 0; })) {
-        return text + " is the all-zero address, no device's";
-    }
-    // The I/G bit: broadcast and multicast addresses name groups of stations, never one device.
-    if ((mac[0] & 0x01) != 0) {
-        return text + " is a group (broadcast or multicast) address, no device's";
-    }
-    return {};
-}
-
-std::string InterfaceRefusal(const std::string& name, unsigned flags) {
-    if ((flags & IFF_LOOPBACK) != 0) {
-        return name + " is the loopback interface";
-    }
-    if ((flags & IFF_NOARP) != 0) {
-        return name + " does not use ARP";
+    switch (KindOfMac(mac)) {
+    case MacKind::Device:
+        break;
+    case MacKind::Zero:
+        return HardwareText(mac) + " is the all-zero address, no device's";
+    case MacKind::Broadcast:
+    case MacKind::Multicast:
+        return HardwareText(mac) + " is a group (broadcast or multicast) address, no device's";
     }
     return {};
 }
 
-int CheckArpInterface(std::string_view what, int ifindex) {
-    std::string name;
-    unsigned flags = 0;
-    if (const int error = ReadInterfaceFlags(ifindex, name, flags); error != 0) {
-        return ReportFailure(what, error);
+std::string InterfaceRefusal(const InterfaceDescription& on) {
+    if (on.kind == LinkKind::Loopback) {
+        return on.name + " is the loopback interface";
     }
-    if (const std::string refusal = InterfaceRefusal(name, flags); !refusal.empty()) {
+    if (on.noArp) {
+        return on.name + " does not use ARP";
+    }
+    return {};
+}
+
+int CheckArpInterface(std::string_view what, const InterfaceDescription& on) {
+    if (const std::string refusal = InterfaceRefusal(on); !refusal.empty()) {
         return ReportNotAllowed(what, refusal);
     }
     return kExitDone;
