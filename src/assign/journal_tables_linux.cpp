@@ -6,6 +6,7 @@
 #include "tools/helpers/route_table.h"
 
 #include <linux/neighbour.h>
+#include <unistd.h>
 
 std::optional<LeftInTables> FindLeftInTables(const RunRecord& record) {
     NetlinkSocket socket;
@@ -20,14 +21,15 @@ std::optional<LeftInTables> FindLeftInTables(const RunRecord& record) {
         entries.push_back({neighbour.address, static_cast<unsigned>(neighbour.ifindex),
                            ParseMac(neighbour.hardwareAddress),
                            (neighbour.state & NUD_PERMANENT) != 0,
-                           neighbour.protocol == kQuillonMark});
+                           MayTake(neighbour.protocol, getuid())});
     }
     std::vector<TableRoute> table;
     for (const Route& route : routes) {
         // A route through a gateway is none a try adds.
         if (!route.gateway) {
             table.push_back({route.destination, route.prefixLength,
-                             static_cast<unsigned>(route.ifindex), route.protocol == kQuillonMark});
+                             static_cast<unsigned>(route.ifindex),
+                             MayTake(route.protocol, getuid())});
         }
     }
     return MatchLeftInTables(record, entries, table);

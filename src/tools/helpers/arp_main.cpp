@@ -1,6 +1,7 @@
 // arp: the ARP table through rtnetlink, with the command lines of the Windows tool.
 #include "net/address_text.h"
 #include "net/netlink_socket_linux.h"
+#include "tools/helpers/address_lock_socket.h"
 #include "tools/helpers/arp_command.h"
 #include "tools/helpers/helper_main.h"
 #include "tools/helpers/interface_addresses.h"
@@ -98,7 +99,11 @@ int CheckScope(NetlinkSocket& socket, const ArpCommand& command) {
         return ReportNotAllowed(what, kOnlyAssignment);
     }
     ScopeFacts facts;
-    return CheckTarget(socket, what, command.address, facts);
+    if (const int status = CheckTarget(socket, what, command.address, facts);
+        status != kExitDone) {
+        return status;
+    }
+    return CheckAddressLock(what, command.address);
 }
 
 // Without an interface: only the static entries this tool made, so that no run and no user
@@ -126,7 +131,7 @@ int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command) {
     const std::string leftAlone =
         foreign == neighbours.end()
             ? std::string()
-            : StaticEntryNotOurs(foreign->address, foreign->ifindex) + "; it stays";
+            : StaticEntryNotOurs(*foreign) + "; it stays";
     std::erase_if(neighbours,
                   [](const Neighbour& neighbour) { return !IsQuillonEntry(neighbour); });
     const int error = DeleteEveryEntryFor(neighbours, command.address, [&](int ifindex) {

@@ -12,6 +12,7 @@
 #include <net/if.h>
 #include <string>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,7 +29,7 @@ nlmsghdr* PutNeighbourRequest(RequestBuffer& buffer, std::uint16_t type, std::ui
 } // namespace
 
 bool IsQuillonEntry(const Neighbour& neighbour) {
-    return (neighbour.state & NUD_PERMANENT) != 0 && neighbour.protocol == kQuillonMark;
+    return (neighbour.state & NUD_PERMANENT) != 0 && MayTake(neighbour.protocol, getuid());
 }
 
 bool IsLearntEntry(const Neighbour& neighbour) {
@@ -44,7 +45,7 @@ int SetPermanentNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address, cons
                                             ifindex, address);
     static_cast<ndmsg*>(FamilyHeaderOf(request))->ndm_state = NUD_PERMANENT;
     mnl_attr_put(request, NDA_LLADDR, mac.size(), mac.data());
-    mnl_attr_put_u8(request, NDA_PROTOCOL, kQuillonMark);
+    mnl_attr_put_u8(request, NDA_PROTOCOL, MarkFor(getuid()));
     return socket.Change(request);
 }
 
@@ -65,6 +66,14 @@ std::string StaticEntryNotOurs(Ipv4 address, int ifindex) {
            " that Quillon did not make";
 }
 
+std::string StaticEntryNotOurs(const Neighbour& neighbour) {
+    if (neighbour.protocol == kQuillonMark) {
+        return FormatIpv4(neighbour.address) + " has a static entry on " +
+               InterfaceName(neighbour.ifindex) + " that root set with Quillon's tools";
+    }
+    return StaticEntryNotOurs(neighbour.address, neighbour.ifindex);
+}
+
 std::string NeighbourConflict(const std::vector<Neighbour>& neighbours, int ifindex, Ipv4 address,
                               const MacAddress& mac) {
     const std::string wanted = FormatHardwareAddress(mac.data(), mac.size());
@@ -74,7 +83,7 @@ std::string NeighbourConflict(const std::vector<Neighbour>& neighbours, int ifin
         }
         if (neighbour.ifindex == ifindex && (neighbour.state & (NUD_PERMANENT | NUD_NOARP)) != 0 &&
             !IsQuillonEntry(neighbour)) {
-            return StaticEntryNotOurs(address, neighbour.ifindex);
+            return StaticEntryNotOurs(neighbour);
         }
         if (IsLearntEntry(neighbour) && neighbour.hardwareAddress != wanted) {
             return FormatIpv4(address) + " is held by " + neighbour.hardwareAddress + " on " +

@@ -18,11 +18,15 @@ struct Neighbour {
     std::uint8_t protocol = 0;   // who made it (NDA_PROTOCOL); 0 when unsaid
 };
 
-// Whether `neighbour` is a static entry the arp tool made: permanent and marked.
+// Whether `neighbour` is a static entry the arp tool made that this user's tools may remove or
+// replace: permanent and marked (see MayTake).
 bool IsQuillonEntry(const Neighbour& neighbour);
 
 // "<address> has a static entry on <interface> that Quillon did not make".
 std::string StaticEntryNotOurs(Ipv4 address, int ifindex);
+// The same for the static entry `neighbour`, or "... that root set with Quillon's tools" for
+// one of root's that a member's tools leave alone.
+std::string StaticEntryNotOurs(const Neighbour& neighbour);
 
 // Whether `neighbour` was learnt from the network and still holds a hardware address.
 bool IsLearntEntry(const Neighbour& neighbour);

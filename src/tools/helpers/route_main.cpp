@@ -1,6 +1,7 @@
 // route: the IPv4 routing table through rtnetlink, with the command lines of the Windows tool.
 #include "net/address_text.h"
 #include "net/netlink_socket_linux.h"
+#include "tools/helpers/address_lock_socket.h"
 #include "tools/helpers/helper_main.h"
 #include "tools/helpers/interface_addresses.h"
 #include "tools/helpers/route_command.h"
@@ -50,6 +51,9 @@ int CheckScope(NetlinkSocket& socket, const RouteCommand& command) {
     ScopeFacts facts;
     if (const int status = CheckTarget(socket, what, command.destination, facts);
         status != kExitDone) {
+        return status;
+    }
+    if (const int status = CheckAddressLock(what, command.destination); status != kExitDone) {
         return status;
     }
     if (command.action != Action::Add) {

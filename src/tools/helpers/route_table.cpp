@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <libmnl/libmnl.h>
+#include <unistd.h>
 #include <linux/nexthop.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
@@ -37,7 +38,7 @@ int AddRoute(NetlinkSocket& socket, const Route& route) {
     nlmsghdr* request = PutRouteRequest(buffer, RTM_NEWROUTE, NLM_F_CREATE | NLM_F_EXCL,
                                         route.destination, route.prefixLength);
     auto* header = static_cast<rtmsg*>(FamilyHeaderOf(request));
-    header->rtm_protocol = kQuillonMark;
+    header->rtm_protocol = MarkFor(getuid());
     header->rtm_type = RTN_UNICAST;
     header->rtm_scope = route.gateway ? RT_SCOPE_UNIVERSE : RT_SCOPE_LINK;
     if (route.gateway) {
@@ -63,22 +64,31 @@ int DeleteRoutes(NetlinkSocket& socket, Ipv4 destination, int prefixLength, bool
     // protocol and type given make the kernel itself pass over every other route, blackhole
     // and prohibit routes and those of routing daemons and VPN clients, with no window
     // between looking and deleting.
-    while (deleted < kMostRoutesPerDestination) {
-        RequestBuffer buffer;
-        nlmsghdr* request = PutRouteRequest(buffer, RTM_DELROUTE, 0, destination, prefixLength);
-        auto* header = static_cast<rtmsg*>(FamilyHeaderOf(request));
-        header->rtm_scope = RT_SCOPE_NOWHERE;
-        if (onlyMarked) {
-            header->rtm_protocol = kQuillonMark;
-            header->rtm_type = RTN_UNICAST;
+    // Marked: one mark after the other, those this user may take; 0 stands for any route.
+    const std::vector<std::uint8_t> marks =
+        onlyMarked ? MarksTakenBy(getuid()) : std::vector<std::uint8_t>{0};
+    for (const std::uint8_t mark : marks) {
+        while (deleted < kMostRoutesPerDestination) {
+            RequestBuffer buffer;
+            nlmsghdr* request =
+                PutRouteRequest(buffer, RTM_DELROUTE, 0, destination, prefixLength);
+            auto* header = static_cast<rtmsg*>(FamilyHeaderOf(request));
+            header->rtm_scope = RT_SCOPE_NOWHERE;
+            if (mark != 0) {
+                header->rtm_protocol = mark;
+                header->rtm_type = RTN_UNICAST;
+            }
+            const int error = socket.Change(request);
+            if (error == ESRCH) {
+                break;
+            }
+            if (error != 0) {
+                return error;
+            }
+            ++deleted;
         }
-        const int error = socket.Change(request);
-        if (error != 0) {
-            return error == ESRCH && deleted > 0 ? 0 : error;
-        }
-        ++deleted;
     }
-    return 0;
+    return deleted > 0 ? 0 : ESRCH;
 }
 
 int ListRoutes(NetlinkSocket& socket, std::vector<Route>& routes) {
