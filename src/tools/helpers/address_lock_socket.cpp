@@ -211,7 +211,7 @@ int CheckAddressLock(std::string_view what, Ipv4 address) {
         int fd = -1;
         const int error = BindAddressLock(address, fd);
         if (error == 0) {
-            return kExitDone;
+            return kExitDone; // fd stays open: the helper's end closes it
         }
         if (error != EADDRINUSE) {
             return ReportFailure(what, "cannot tell whether another run is setting " + ip + ": " +
