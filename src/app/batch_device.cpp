@@ -23,7 +23,8 @@ BatchOutcome OutcomeOf(AssignmentOutcome outcome) {
     case AssignmentOutcome::AnotherRun:
         return BatchOutcome::AnotherRun;
     case AssignmentOutcome::Stopped:
-        // Stopped in its check, before it changed anything: as good as never started.
+        // Stopped before it changed anything, or after its try removed what it added: as good
+        // as never started.
         return BatchOutcome::NotRun;
     case AssignmentOutcome::InvalidMac:
     case AssignmentOutcome::BlankAddress:
@@ -36,7 +37,7 @@ BatchOutcome OutcomeOf(AssignmentOutcome outcome) {
 } // namespace
 
 BatchResult RunBatchDevice(const AssignmentSession& session, const BatchDevice& device,
-                           ProgressSink& progress) {
+                           ProgressSink& progress, const StopToken& stop) {
     // The list's texts were checked when it was read: parsed here once, into the request.
     AssignmentRequest request;
     request.mac = ParseMac(device.mac).value_or(MacAddress{});
@@ -46,6 +47,7 @@ BatchResult RunBatchDevice(const AssignmentSession& session, const BatchDevice& 
     } else {
         request.adapters = session.AdaptersFor(request.target, kMaxLocalAddresses);
     }
+    request.stop = &stop;
     const AssignmentResult result = session.Assign(request, progress);
     std::optional<bool> confirmed;
     if (result.confirmation != Confirmation::NotChecked) {

@@ -6,6 +6,8 @@
 #include "app/socket_support.h"
 #include "assign/assignment_procedure.h"
 #include "assign/assignment_session.h"
+#include "assign/deferred_termination.h"
+#include "assign/stop_token.h"
 #include "base/string_table.h"
 #include "net/local_addresses.h"
 #include "net/target_address.h"
@@ -17,6 +19,10 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     case AssignmentOutcome::Complete:
     case AssignmentOutcome::AlreadySet: // nothing to do is as good as done
         return kCliAssigned;
+    case AssignmentOutcome::InvalidAddress:
+        // Refused by the tables (a route's gateway) as the command line refuses an address of
+        // this computer: nothing was run.
+        return kCliBadArguments;
     case AssignmentOutcome::Failed:
     case AssignmentOutcome::AddressInUse:
     case AssignmentOutcome::EchoesUnavailable:
@@ -26,9 +32,8 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     // assigned.
     case AssignmentOutcome::InvalidMac:
     case AssignmentOutcome::BlankAddress:
-    case AssignmentOutcome::InvalidAddress:
-    // The held-back request ends the program as the run returns; should it not, nothing was
-    // assigned.
+    // The held-back request ends the program as the run returns; should it not, nothing of
+    // the run is left.
     case AssignmentOutcome::Stopped:
         break;
     }
@@ -100,5 +105,11 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     request.mac = arguments->mac;
     request.target = arguments->ip;
     request.adapters = session.AdaptersFor(arguments->ip, kMaxLocalAddresses);
+    // Ctrl+C, a hang-up or a termination request asks the run's token from the handler, so the
+    // run stops at its next step, having removed what it added; the request itself then takes
+    // effect as the run returns.
+    StopToken stop;
+    request.stop = &stop;
+    const DeferredTermination deferTermination(&stop);
     return ExitStatusOf(session.Assign(request, console).outcome);
 }

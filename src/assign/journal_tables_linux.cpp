@@ -1,9 +1,9 @@
 #include "assign/journal_match.h"
 
 #include "net/netlink_socket_linux.h"
+#include "net/route_table_linux.h"
 #include "tools/helpers/neighbour_table.h"
 #include "tools/helpers/quillon_mark.h"
-#include "tools/helpers/route_table.h"
 
 #include <linux/neighbour.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 std::optional<LeftInTables> FindLeftInTables(const RunRecord& record) {
     NetlinkSocket socket;
     std::vector<Neighbour> neighbours;
-    std::vector<Route> routes;
+    std::vector<RouteEntry> routes;
     if (socket.OpenError() != 0 || ListNeighbours(socket, neighbours) != 0 ||
         ListRoutes(socket, routes) != 0) {
         return std::nullopt;
@@ -24,11 +24,12 @@ std::optional<LeftInTables> FindLeftInTables(const RunRecord& record) {
                            MayTake(neighbour.protocol, getuid())});
     }
     std::vector<TableRoute> table;
-    for (const Route& route : routes) {
-        // A route through a gateway is none a try adds.
-        if (!route.gateway) {
-            table.push_back({route.destination, route.prefixLength,
-                             static_cast<unsigned>(route.ifindex),
+    for (const RouteEntry& route : routes) {
+        // A try adds a unicast route of the main table straight onto a link, none through a
+        // gateway.
+        if (route.table == kMainRouteTable && route.type == RouteType::Unicast &&
+            route.gateways.empty()) {
+            table.push_back({route.destination, route.prefixLength, route.interfaceIndex,
                              MayTake(route.protocol, getuid())});
         }
     }

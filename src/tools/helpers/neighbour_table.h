@@ -22,6 +22,9 @@ struct Neighbour {
 // replace: permanent and marked (see MayTake).
 bool IsQuillonEntry(const Neighbour& neighbour);
 
+// The name of interface `ifindex`, or "interface <ifindex>" when it has gone.
+std::string InterfaceName(int ifindex);
+
 // "<address> has a static entry on <interface> that Quillon did not make".
 std::string StaticEntryNotOurs(Ipv4 address, int ifindex);
 // The same for the static entry `neighbour`, or "... that root set with Quillon's tools" for
