@@ -20,12 +20,6 @@ add_custom_target(quillon_changelog ALL DEPENDS "${changelog_gz}")
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/debian/copyright" "${changelog_gz}"
         DESTINATION "${QUILLON_DOC_DIR}")
 
-# The directories of the locks and of root's record of runs, made at every boot.
-configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/tmpfiles.conf.in"
-               "${PROJECT_BINARY_DIR}/packaging/quillon.conf" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/packaging/quillon.conf" DESTINATION lib/tmpfiles.d)
-set(QUILLON_TMPFILES_CONF "${CMAKE_INSTALL_PREFIX}/lib/tmpfiles.d/quillon.conf")
-
 foreach(script postinst postrm)
     configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/${script}.in"
                    "${PROJECT_BINARY_DIR}/packaging/${script}" @ONLY

@@ -270,7 +270,7 @@ export QUILLON_LAB_TARGETS="${targets[*]}"
 export QUILLON_LAB_BATCH=$batch_list
 status=0
 # The computer gets a /run/quillon of its own (ip netns exec gives the command a mount namespace
-# of its own): root's journal and locks there are the lab's alone, and no run elsewhere on this
+# of its own): root's journal there is the lab's alone, and no run elsewhere on this
 # machine reads or judges its records, nor the lab's runs theirs.
 mkdir -p /run/quillon
 # shellcheck disable=SC2016

@@ -6,17 +6,14 @@
 
 namespace {
 
-// The keys held by the runs of this process that have no directory to lock in.
+// The keys held in this process alone.
 std::mutex g_heldMutex;
 std::set<std::string> g_held;
 
 } // namespace
 
 AddressLock::AddressLock(AddressLock&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, kNone)),
-      m_directory(std::exchange(other.m_directory, kNone)), m_name(std::move(other.m_name)),
-      m_inProcess(std::move(other.m_inProcess)) {
-    other.m_name.clear();
+    : m_handle(std::exchange(other.m_handle, kNone)), m_inProcess(std::move(other.m_inProcess)) {
     other.m_inProcess.clear();
 }
 
@@ -24,8 +21,6 @@ AddressLock& AddressLock::operator=(AddressLock&& other) noexcept {
     if (this != &other) {
         Release();
         m_handle = std::exchange(other.m_handle, kNone);
-        m_directory = std::exchange(other.m_directory, kNone);
-        m_name = std::exchange(other.m_name, {});
         m_inProcess = std::exchange(other.m_inProcess, {});
     }
     return *this;

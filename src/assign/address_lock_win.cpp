@@ -12,7 +12,7 @@ void AddressLock::ReleaseHandle() {
     }
 }
 
-LockResult AddressLock::Take(const std::string& /*directory*/, const std::string& key,
+LockResult AddressLock::Take(const std::string& /*toolDir*/, const std::string& key,
                              AddressLock& lock, std::string& error) {
     lock.Release();
     // A named mutex in the namespace every session shares: the lock is that the object
@@ -35,12 +35,4 @@ LockResult AddressLock::Take(const std::string& /*directory*/, const std::string
     }
     lock.m_handle = static_cast<long long>(reinterpret_cast<INT_PTR>(mutex));
     return LockResult::Taken;
-}
-
-std::string SharedLockDirectory() {
-    return {}; // the locks are named objects of the system
-}
-
-std::string LockDirectoryFor(const std::string& journalDirectory) {
-    return journalDirectory;
 }

@@ -63,10 +63,19 @@ void ReportText(ProgressSink& progress, ProgressKind kind, Ipv4 target, const st
 // Takes the lock of `address` for the whole run, so that no other run on this computer, of
 // any process or user, checks or sets that address meanwhile; false when another run holds it
 // or it cannot be taken, and the run then ends with nothing changed.
+// Whether a run may go on after taking the lock: it holds it, or only a process that cannot
+// change the tables does.
+bool IsHeld(LockResult result) {
+    return result == LockResult::Taken || result == LockResult::Ignored;
+}
+
 bool LockTarget(ProgressSink& progress, SystemServices& system, Ipv4 address, AddressLock& lock) {
     std::string problem;
     switch (system.LockAddress(FormatIpv4(address), lock, problem)) {
     case LockResult::Taken:
+        return true;
+    case LockResult::Ignored:
+        ReportText(progress, ProgressKind::LockIgnored, address, problem);
         return true;
     case LockResult::HeldElsewhere:
         Report(progress, ProgressKind::AnotherRun, address);
@@ -397,7 +406,7 @@ std::vector<Ipv4> UndoInterruptedRuns(SystemServices& system, ProgressSink& prog
         // A run that holds the address now (it may have begun since the journal was read) owns
         // what is there; the notes stay for a later start.
         AddressLock held;
-        if (std::string ignored; system.LockAddress(target, held, ignored) != LockResult::Taken) {
+        if (std::string ignored; !IsHeld(system.LockAddress(target, held, ignored))) {
             continue;
         }
         // The same order as a try's own clean-up: the route first, then the ARP entry.

@@ -5,6 +5,8 @@
 #include "net/quillon_mark.h"
 #include "net/route_table_linux.h"
 
+#include <unistd.h>
+
 std::optional<LeftInTables> FindLeftInTables(const RunRecord& record) {
     NetlinkSocket socket;
     std::vector<NeighbourEntry> neighbours;
@@ -17,7 +19,7 @@ std::optional<LeftInTables> FindLeftInTables(const RunRecord& record) {
     for (const NeighbourEntry& neighbour : neighbours) {
         entries.push_back({neighbour.address, neighbour.interfaceIndex, neighbour.linkAddress,
                            neighbour.state == NeighbourState::Permanent,
-                           neighbour.protocol == kQuillonMark});
+                           MayTake(neighbour.protocol, getuid())});
     }
     std::vector<TableRoute> table;
     for (const RouteEntry& route : routes) {
@@ -26,7 +28,7 @@ std::optional<LeftInTables> FindLeftInTables(const RunRecord& record) {
         if (route.table == kMainRouteTable && route.type == RouteType::Unicast &&
             route.gateways.empty()) {
             table.push_back({route.destination, route.prefixLength, route.interfaceIndex,
-                             route.protocol == kQuillonMark});
+                             MayTake(route.protocol, getuid())});
         }
     }
     return MatchLeftInTables(record, entries, table);

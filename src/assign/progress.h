@@ -31,6 +31,8 @@ enum class ProgressKind {
     GatewayRefused,   // `target` is the gateway of a route; nothing was changed
     AnotherRun,       // another run on this computer is setting `target`; nothing was changed
     LockUnavailable,  // whether another run is setting `target` cannot be told; `text`: why
+    LockIgnored,      // `text`: a process that cannot change the tables, which holds the lock
+                      // of `target`; the run goes on
     Checking,         // the existence check of `target` begins
     ToolCannotRun,    // `text`: the tool ("arp", "route") that could not be run at all
     ToolProblem,      // `text`: the tool; `detail`: what went wrong, in the tool's words

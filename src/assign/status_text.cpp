@@ -91,6 +91,9 @@ StatusText FormatProgress(const ProgressEvent& event) {
         return Alert(Line(Line("Cannot make sure no other run is setting ", target, ": "),
                           ShownText(event.text, kShownToolLineLimit),
                           "; this run changed nothing"));
+    case ProgressKind::LockIgnored:
+        return Lines({Line(Line("The lock of ", target, " is held by "), ShownText(event.text),
+                           ", who cannot change the ARP table; going on without it")});
     case ProgressKind::AddressRefused:
         return Box(Line("Invalid IP address! ", event.text, "."), kWarningBox);
     case ProgressKind::GatewayRefused:

@@ -85,7 +85,6 @@ std::string RealSystemServices::HelpPagePath() {
 bool RealSystemServices::OpenJournal(std::string& problem) {
     if (!m_journal) {
         m_journal = RunJournal::OpenForThisProcess(problem);
-        m_lockDirectory = LockDirectoryFor(m_journal ? m_journal->Directory() : std::string());
     }
     return m_journal.has_value();
 }
@@ -138,12 +137,5 @@ void RealSystemServices::ForgetInterruptedRuns(const std::string& target) {
 
 LockResult RealSystemServices::LockAddress(const std::string& target, AddressLock& lock,
                                            std::string& problem) {
-    // Each network namespace has tables of its own: runs there for the same address do not
-    // meet, and are not kept apart.
-    std::string key = target;
-    const std::optional<std::string> network = CurrentNetworkStack();
-    if (network && !network->empty()) {
-        key += "@" + network->substr(network->find('/') + 1);
-    }
-    return AddressLock::Take(m_lockDirectory, key, lock, problem);
+    return AddressLock::Take(m_toolDir, target, lock, problem);
 }

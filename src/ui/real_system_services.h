@@ -42,5 +42,4 @@ private:
     AddedEntries m_added;
     const std::optional<DeletionTables> m_deletionTables = PlatformDeletionTables();
     std::optional<RunJournal> m_journal; // in the platform's place for it, once opened
-    std::string m_lockDirectory;         // chosen when the journal is opened
 };

@@ -490,7 +490,7 @@ TEST(Assignment, LeavesAnAddressAnotherRunIsSetting) {
     } cases[] = {
         {"held", true, "alert Another run is setting 192.168.0.50; this run changed nothing"},
         {"unknown", false,
-         "alert Cannot make sure no other run is setting 192.168.0.50: /run/quillon/locks: "
+         "alert Cannot make sure no other run is setting 192.168.0.50: /proc/net/unix: "
          "Permission denied; this run changed nothing"},
     };
     for (const auto& c : cases) {
@@ -498,7 +498,7 @@ TEST(Assignment, LeavesAnAddressAnotherRunIsSetting) {
         if (c.held) {
             host.system.heldElsewhere = {"192.168.0.50"};
         } else {
-            host.system.lockProblem = "/run/quillon/locks: Permission denied";
+            host.system.lockProblem = "/proc/net/unix: Permission denied";
         }
         host.system.interruptedRuns = {"192.0.2.60"};
         EXPECT_EQ(RunAssignment(host), AssignmentOutcome::AnotherRun) << c.name;
@@ -509,6 +509,20 @@ TEST(Assignment, LeavesAnAddressAnotherRunIsSetting) {
         expected.push_back(c.alert);
         EXPECT_EQ(host.calls, expected) << c.name;
     }
+}
+
+// A lock held by a process that cannot change the tables keeps no run out: the run names it in
+// a line before its check, and sets the device.
+TEST(Assignment, GoesOnPastALockOfSomeoneWhoCannotChangeTheTables) {
+    ScriptedHost host;
+    host.system.heldByOutsider = {{"192.168.0.50", "process 4242 of user 1001"}};
+    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Complete);
+    const std::string said = "line The lock of 192.168.0.50 is held by process 4242 of user 1001, "
+                             "who cannot change the ARP table; going on without it";
+    const auto line = std::find(host.calls.begin(), host.calls.end(), said);
+    ASSERT_NE(line, host.calls.end()) << ::testing::PrintToString(host.calls);
+    EXPECT_EQ(line, host.calls.begin());
 }
 
 // The run holds its address from before the check until its end: a second run of this process

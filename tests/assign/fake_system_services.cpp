@@ -167,6 +167,12 @@ LockResult FakeSystemServices::LockAddress(const std::string& target, AddressLoc
             problem = lockProblem;
             return LockResult::Failed;
         }
+        if (const auto outsider = heldByOutsider.find(target); outsider != heldByOutsider.end()) {
+            problem = outsider->second;
+            return AddressLock::TakeInProcess(target, lock) == LockResult::Taken
+                       ? LockResult::Ignored
+                       : LockResult::HeldElsewhere;
+        }
     }
     // This process's own lock, so that the runs of a batch keep apart as they do on a computer,
     // and tests running side by side do not.

@@ -68,6 +68,8 @@ public:
     std::string recordProblem;                 // non-empty: RecordTry fails with it
     std::set<std::string> heldElsewhere;       // addresses another run holds the lock of
     std::string lockProblem;                   // non-empty: LockAddress fails with it
+    // Addresses whose lock a process that cannot change the tables holds, and who that is.
+    std::map<std::string, std::string> heldByOutsider;
 
     // Record. Read it once the runs are over.
     std::vector<std::string> calls;

@@ -4,11 +4,12 @@
 # belong to root and the tools' group, mode 0750, with the capability cap_net_admin=ep. Meant to
 # run inside a lab's computer namespace (scripts/lab.sh), where it first sets
 # net.ipv4.ping_group_range for that namespace alone.
-#   as_tools_member.sh [--not-member] [--ping-groups "LOW HIGH" | tools]
+#   as_tools_member.sh [--user UID] [--not-member] [--ping-groups "LOW HIGH" | tools]
 #                      [--runtime-dir private | none | read-only] <tool dir> <program> [args...]
-# --not-member: the user is not in the tools' group. --ping-groups: the groups that may send
-# echo requests (default "1 0", none, as on a stock Debian 12; "tools": the tools' group alone,
-# as the package admits it there). --runtime-dir: XDG_RUNTIME_DIR a directory of the user's
+# --user: the user's id, and their own group's (a second member; default 64021). --not-member:
+# the user is not in the tools' group. --ping-groups: the groups that may send echo requests
+# (default "1 0", none, as on a stock Debian 12; "tools": the tools' group alone, as the
+# package admits it there). --runtime-dir: XDG_RUNTIME_DIR a directory of the user's
 # own (the default, as a login session gives one), unset (as under cron), or the user's own but
 # read-only. The user and groups are those of tests/support/run_as_user.h.
 set -eu
@@ -21,6 +22,7 @@ ping_groups="1 0"
 runtime_dir=private
 while [ $# -gt 0 ]; do
     case $1 in
+    --user) user=$2; user_group=$2; shift 2 ;;
     --not-member) member=0; shift ;;
     --ping-groups) ping_groups=$2; shift 2 ;;
     --runtime-dir) runtime_dir=$2; shift 2 ;;

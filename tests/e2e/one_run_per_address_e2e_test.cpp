@@ -79,6 +79,142 @@ TEST(OneRunPerAddressEndToEnd, ASecondRunForTheAddressChangesNothing) {
     }
 }
 
+// The programs of an installation, run as a member of the tools' group from a script.
+std::string AsMember() {
+    return std::string("as_member() { \"") + QUILLON_AS_TOOLS_MEMBER_SCRIPT +
+           "\" --ping-groups tools \"$@\"; }\n"
+           "tools=\"" QUILLON_TEST_TOOL_DIR "\"\n";
+}
+
+// Where the runs of every user once locked an address, in a directory its members could write,
+// they placed a link, a FIFO, a directory or a file of their own under the lock's name, which
+// stopped every later run for the address. Nothing there decides a run now: a member's run, or
+// root's, sets the device.
+TEST(OneRunPerAddressEndToEnd, NothingPlacedWhereLocksWereKeptStopsARun) {
+    QUILLON_REQUIRE_NETNS();
+    if (const std::string reason = RunAsUserUnavailableReason("/tmp"); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
+    const struct {
+        const char* name;
+        const char* place; // makes $p
+        const char* run;   // the run: a member's or root's
+    } cases[] = {
+        {"a link", "ln -s /run/quillon/elsewhere \"$p\"", "as_member \"$tools\" "},
+        {"a FIFO", "mkfifo \"$p\"", ""},
+        {"a directory", "mkdir \"$p\"", "as_member \"$tools\" "},
+        {"a member's 0600 file", "echo x >\"$p\"; chmod 0600 \"$p\"; chown 64021 \"$p\"", ""},
+    };
+    for (const auto& c : cases) {
+        TempDir notes;
+        const std::string script = AsMember() +
+                                   "here=$(\"$5\")\n"
+                                   "mkdir -p /run/quillon/locks\n"
+                                   "chown root:64022 /run/quillon/locks\n"
+                                   "chmod 1770 /run/quillon/locks\n"
+                                   "p=/run/quillon/locks/address-$4@${here#*/}.lock\n" +
+                                   c.place + "\n" + c.run + "\"$2\" \"$3\" \"$4\"";
+        const LabRun run = RunScriptInLab({}, script, notes);
+        ASSERT_EQ(run.problem, "") << c.name;
+        EXPECT_EQ(run.status, 0) << c.name << Transcript(run);
+        EXPECT_EQ(run.out.back(), ConfirmedLine()) << c.name << Transcript(run);
+        ExpectNothingLeftFor(run, kTarget);
+    }
+}
+
+// While one member's run holds the address (held still during its try by SIGSTOP), a second
+// member's arp and route commands for it are refused with a line naming the holder, and change
+// nothing; the first run ends as it would have alone.
+TEST(OneRunPerAddressEndToEnd, ASecondMembersToolsLeaveAHeldAddressAlone) {
+    QUILLON_REQUIRE_NETNS();
+    if (const std::string reason = RunAsUserUnavailableReason("/tmp"); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
+    TempDir notes;
+    const std::string script =
+        std::string(kWaitFunctions) + AsMember() +
+        "as_member \"$tools\" \"$2\" \"$3\" \"$4\" >\"$1/first.out\" 2>&1 & first=$!\n"
+        "wait_until has_entries \"$4\"\n"
+        // The run, below the shell and the script that started it.
+        "cli=$first\n"
+        "while [ -n \"$cli\" ] && [ \"$(cat /proc/$cli/comm)\" != quillon-cli ]; do\n"
+        "    cli=$(pgrep -P $cli | head -n 1)\n"
+        "done\n"
+        "kill -STOP $cli\n"
+        "echo $cli >\"$1/holder\"\n"
+        "ip -4 neigh show \"$4\" >\"$1/neigh-before\"\n"
+        "ip -4 route show \"$4\" >\"$1/route-before\"\n"
+        "cat >\"$1/second\" <<EOF\n"
+        "#!/bin/sh\n"
+        "t=\\$(dirname \"\\$0\")/../libexec/quillon\n"
+        "\\$t/arp -s $4 02-66-66-66-66-66 192.0.2.1; echo \"status \\$?\"\n"
+        "\\$t/arp -d $4; echo \"status \\$?\"\n"
+        "\\$t/route add $4 mask 255.255.255.255 192.0.2.1; echo \"status \\$?\"\n"
+        "\\$t/route delete $4; echo \"status \\$?\"\n"
+        "EOF\n"
+        "chmod 0755 \"$1/second\"\n"
+        "as_member --user 64023 \"$tools\" \"$1/second\" >\"$1/second.out\" 2>&1\n"
+        "ip -4 neigh show \"$4\" >\"$1/neigh-after\"\n"
+        "ip -4 route show \"$4\" >\"$1/route-after\"\n"
+        "kill -CONT $cli; wait $first; echo $? >\"$1/first.status\"\n";
+    const LabRun run = RunScriptInLab({"--device-opt", "--silent"}, script, notes);
+    ASSERT_EQ(run.problem, "");
+    std::string holder = ReadFile(notes.Path() / "holder");
+    ASSERT_FALSE(holder.empty()) << Transcript(run);
+    holder.pop_back();
+    const std::string refusal = " was refused: another run is setting " + kTarget +
+                                " (process " + holder + " of user 64021)\n";
+    EXPECT_EQ(ReadFile(notes.Path() / "second.out"),
+              "The ARP entry addition" + refusal + "status 2\nThe ARP entry deletion" + refusal +
+                  "status 2\nThe route addition" + refusal + "status 2\nThe route deletion" +
+                  refusal + "status 2\n")
+        << Transcript(run);
+    EXPECT_TRUE(HasEntryFor(ReadFile(notes.Path() / "neigh-after"), kTarget));
+    EXPECT_EQ(ReadFile(notes.Path() / "neigh-after"), ReadFile(notes.Path() / "neigh-before"));
+    EXPECT_EQ(ReadFile(notes.Path() / "route-after"), ReadFile(notes.Path() / "route-before"));
+    const std::string first = ReadFile(notes.Path() / "first.out");
+    EXPECT_EQ(ReadFile(notes.Path() / "first.status"), "1\n") << first;
+    EXPECT_TRUE(Contains(first, "Seting Failed !\n")) << first;
+    ExpectNothingLeftFor(run, kTarget);
+}
+
+// An entry and route root set with Quillon's tools outside a run are root's: a member's run for
+// the address removes neither, says so, and the device is not set over them.
+TEST(OneRunPerAddressEndToEnd, RootsPinnedEntrySurvivesAMembersRun) {
+    QUILLON_REQUIRE_NETNS();
+    if (const std::string reason = RunAsUserUnavailableReason("/tmp"); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
+    TempDir notes;
+    const std::string script =
+        AsMember() +
+        "\"$tools/arp\" -s \"$4\" 02-51-00-00-00-77 192.0.2.1\n"
+        "\"$tools/route\" add \"$4\" mask 255.255.255.255 192.0.2.1\n"
+        "ip -4 neigh show \"$4\" nud permanent >\"$1/neigh-before\"\n"
+        "ip -4 route show \"$4\" >\"$1/route-before\"\n"
+        "as_member \"$tools\" \"$2\" \"$3\" \"$4\"\n"
+        "ip -4 neigh show \"$4\" nud permanent >\"$1/neigh-after\"\n"
+        "ip -4 route show \"$4\" >\"$1/route-after\"\n"
+        // Root's own deletions take them.
+        "\"$tools/arp\" -d \"$4\" && \"$tools/route\" delete \"$4\"";
+    const LabRun run = RunScriptInLab({}, script, notes);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    const std::string before = ReadFile(notes.Path() / "neigh-before");
+    EXPECT_TRUE(Contains(before, "02:51:00:00:00:77 PERMANENT proto 81")) << before;
+    EXPECT_EQ(ReadFile(notes.Path() / "neigh-after"), before);
+    EXPECT_TRUE(HasEntryFor(ReadFile(notes.Path() / "route-before"), kTarget));
+    EXPECT_EQ(ReadFile(notes.Path() / "route-after"), ReadFile(notes.Path() / "route-before"));
+    EXPECT_NE(std::find(run.out.begin(), run.out.end(),
+                        "    - arp: " + kTarget +
+                            " has a static entry on lan0 that root set with Quillon's tools; it "
+                            "stays"),
+              run.out.end())
+        << Transcript(run);
+    EXPECT_FALSE(Contains(run.deviceLog, "took " + kTarget)) << run.deviceLog;
+    ExpectNothingLeftFor(run, kTarget);
+}
+
 // The journal judges each record by the tables: an administrator's static entry and route, a
 // marked entry for another device, a record of a network namespace that is gone (whose cookie
 // no namespace ever gets again) and a file that is no record change nothing. What can never

@@ -125,8 +125,8 @@ for tool in arp route; do
         failed=1
 done
 check "ping owner and mode" "root:root 755" stat -c '%U:%G %a' "$tools/ping" || failed=1
-# Where the runs of every user lock the address they set: sticky, for root and the group.
-check "lock directory" "root:$group 1770" stat -c '%U:%G %a' /run/quillon/locks || failed=1
+# No directory others can write: the runs' locks are the kernel's.
+check "no lock directory" "" sh -c 'ls -d /run/quillon/locks 2>/dev/null' || failed=1
 check "ping capability" "" getcap "$tools/ping" || failed=1
 check "the menu entry's program" "/usr/bin/quillon" sh -c 'command -v quillon' || failed=1
 check "quillon-cli as a user" "quillon-cli $(in_root dpkg-query -W -f='${Version}' quillon)" \

@@ -62,7 +62,6 @@ expected_files=(
     ./usr/libexec/quillon/arp
     ./usr/libexec/quillon/ping
     ./usr/libexec/quillon/route
-    ./usr/lib/tmpfiles.d/quillon.conf
     "./usr/share/applications/$app.desktop"
     "./usr/share/metainfo/$app.metainfo.xml"
     ./usr/share/doc/quillon/changelog.gz

@@ -94,17 +94,17 @@ TEST_F(LimitedToolsTest, AMemberRunsTheFourCommandsOfAnAssignment) {
     ASSERT_EQ(AsUser(true, m_route, "add 10.200.1.50 mask 255.255.255.255 10.200.1.1", output), 0)
         << output;
     EXPECT_EQ(Show("neigh show 10.200.1.50"),
-              "10.200.1.50 dev " + m_a + " lladdr 00:11:22:33:44:55 PERMANENT proto 81\n");
+              "10.200.1.50 dev " + m_a + " lladdr 00:11:22:33:44:55 PERMANENT proto 82\n");
     EXPECT_EQ(Show("route show 10.200.1.50"),
-              "10.200.1.50 dev " + m_a + " proto 81 scope link src 10.200.1.1\n");
+              "10.200.1.50 dev " + m_a + " proto 82 scope link src 10.200.1.1\n");
 
     ASSERT_EQ(AsUser(true, m_route, "delete 10.200.1.50", output), 0) << output;
     ASSERT_EQ(AsUser(true, m_arp, "-d 10.200.1.50", output), 0) << output;
     EXPECT_EQ(AllTables(), before);
 }
 
-// An administrator's static entry and host route, a learnt entry and a blackhole route are not
-// a member's to delete; the tool's own are.
+// An administrator's static entry and host route, a learnt entry, a blackhole route and what the
+// tools made for root are not a member's to delete; what they made for a member is.
 TEST_F(LimitedToolsTest, AMemberDeletesOnlyWhatTheToolsMade) {
     ASSERT_TRUE(
         m_ns->Ip("neigh add 10.200.1.70 lladdr 02:00:00:00:00:03 nud reachable dev " + m_b));
@@ -120,11 +120,21 @@ TEST_F(LimitedToolsTest, AMemberDeletesOnlyWhatTheToolsMade) {
     EXPECT_EQ(AsUser(true, m_route, "delete 10.200.1.70", output), 3);
     EXPECT_EQ(AllTables(), before);
 
-    ASSERT_TRUE(m_ns->Ip("route add 10.200.9.9/32 dev " + m_b + " metric 7 proto 81"));
-    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.75 lladdr 02:00:00:00:00:05 protocol 81 dev " + m_a));
+    ASSERT_TRUE(m_ns->Ip("route add 10.200.9.9/32 dev " + m_b + " metric 7 proto 82"));
+    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.75 lladdr 02:00:00:00:00:05 protocol 82 dev " + m_a));
     ASSERT_EQ(AsUser(true, m_route, "delete 10.200.9.9", output), 0) << output;
     ASSERT_EQ(AsUser(true, m_arp, "-d 10.200.1.75", output), 0) << output;
     EXPECT_EQ(AllTables(), before);
+
+    // Root's, pinned by hand or left by a run of root's.
+    ASSERT_TRUE(m_ns->Ip("route add 10.200.9.9/32 dev " + m_b + " metric 7 proto 81"));
+    ASSERT_TRUE(m_ns->Ip("neigh add 10.200.1.75 lladdr 02:00:00:00:00:05 protocol 81 dev " + m_a));
+    const std::string pinned = AllTables();
+    EXPECT_EQ(AsUser(true, m_route, "delete 10.200.9.9", output), 3) << output;
+    EXPECT_EQ(AsUser(true, m_arp, "-d 10.200.1.75", output), 4);
+    EXPECT_EQ(output, "10.200.1.75 has a static entry on " + m_a +
+                          " that root set with Quillon's tools; it stays\n");
+    EXPECT_EQ(AllTables(), pinned);
 }
 
 TEST_F(LimitedToolsTest, AMemberIsRefusedEverythingElseAndNothingChanges) {
@@ -259,9 +269,9 @@ TEST_F(LimitedToolsTest, AMemberSetsAFactoryAddressOnAnotherPrivateSubnet) {
             0)
             << address << ": " << output;
         EXPECT_EQ(Show("neigh show " + address),
-                  address + " dev " + m_a + " lladdr 00:11:22:33:44:55 PERMANENT proto 81\n");
+                  address + " dev " + m_a + " lladdr 00:11:22:33:44:55 PERMANENT proto 82\n");
         EXPECT_EQ(Show("route show " + address),
-                  address + " dev " + m_a + " proto 81 scope link src 10.200.1.1\n");
+                  address + " dev " + m_a + " proto 82 scope link src 10.200.1.1\n");
         ASSERT_EQ(AsUser(true, m_route, "delete " + address, output), 0) << output;
         ASSERT_EQ(AsUser(true, m_arp, "-d " + address, output), 0) << output;
         EXPECT_EQ(AllTables(), before) << address;

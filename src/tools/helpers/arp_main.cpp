@@ -4,6 +4,7 @@
 #include "net/neighbour_table_linux.h"
 #include "net/netlink_socket_linux.h"
 #include "net/quillon_mark.h"
+#include "tools/helpers/address_lock_socket.h"
 #include "tools/helpers/arp_command.h"
 #include "tools/helpers/helper_main.h"
 #include "tools/helpers/neighbour_changes.h"
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +105,10 @@ int CheckScope(NetlinkSocket& socket, const ArpCommand& command) {
     }
     ScopeFacts facts;
     if (const int status = CheckTarget(socket, what, command.address, facts);
+        status != kExitDone) {
+        return status;
+    }
+    if (const int status = CheckAddressLock(what, command.address);
         status != kExitDone || command.action != Action::Set) {
         return status;
     }
@@ -136,14 +142,13 @@ int DeleteEntries(NetlinkSocket& socket, const ArpCommand& command) {
     const auto foreign =
         std::find_if(entries.begin(), entries.end(), [&](const NeighbourEntry& entry) {
             return entry.address == command.address && IsStaticEntry(entry) &&
-                   !IsQuillonEntry(entry);
+                   !IsQuillonEntry(entry, getuid());
         });
     const std::string leftAlone =
         foreign == entries.end()
             ? std::string()
-            : StaticEntryNotOurs(foreign->address, InterfaceName(foreign->interfaceIndex)) +
-                  "; it stays";
-    std::erase_if(entries, [](const NeighbourEntry& entry) { return !IsQuillonEntry(entry); });
+            : StaticEntryNotOurs(*foreign, InterfaceName(foreign->interfaceIndex)) + "; it stays";
+    std::erase_if(entries, [](const NeighbourEntry& entry) { return !IsQuillonEntry(entry, getuid()); });
     const int error = DeleteEveryEntryFor(entries, command.address, [&](unsigned ifindex) {
         return DeleteNeighbour(socket, ifindex, command.address);
     });

@@ -12,6 +12,7 @@
 #include <net/if.h>
 #include <string>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,7 +68,7 @@ int SetPermanentNeighbour(NetlinkSocket& socket, unsigned ifindex, Ipv4 address,
                                             ifindex, address);
     static_cast<ndmsg*>(FamilyHeaderOf(request))->ndm_state = NUD_PERMANENT;
     mnl_attr_put(request, NDA_LLADDR, mac.size(), mac.data());
-    mnl_attr_put_u8(request, NDA_PROTOCOL, kQuillonMark);
+    mnl_attr_put_u8(request, NDA_PROTOCOL, MarkFor(getuid()));
     return socket.Change(request);
 }
 
@@ -77,8 +78,8 @@ std::string NeighbourConflict(const std::vector<NeighbourEntry>& entries, unsign
         if (entry.address != address) {
             continue;
         }
-        if (entry.interfaceIndex == ifindex && IsStaticEntry(entry) && !IsQuillonEntry(entry)) {
-            return StaticEntryNotOurs(address, InterfaceName(entry.interfaceIndex));
+        if (entry.interfaceIndex == ifindex && IsStaticEntry(entry) && !IsQuillonEntry(entry, getuid())) {
+            return StaticEntryNotOurs(entry, InterfaceName(entry.interfaceIndex));
         }
         if (IsLearntEntry(entry) && *entry.linkAddress != mac) {
             return FormatIpv4(address) + " is held by " + HardwareText(*entry.linkAddress) +
@@ -108,7 +109,7 @@ int SetPermanentNeighbourAfresh(NetlinkSocket& socket, unsigned ifindex, Ipv4 ad
             if (entry.interfaceIndex != ifindex || entry.address != address) {
                 continue;
             }
-            if (IsQuillonEntry(entry)) {
+            if (IsQuillonEntry(entry, getuid())) {
                 ours = true;
                 continue;
             }

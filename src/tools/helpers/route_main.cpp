@@ -2,6 +2,7 @@
 #include "net/address_text.h"
 #include "net/interface_descriptions_linux.h"
 #include "net/netlink_socket_linux.h"
+#include "tools/helpers/address_lock_socket.h"
 #include "tools/helpers/helper_main.h"
 #include "tools/helpers/route_command.h"
 #include "net/route_table_linux.h"
@@ -51,6 +52,9 @@ int CheckScope(NetlinkSocket& socket, const RouteCommand& command) {
     ScopeFacts facts;
     if (const int status = CheckTarget(socket, what, command.destination, facts);
         status != kExitDone) {
+        return status;
+    }
+    if (const int status = CheckAddressLock(what, command.destination); status != kExitDone) {
         return status;
     }
     if (command.action != Action::Add) {

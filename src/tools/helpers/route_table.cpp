@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <libmnl/libmnl.h>
+#include <unistd.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
@@ -34,7 +35,7 @@ int AddRoute(NetlinkSocket& socket, const RouteEntry& route) {
     nlmsghdr* request = PutRouteRequest(buffer, RTM_NEWROUTE, NLM_F_CREATE | NLM_F_EXCL,
                                         route.destination, route.prefixLength);
     auto* header = static_cast<rtmsg*>(FamilyHeaderOf(request));
-    header->rtm_protocol = kQuillonMark;
+    header->rtm_protocol = MarkFor(getuid());
     header->rtm_type = RTN_UNICAST;
     header->rtm_scope = route.gateways.empty() ? RT_SCOPE_LINK : RT_SCOPE_UNIVERSE;
     if (!route.gateways.empty()) {
@@ -60,20 +61,29 @@ int DeleteRoutes(NetlinkSocket& socket, Ipv4 destination, int prefixLength, bool
     // protocol and type given make the kernel itself pass over every other route, blackhole
     // and prohibit routes and those of routing daemons and VPN clients, with no window
     // between looking and deleting.
-    while (deleted < kMostRoutesPerDestination) {
-        RequestBuffer buffer;
-        nlmsghdr* request = PutRouteRequest(buffer, RTM_DELROUTE, 0, destination, prefixLength);
-        auto* header = static_cast<rtmsg*>(FamilyHeaderOf(request));
-        header->rtm_scope = RT_SCOPE_NOWHERE;
-        if (onlyMarked) {
-            header->rtm_protocol = kQuillonMark;
-            header->rtm_type = RTN_UNICAST;
+    // Marked: one mark after the other, those this user may take; 0 stands for any route.
+    const std::vector<std::uint8_t> marks =
+        onlyMarked ? MarksTakenBy(getuid()) : std::vector<std::uint8_t>{0};
+    for (const std::uint8_t mark : marks) {
+        while (deleted < kMostRoutesPerDestination) {
+            RequestBuffer buffer;
+            nlmsghdr* request =
+                PutRouteRequest(buffer, RTM_DELROUTE, 0, destination, prefixLength);
+            auto* header = static_cast<rtmsg*>(FamilyHeaderOf(request));
+            header->rtm_scope = RT_SCOPE_NOWHERE;
+            if (mark != 0) {
+                header->rtm_protocol = mark;
+                header->rtm_type = RTN_UNICAST;
+            }
+            const int error = socket.Change(request);
+            if (error == ESRCH) {
+                break;
+            }
+            if (error != 0) {
+                return error;
+            }
+            ++deleted;
         }
-        const int error = socket.Change(request);
-        if (error != 0) {
-            return error == ESRCH && deleted > 0 ? 0 : error;
-        }
-        ++deleted;
     }
-    return 0;
+    return deleted > 0 ? 0 : ESRCH;
 }

@@ -9,9 +9,9 @@
 
 class NetlinkSocket;
 
-// Adds the unicast `route` to the main table with the tool's mark (kQuillonMark), through its
-// first gateway, or straight onto its interface when it has none; an existing route with the
-// same key is an error. 0 or errno.
+// Adds the unicast `route` to the main table with the tool's mark for this user (MarkFor),
+// through its first gateway, or straight onto its interface when it has none; an existing route
+// with the same key is an error. 0 or errno.
 int AddRoute(NetlinkSocket& socket, const RouteEntry& route);
 
 // Deletes every main-table route to destination/prefixLength, with `onlyMarked` only the

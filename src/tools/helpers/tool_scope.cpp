@@ -111,8 +111,8 @@ std::string MemberRefusal(Ipv4 target, const InterfaceDescription& on,
     std::optional<MacAddress> wanted = mac;
     for (const NeighbourEntry& entry : facts.neighbours) {
         if (forRoute && entry.address == target && entry.interfaceIndex == onInterface) {
-            if (IsStaticEntry(entry) && !IsQuillonEntry(entry)) {
-                return StaticEntryNotOurs(target, on.name);
+            if (IsStaticEntry(entry) && !IsQuillonEntry(entry, getuid())) {
+                return StaticEntryNotOurs(entry, on.name);
             }
             wanted = entry.linkAddress;
         }
