@@ -1,6 +1,6 @@
 #include "assign/address_lock.h"
 
-#include "tools/helpers/address_lock_socket.h"
+#include "net/address_lock_socket_linux.h"
 
 #include <cerrno>
 #include <cstring>

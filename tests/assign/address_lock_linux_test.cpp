@@ -2,7 +2,7 @@
 // in the abstract namespace of Unix sockets, between processes and users, gone with its holder,
 // and the holder told by the kernel.
 #include "assign/address_lock.h"
-#include "tools/helpers/address_lock_socket.h"
+#include "net/address_lock_socket_linux.h"
 
 #include "tools/temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include "net/neighbour_table_linux.h"
 #include "net/netlink_socket_linux.h"
 #include "net/quillon_mark.h"
-#include "tools/helpers/address_lock_socket.h"
+#include "tools/helpers/address_lock_check.h"
 #include "tools/helpers/arp_command.h"
 #include "tools/helpers/helper_main.h"
 #include "tools/helpers/neighbour_changes.h"

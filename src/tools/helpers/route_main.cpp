@@ -2,7 +2,7 @@
 #include "net/address_text.h"
 #include "net/interface_descriptions_linux.h"
 #include "net/netlink_socket_linux.h"
-#include "tools/helpers/address_lock_socket.h"
+#include "tools/helpers/address_lock_check.h"
 #include "tools/helpers/helper_main.h"
 #include "tools/helpers/route_command.h"
 #include "net/route_table_linux.h"

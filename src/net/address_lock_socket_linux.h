@@ -52,9 +52,3 @@ std::string DescribeHolder(const LockHolder& holder);
 // Whether the process `pid` holds the lock of `address` (has its socket open). False when that
 // cannot be told.
 bool ProcessHoldsAddressLock(pid_t pid, Ipv4 address);
-
-// For a table helper run by a user other than root, about to change the entry or route of
-// `address` for the change `what` ("The ARP entry addition"): kExitDone when no other run
-// holds the address (nobody, the process that started the helper, or a holder that does not
-// count), otherwise the exit status after the refusal or the failure on standard error.
-int CheckAddressLock(std::string_view what, Ipv4 address);
