@@ -1,14 +1,24 @@
 #include "app/cli_run.h"
 
 #include "app/batch_cli.h"
+#include "app/batch_device.h"
 #include "app/cli_arguments.h"
 #include "app/console_progress.h"
 #include "app/socket_support.h"
+#include "app/terminal.h"
 #include "assign/assignment_procedure.h"
 #include "assign/assignment_session.h"
+#include "assign/deferred_termination.h"
 #include "base/string_table.h"
 #include "net/local_addresses.h"
 #include "net/target_address.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -35,7 +45,62 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     return kCliNotAssigned;
 }
 
+// Said the moment Ctrl+C (a hang-up, SIGTERM) comes during a run, and last once the run is over.
+constexpr const char* kStopsAfterCleanUp =
+    "Interrupted: the run stops once it has removed its ARP entry and route";
+constexpr const char* kInterruptedNothingLeft =
+    "Interrupted: the run stopped, and no ARP entry or route of it is left";
+
+// Runs `request`, saying at once when a request to end the program comes in meanwhile, and
+// last that the run was interrupted and nothing of it is left. The request is held until then,
+// so that the process ends by it only after the last line.
+int AssignInTheOpen(AssignmentSession& session, const AssignmentRequest& request,
+                    ConsoleProgress& console) {
+    const DeferredTermination holdTheEnd;
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+    std::optional<std::thread> watcher;
+    try {
+        watcher.emplace([&] {
+            std::unique_lock lock(mutex);
+            // The request comes from a signal handler, which cannot wake anyone: looked at
+            // often enough to be told at once.
+            while (!over.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
+                if (DeferredTermination::Requested()) {
+                    console.Note(kStopsAfterCleanUp);
+                    return;
+                }
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the last line alone tells of the interruption.
+    }
+    const AssignmentOutcome outcome = session.Assign(request, console).outcome;
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    over.notify_one();
+    if (watcher) {
+        watcher->join();
+    }
+    // A run stopped in its check has said so itself.
+    if (DeferredTermination::Requested() && outcome != AssignmentOutcome::Stopped) {
+        console.Note(kInterruptedNothingLeft);
+    }
+    return ExitStatusOf(outcome);
+}
+
 } // namespace
+
+ConsoleStyle StyleFor(const CliArguments& arguments, std::FILE* out, std::FILE* err) {
+    ConsoleStyle style;
+    style.verbosity = arguments.verbosity;
+    style.sameTerminal = SameTerminal(out, err);
+    style.colour = WantsColour(out);
+    return style;
+}
 
 int RunCli(std::span<const std::string> args, SystemServices& services, std::FILE* out,
            std::FILE* err, std::string_view cannotRun) {
@@ -83,22 +148,20 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     if (arguments->IsBatch() || arguments->json) {
         return RunBatchCli(*arguments, session, out, err);
     }
-    ConsoleProgress console(out, err);
+    ConsoleProgress console(out, err, StyleFor(*arguments, out, err));
     if (!StartSocketSupport()) {
         console.Box(LoadStringText(IDS_SOCKETS_INIT_FAILED));
         return kCliNotReady;
     }
     const SessionReadiness& readiness = session.Start(console, arguments->adapters);
-    // On a terminal they are warnings too, beside the status lines on standard output.
+    // Warnings too, beside the status lines on standard output (once, on one terminal).
     for (const std::string& warning : readiness.warnings) {
         console.Warn(warning);
     }
-    if (!readiness.Ready()) {
+    // Tools that cannot change the tables would only fail after seconds of trying.
+    if (!readiness.Ready() || !readiness.toolsCanChange) {
         return kCliNotReady;
     }
-    AssignmentRequest request;
-    request.mac = arguments->mac;
-    request.target = arguments->ip;
-    request.adapters = session.AdaptersFor(arguments->ip, kMaxLocalAddresses);
-    return ExitStatusOf(session.Assign(request, console).outcome);
+    return AssignInTheOpen(session, DeviceRequest(session, arguments->mac, arguments->ip),
+                           console);
 }

@@ -19,6 +19,7 @@ public:
     EchoSeries PingHost(const std::string& host, int count, SeriesEnd end) override;
     bool ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) override;
     std::vector<std::string> WhatWillNotWork() override;
+    bool ToolsCanChangeTables() override;
     ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
                    bool add) override;
     ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;

@@ -99,6 +99,7 @@ struct FailureCase {
     const char* name;
     std::deque<ProbeResult> probes;
     const char* alert;
+    const char* next = nullptr; // how the line after the alert starts; none: the alert is last
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -111,8 +112,13 @@ TEST_P(CliRunFailureTest, AlertGoesToBothStreamsOnceAndExitsOne) {
     m_services.probes = GetParam().probes;
     EXPECT_EQ(Run(kArgs), kCliNotAssigned);
     const auto out = m_out.Lines();
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(out.back(), GetParam().alert);
+    ASSERT_GE(out.size(), 2u);
+    if (GetParam().next != nullptr) {
+        EXPECT_TRUE(out.back().starts_with(GetParam().next)) << out.back();
+        EXPECT_EQ(out[out.size() - 2], GetParam().alert);
+    } else {
+        EXPECT_EQ(out.back(), GetParam().alert);
+    }
     EXPECT_EQ(std::count(out.begin(), out.end(), GetParam().alert), 1);
     EXPECT_EQ(m_err.Lines(),
               (std::vector<std::string>{std::string("warning: ") + GetParam().alert}));
@@ -121,8 +127,16 @@ TEST_P(CliRunFailureTest, AlertGoesToBothStreamsOnceAndExitsOne) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliRunFailureTest,
     testing::Values(
-        FailureCase{"InUse", {ProbeResult::Answered}, "[192.0.2.50] is already in used"},
-        FailureCase{"NoAnswer", {}, "Seting Failed !"},
+        FailureCase{"InUse",
+                    {ProbeResult::Answered},
+                    "[192.0.2.50] is already in used",
+                    "  Next: another host answers at 192.0.2.50: choose a free address"},
+        FailureCase{"NoAnswer",
+                    {},
+                    "Seting Failed !",
+                    "  Next: check that the device 0A-1B-2C-3D-4E-5F is on, waits for an "
+                    "address and is cabled to the network of 192.0.2.10, and that its MAC is "
+                    "the one on its label"},
         FailureCase{
             "StackFailed", {ProbeResult::StackFailed}, "Failed to initialize Winsock Stack"},
         FailureCase{"EchoesNotAllowed",
@@ -131,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "allowed"},
         FailureCase{"StackFailedDuringTry",
                     {ProbeResult::NoAnswer, ProbeResult::StackFailed},
-                    "Seting Failed !"}),
+                    "Seting Failed !",
+                    "  Next: check that the device"}),
     [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
 
 // What will not work is said before the run, on both streams like every warning.
@@ -152,9 +167,11 @@ TEST_F(CliRunTest, NoLocalAddressIsNotReadyAndRunsNothing) {
     m_services.addresses.clear();
     EXPECT_EQ(Run(kArgs), kCliNotReady);
     EXPECT_EQ(m_out.Lines(),
-              (std::vector<std::string>{"Adapters found: none",
-                                        "IP address or command lines needed are not available",
-                                        "Error !"}));
+              (std::vector<std::string>{
+                  "Adapters found: none", "IP address or command lines needed are not available",
+                  "Error !",
+                  "  Next: mend what the lines above name (a missing tool; an adapter that is up, "
+                  "has a carrier and an IPv4 address), then start the program again"}));
     EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"warning: Error !"}));
     // The wanted address is checked against the interfaces start-up then uses: read once.
     EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "locate"}));
@@ -163,8 +180,26 @@ TEST_F(CliRunTest, NoLocalAddressIsNotReadyAndRunsNothing) {
 TEST_F(CliRunTest, MissingToolIsNotReady) {
     m_services.missingToolLines = {"Arp.exe not found!"};
     EXPECT_EQ(Run(kArgs), kCliNotReady);
-    EXPECT_EQ(m_out.Lines().front(), "Arp.exe not found!");
-    EXPECT_EQ(m_out.Lines().back(), "Error !");
+    const auto out = m_out.Lines();
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(out[0], "Arp.exe not found!");
+    // Where it was looked for, and the name the tool has on Linux.
+    EXPECT_EQ(out[1], "  Next: the tool arp was looked for in " + m_services.toolDir +
+                          "; put it back there (on Linux, reinstalling Quillon does)");
+    EXPECT_EQ(out[out.size() - 2], "Error !");
+}
+
+// Beyond the five adapters tried, the others are named after the failure, with the option
+// that tries them.
+TEST_F(CliRunTest, AdaptersLeftOutByTheLimitAreNamedAfterAFailure) {
+    m_services.addresses = {"192.0.2.10", "192.0.2.11", "192.0.2.12",
+                            "192.0.2.13", "192.0.2.14", "192.0.2.15"};
+    EXPECT_EQ(Run(kArgs), kCliNotAssigned);
+    const auto out = m_out.Lines();
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(out.back().ends_with(
+        "; not tried: 192.0.2.15 (at most five are tried: name the adapter with -a)"))
+        << out.back();
 }
 
 TEST_F(CliRunTest, UnreadableHostNameIsNotReady) {
@@ -275,19 +310,22 @@ TEST(ConsoleProgress, AlertsAreWarningsAndBoxesAreLinesAndWarnings) {
     CapturedStream out;
     CapturedStream err;
     ConsoleProgress console(out.File(), err.File());
-    const auto show = [&](ProgressKind kind, const char* text = "") {
+    const auto show = [&](ProgressKind kind, Tool tool = Tool::Arp) {
         ProgressEvent event;
         event.kind = kind;
-        event.text = text;
+        event.tool = tool;
         console.OnProgress(event);
     };
     show(ProgressKind::Failed);
-    show(ProgressKind::ToolCannotRun, "arp");
-    show(ProgressKind::ToolCannotRun, "arp");
-    show(ProgressKind::ToolCannotRun, "route");
+    show(ProgressKind::ToolCannotRun, Tool::Arp);
+    show(ProgressKind::ToolCannotRun, Tool::Arp);
+    show(ProgressKind::ToolCannotRun, Tool::Route);
     show(ProgressKind::Ready);
     EXPECT_EQ(out.Lines(),
-              (std::vector<std::string>{"Seting Failed !", "Can't run ARP.EXE!",
+              (std::vector<std::string>{"Seting Failed !",
+                                        "  Next: no adapter was tried: connect one to the "
+                                        "device's network",
+                                        "Can't run ARP.EXE!",
                                         "Can't run ARP.EXE!", "Can't run ROUTE.EXE", "Ready!"}));
     EXPECT_EQ(err.Lines(), (std::vector<std::string>{
                                "warning: Seting Failed !", "warning: Can't run ARP.EXE!",
