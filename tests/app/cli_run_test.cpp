@@ -3,6 +3,7 @@
 #include "assign/progress.h"
 #include "fake_system_services.h"
 #include "net/address_text.h"
+#include "net/neighbour_table.h"
 #include "support/text_lines.h"
 
 #include <atomic>
@@ -333,3 +334,80 @@ TEST(ConsoleProgress, AlertsAreWarningsAndBoxesAreLinesAndWarnings) {
 }
 
 } // namespace
+
+namespace {
+
+// One run's events, as the engine reports a try that failed and one that completed.
+std::vector<ProgressEvent> RunEvents() {
+    std::vector<ProgressEvent> events;
+    const auto add = [&](ProgressKind kind) {
+        ProgressEvent event;
+        event.kind = kind;
+        event.target = *ParseIpv4("192.0.2.50");
+        event.adapter = *ParseIpv4("192.0.2.10");
+        event.mac = *ParseMac("0A-1B-2C-3D-4E-5F");
+        events.push_back(event);
+        return &events.back();
+    };
+    add(ProgressKind::Ready);
+    add(ProgressKind::Checking);
+    ProgressEvent* ran = add(ProgressKind::ToolRan);
+    ran->detail = "/usr/libexec/quillon/arp -d 192.0.2.50";
+    add(ProgressKind::EchoesAnswered)->detail = "0/3";
+    add(ProgressKind::TryingAdapter);
+    add(ProgressKind::Complete);
+    add(ProgressKind::AddressInUse);
+    return events;
+}
+
+std::vector<std::string> Shown(ConsoleStyle style, std::vector<std::string>* warnings = nullptr) {
+    CapturedStream out;
+    CapturedStream err;
+    ConsoleProgress console(out.File(), err.File(), style);
+    for (const ProgressEvent& event : RunEvents()) {
+        console.OnProgress(event);
+    }
+    if (warnings != nullptr) {
+        *warnings = err.Lines();
+    }
+    return out.Lines();
+}
+
+} // namespace
+
+// -q keeps the outcome and what went wrong; -v adds each tool's command line and the echoes'
+// answers, which the window never shows.
+TEST(ConsoleStyleTest, QuietAndVerboseChooseTheLines) {
+    const std::vector<std::string> normal = Shown({});
+    EXPECT_EQ(normal.front(), "Ready!");
+    EXPECT_EQ(std::count(normal.begin(), normal.end(), "      $ /usr/libexec/quillon/arp -d "
+                                                       "192.0.2.50"),
+              0);
+
+    const std::vector<std::string> quiet = Shown({.verbosity = CliVerbosity::Quiet});
+    EXPECT_EQ(quiet, (std::vector<std::string>{
+                         "    - COMPLETE", "        MAC: 0A-1B-2C-3D-4E-5F",
+                         "        IP: 192.0.2.50", "[192.0.2.50] is already in used",
+                         "  Next: the host 0A-1B-2C-3D-4E-5F answers at 192.0.2.50: choose a "
+                         "free address, or take that host off first"}));
+
+    const std::vector<std::string> verbose = Shown({.verbosity = CliVerbosity::Verbose});
+    EXPECT_EQ(verbose.size(), normal.size() + 2);
+    EXPECT_EQ(verbose[2], "      $ /usr/libexec/quillon/arp -d 192.0.2.50");
+    EXPECT_EQ(verbose[3], "      echo replies from 192.0.2.50: 0/3");
+}
+
+// On one terminal an alert is shown once; colour marks the outcomes and nothing else.
+TEST(ConsoleStyleTest, OneTerminalShowsAWarningOnceAndColourMarksOutcomes) {
+    std::vector<std::string> warnings;
+    Shown({}, &warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"warning: [192.0.2.50] is already in used"}));
+    Shown({.sameTerminal = true}, &warnings);
+    EXPECT_TRUE(warnings.empty());
+
+    const std::vector<std::string> coloured = Shown({.colour = true});
+    EXPECT_EQ(coloured[0], "Ready!");
+    EXPECT_EQ(coloured[3], "\x1b[32m    - COMPLETE\x1b[0m");
+    EXPECT_EQ(coloured[4], "        MAC: 0A-1B-2C-3D-4E-5F");
+    EXPECT_EQ(coloured[6], "\x1b[31m[192.0.2.50] is already in used\x1b[0m");
+}
