@@ -1,6 +1,7 @@
 #include "app/cli_run.h"
 #include "app/console_progress.h"
 #include "assign/progress.h"
+#include "counted_interrupts.h"
 #include "fake_system_services.h"
 #include "net/address_text.h"
 #include "net/neighbour_table.h"
@@ -410,4 +411,31 @@ TEST(ConsoleStyleTest, OneTerminalShowsAWarningOnceAndColourMarksOutcomes) {
     EXPECT_EQ(coloured[3], "\x1b[32m    - COMPLETE\x1b[0m");
     EXPECT_EQ(coloured[4], "        MAC: 0A-1B-2C-3D-4E-5F");
     EXPECT_EQ(coloured[6], "\x1b[31m[192.0.2.50] is already in used\x1b[0m");
+}
+
+// Ctrl+C during a try: the run finishes and cleans up, its last line says it was interrupted
+// and nothing of it is left, and only then does the request take effect.
+TEST_F(CliRunTest, CtrlCDuringATrySaysSoAndEndsAfterTheCleanUp) {
+    const CountedInterrupts interrupts;
+    m_services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    int series = 0;
+    m_services.onPing = [&] {
+        if (++series == 2) { // the try's echoes: its ARP entry and route are in place
+            interrupts.Raise();
+        }
+    };
+    Run(kArgs);
+    EXPECT_EQ(interrupts.Delivered(), 1);
+    const auto out = m_out.Lines();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "Interrupted: the run stopped, and no ARP entry or route of it is left");
+    // Said the moment it came, when the run lasted long enough for it: before the clean-up's end.
+    const auto early = std::find(out.begin(), out.end(),
+                                 "Interrupted: the run stops once it has removed its ARP entry "
+                                 "and route");
+    EXPECT_TRUE(early == out.end() || early < out.end() - 1);
+    // The check's delete and the try's clean-up.
+    EXPECT_EQ(std::count_if(m_services.calls.begin(), m_services.calls.end(),
+                            [](const std::string& call) { return call.starts_with("arp -d"); }),
+              2);
 }
