@@ -1,5 +1,6 @@
 # Compiler settings in one place, each guarded by the compiler it belongs to. Every target of
-# the project links quillon_warnings: the warning set, -Werror and the sanitizers.
+# the project links quillon_warnings: the warning set, -Werror, the sanitizers and, on Linux,
+# the hardening of the programs.
 add_library(quillon_warnings INTERFACE)
 
 if(QUILLON_FUZZ)
@@ -38,6 +39,34 @@ elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
             -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
         target_link_options(quillon_warnings INTERFACE -fsanitize=address,undefined)
     endif()
+endif()
+
+# On Linux every program is built as Debian builds its own packages (dpkg-buildflags with
+# hardening=+all), in the build tree as in the package, so that what the tests try is what is
+# installed: position-independent executables (ASLR), relocations made read-only and every
+# symbol bound at start-up (full RELRO, BIND_NOW), the C library's checked string and memory
+# functions, the stack protector and stack clash protection, and control-flow protection where
+# the processor has it. The arp and route tools carry a capability: a hole in them is a hole
+# for every member of the tools' group. MinGW-w64's programs keep the linker's ASLR and NX.
+if(LINUX AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    include(CheckPIESupported)
+    check_pie_supported(LANGUAGES C CXX)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(quillon_warnings INTERFACE
+        -fstack-protector-strong -fstack-clash-protection)
+    include(CheckCXXCompilerFlag)
+    check_cxx_compiler_flag(-fcf-protection QUILLON_HAVE_CF_PROTECTION)
+    if(QUILLON_HAVE_CF_PROTECTION)
+        target_compile_options(quillon_warnings INTERFACE -fcf-protection)
+    endif()
+    # The checked functions need the optimiser; AddressSanitizer (the fuzz builds' too) checks
+    # the same calls itself and must see the plain ones. A compiler that defines the macro by
+    # itself gets it redefined, not warned about.
+    if(NOT QUILLON_SANITIZE)
+        target_compile_options(quillon_warnings INTERFACE
+            "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    endif()
+    target_link_options(quillon_warnings INTERFACE LINKER:-z,relro LINKER:-z,now)
 endif()
 
 if(WIN32)

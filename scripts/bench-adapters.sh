@@ -4,6 +4,7 @@
 # device keeps the first address it is given.
 #
 #   scripts/bench-adapters.sh [build dir (default build)] [runs (default 5)]
+#   scripts/bench-adapters.sh --smoke [build dir]     one run of each lab, as the tests run it
 #
 #   idle tunnel + NOARP   a VPN tunnel without carrier and an interface with ARP switched off
 #                         are listed before the device's interface
@@ -11,17 +12,24 @@
 #
 # Target: no more than 3200 ms each, which is the 3000 ms of the unanswered existence check
 # (three echoes of 1000 ms) and one answered try; every try through a wrong adapter would
-# add 3000 ms more.
+# add 3000 ms more. Exits 1 when a run failed, and, except with --smoke, when a target is
+# missed; skipped (77) with --smoke when not root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+smoke=0
+if [[ ${1:-} == --smoke ]]; then
+    smoke=1
+    shift
+fi
 build=${1:-build}
 runs=${2:-5}
+((!smoke)) || runs=1
 cli=$(realpath "$build/bin/quillon-cli")
 devsim=$(realpath "$build/bin/quillon-devsim")
 readonly mac=02-51-00-00-00-01
 readonly target=192.0.2.50
 readonly target_ms=3200
-[[ $(id -u) -eq 0 ]] || { echo "bench-adapters: needs root for the lab" >&2; exit 2; }
+[[ $(id -u) -eq 0 ]] || { echo "bench-adapters: needs root for the lab" >&2; exit $((smoke ? 77 : 2)); }
 [[ -x $cli && -x $devsim ]] || { echo "bench-adapters: build $build first" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/quillon-bench-adapters.XXXXXX)
@@ -50,11 +58,19 @@ summary() {
         }'
 }
 
+problems=()
 measure() { # row name, then the lab's options
-    local name=$1
+    local name=$1 rows row
     shift
-    for _ in $(seq "$runs"); do run_once "$@"; done | summary "$name"
+    rows=$(for _ in $(seq "$runs"); do run_once "$@"; done)
+    row=$(summary "$name" <<<"$rows")
+    echo "$row"
     cp "$work/transcript" "$work/last-$name"
+    if awk '$2 != 0 { failed = 1 } END { exit !failed }' <<<"$rows"; then
+        problems+=("$name: a run failed")
+    elif ((!smoke)) && [[ $row != *"| yes     |" ]]; then
+        problems+=("$name: target missed")
+    fi
 }
 
 echo "| lab                 | runs | min ms | med ms | max ms | most tries | failed | <= ${target_ms} |"
@@ -66,3 +82,7 @@ for last in "$work"/last-*; do
     echo "last transcript, ${last##*/last-}:"
     sed 's/^/    /' "$last"
 done
+if ((${#problems[@]} > 0)); then
+    printf 'bench-adapters: %s\n' "${problems[@]}" >&2
+    exit 1
+fi

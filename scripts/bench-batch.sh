@@ -3,6 +3,7 @@
 # first address it is given; nothing leaves the labs' namespaces.
 #
 #   scripts/bench-batch.sh [build dir (default build)] [runs (default 3)] [device counts...]
+#   scripts/bench-batch.sh --smoke [build dir]
 #
 # Rows, each the median of the runs:
 #   - one device that answers, through quillon-cli <mac> <ip>: the yardstick for the batches;
@@ -19,22 +20,33 @@
 # Targets, checked here: 100 devices at most 2x one run and 16 MiB, the 200-line batch at most
 # 5x one silent run, nothing left behind and every run ending as expected (0 for answering
 # devices, 1 when silent ones are in it). Exits 1 when a target is missed.
+# --smoke, as the tests run it: one run of each row with 3 devices and a 9-line mostly silent
+# batch, judging only that every run ends as expected and leaves nothing; skipped (77) when
+# not root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+smoke=0
+if [[ ${1:-} == --smoke ]]; then
+    smoke=1
+    shift
+fi
 build=${1:-build}
 runs=${2:-3}
 shift $(($# < 2 ? $# : 2))
 counts=("$@")
 ((${#counts[@]})) || counts=(10 100)
+silent_lines=190 answering_lines=10 silent_jobs=64
+if ((smoke)); then
+    runs=1 counts=(3) silent_lines=6 answering_lines=3 silent_jobs=4
+fi
 cli=$(realpath "$build/bin/quillon-cli")
 devsim=$(realpath "$build/bin/quillon-devsim")
 tools=$(realpath "$build/libexec/quillon")
-[[ $(id -u) -eq 0 ]] || { echo "bench-batch: needs root for the lab" >&2; exit 2; }
+[[ $(id -u) -eq 0 ]] || { echo "bench-batch: needs root for the lab" >&2; exit $((smoke ? 77 : 2)); }
 for tool in "$cli" "$devsim" /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "bench-batch: missing $tool (build, scripts/install-deps.sh)" >&2; exit 2; }
 done
 readonly journal=/run/quillon # root's journal directory
-readonly silent_lines=190 answering_lines=10 silent_jobs=64
 
 work=$(mktemp -d /tmp/quillon-bench-batch.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -59,7 +71,6 @@ measure() {
     done
     echo "$(((end - start) / 1000)) $status $(tail -n 1 "$BENCH_WORK/rss") $left"
 }
-export -f measure
 
 # One run in a fresh lab of $1 devices: $2 prepares it, the rest is the command measured.
 # Both are evaluated inside the lab, where the lab's variables are set.
@@ -67,7 +78,7 @@ timed_run() {
     local devices=$1 setup=$2
     shift 2
     scripts/lab.sh --quiet --devsim "$devsim" --devices "$devices" \
-        --device-log "$work/device.log" -- bash -c "$setup; measure $*"
+        --device-log "$work/device.log" -- bash -c ". '$work/functions.sh'; $setup; measure $*"
 }
 
 # The list for the mostly silent batch: the lab's answering devices, then silent ones with
@@ -78,7 +89,9 @@ silent_list() {
         printf '02-51-00-01-00-%02X,192.0.2.%d\n' "$i" $((60 + i))
     done >>"$BENCH_WORK/mostly-silent.csv"
 }
-export -f silent_list
+# The lab starts its command through sh, which passes no exported bash function on: the
+# command reads them from a file instead.
+declare -f measure silent_list >"$work/functions.sh"
 
 median() {
     sort -n | awk '{ wall[NR] = $1 } END { print (NR % 2) ? wall[(NR + 1) / 2] : (wall[NR / 2] + wall[NR / 2 + 1]) / 2 }'
@@ -115,7 +128,7 @@ done)
 summary "quillon-cli, one device" 1 0 0 - - <<<"$single_runs"
 single=$(median <<<"$single_runs")
 for count in "${counts[@]}"; do
-    if ((count == 100)); then
+    if ((count == 100 && !smoke)); then
         limits=(2 16384)
     else
         limits=(- -)
@@ -135,7 +148,7 @@ batch_runs=$(for _ in $(seq "$runs"); do
         --batch '"$BENCH_WORK/mostly-silent.csv"'
 done)
 summary "quillon-cli --batch --jobs $silent_jobs, silent" $((answering_lines + silent_lines)) 1 \
-    "$(median <<<"$silent_runs")" 5 - <<<"$batch_runs"
+    "$(median <<<"$silent_runs")" "$( ((smoke)) && echo - || echo 5)" - <<<"$batch_runs"
 
 echo
 echo "quillon-cli's last transcript (its last 5 lines):"

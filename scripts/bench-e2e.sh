@@ -4,18 +4,26 @@
 # a fresh lab, since the device keeps the first address it is given.
 #
 #   scripts/bench-e2e.sh [build dir (default build)] [runs (default 5)]
+#   scripts/bench-e2e.sh --smoke [build dir]     one run of each, as the tests run it
 #
 # A run's own overhead is its wall time minus the 3000 ms that the unanswered existence check
-# must wait (three echoes of 1000 ms each). The target for quillon-cli is under 50 ms.
+# must wait (three echoes of 1000 ms each). The target for quillon-cli is under 50 ms, read off
+# the table. Exits 1 when a run did not do its job; skipped (77) with --smoke when not root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+smoke=0
+if [[ ${1:-} == --smoke ]]; then
+    smoke=1
+    shift
+fi
 build=${1:-build}
 runs=${2:-5}
+((!smoke)) || runs=1
 cli=$(realpath "$build/bin/quillon-cli")
 devsim=$(realpath "$build/bin/quillon-devsim")
 readonly mac=02-51-00-00-00-01
 readonly target=192.0.2.50
-[[ $(id -u) -eq 0 ]] || { echo "bench-e2e: needs root for the lab" >&2; exit 2; }
+[[ $(id -u) -eq 0 ]] || { echo "bench-e2e: needs root for the lab" >&2; exit $((smoke ? 77 : 2)); }
 for tool in "$cli" "$devsim" /usr/bin/time ping; do
     command -v "$tool" >/dev/null || { echo "bench-e2e: missing $tool (build, scripts/install-deps.sh)" >&2; exit 2; }
 done
@@ -73,8 +81,14 @@ cli_rss=$(peak_memory "$cli" "$mac" "$target")
 hand_rss=$(peak_memory sh "$work/by-hand.sh")
 echo "| job                 | runs | min ms | med ms | max ms | med-3000 | peak KiB | failed |"
 echo "|---------------------|------|--------|--------|--------|----------|----------|--------|"
-for _ in $(seq "$runs"); do timed_run "$cli" "$mac" "$target"; done | summary "quillon-cli" "$cli_rss"
-for _ in $(seq "$runs"); do timed_run sh "$work/by-hand.sh"; done | summary "by hand (ip, ping)" "$hand_rss"
+cli_runs=$(for _ in $(seq "$runs"); do timed_run "$cli" "$mac" "$target"; done)
+hand_runs=$(for _ in $(seq "$runs"); do timed_run sh "$work/by-hand.sh"; done)
+summary "quillon-cli" "$cli_rss" <<<"$cli_runs"
+summary "by hand (ip, ping)" "$hand_rss" <<<"$hand_runs"
 echo
 echo "quillon-cli's last transcript:"
 sed 's/^/    /' "$work/quillon-cli.stdout"
+if awk '$2 != 0 { failed = 1 } END { exit !failed }' <<<"$cli_runs"$'\n'"$hand_runs"; then
+    echo "bench-e2e: a run failed" >&2
+    exit 1
+fi

@@ -1,5 +1,6 @@
 // Echo series over a veth pair between two network namespaces that the benchmark makes and
 // removes itself. Needs root; run it as `build/bench/net_bench`.
+#include "bench_run.h"
 #include "net/echo_probe.h"
 
 #include <benchmark/benchmark.h>
@@ -89,7 +90,7 @@ BENCHMARK(ThreeAnsweredEchoes)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(10)
+    ->Repetitions(BenchRepetitions(10))
     ->ReportAggregatesOnly(true);
 
 } // namespace
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (geteuid() != 0) {
         std::fprintf(stderr, "net_bench: needs root to make network namespaces\n");
-        return 1;
+        return kBenchCannotRun;
     }
     EchoLink link;
     if (!link.Ok()) {
@@ -106,7 +107,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_link = &link;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks();
 }

@@ -1,10 +1,14 @@
 // Time of one tool run as the assignment makes it: `arp -s` then `arp -d` through the runner,
 // changing the ARP table of a namespace made for the benchmark.
+#include "bench_run.h"
 #include "support/netns.h"
 #include "tools/tool_runner.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -81,15 +85,25 @@ void StartTrue(benchmark::State& state) {
 BENCHMARK(StartTrue)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
 
 BENCHMARK(ArpSetThenDelete)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    if (const std::string unavailable = NetnsUnavailableReason(); !unavailable.empty()) {
+        std::fprintf(stderr, "tools_bench: %s\n", unavailable.c_str());
+        return kBenchCannotRun;
+    }
+    return RunBenchmarks();
+}

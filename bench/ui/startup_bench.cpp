@@ -5,6 +5,7 @@
 //    the tool search on this machine); the verdict may be "Ready!" or the error lines.
 //  - DialogStartUpToReady: the dialog alone inside a running application.
 
+#include "bench_run.h"
 #include "fake_dialog.h"
 
 #include "ui/assign_dlg.h"
@@ -130,19 +131,19 @@ BENCHMARK(ProcessStartUpToReady)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(21)
+    ->Repetitions(BenchRepetitions(21))
     ->ReportAggregatesOnly(true);
 BENCHMARK(ProcessStartUpToVerdict)
     ->Name("ProcessStartUpToVerdict/real")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(11)
+    ->Repetitions(BenchRepetitions(11))
     ->ReportAggregatesOnly(true);
 BENCHMARK(DialogStartUpToReady)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
 
 } // namespace
@@ -160,7 +161,5 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks();
 }

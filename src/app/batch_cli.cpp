@@ -153,8 +153,8 @@ int RunDevices(const CliArguments& arguments, const std::vector<BatchDevice>& de
     const AssignmentSession& started = session;
     const auto states = RunBatch(
         devices, arguments.jobs,
-        [&](const BatchDevice& device, ProgressSink& progress) {
-            return RunBatchDevice(started, device, progress);
+        [&](const BatchDevice& device, ProgressSink& progress, const StopToken& stop) {
+            return RunBatchDevice(started, device, progress, stop);
         },
         output, out, err);
     return BatchExitStatus(states);

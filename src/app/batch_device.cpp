@@ -25,13 +25,14 @@ AssignmentRequest DeviceRequest(const AssignmentSession& session, const MacAddre
 }
 
 AssignmentResult RunBatchDevice(const AssignmentSession& session, const BatchDevice& device,
-                                ProgressSink& progress) {
+                                ProgressSink& progress, const StopToken& stop) {
     // The list's texts were checked when it was read: parsed here once, into the request.
     std::optional<Ipv4> adapter;
     if (!device.adapter.empty()) {
         adapter = ParseIpv4(device.adapter);
     }
-    return session.Assign(DeviceRequest(session, ParseMac(device.mac).value_or(MacAddress{}),
-                                        FromOctets(device.ip), adapter),
-                          progress);
+    AssignmentRequest request = DeviceRequest(
+        session, ParseMac(device.mac).value_or(MacAddress{}), FromOctets(device.ip), adapter);
+    request.stop = &stop;
+    return session.Assign(request, progress);
 }

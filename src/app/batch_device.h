@@ -7,6 +7,7 @@
 
 class AssignmentSession;
 class ProgressSink;
+class StopToken;
 
 // The request for `mac` at `target` through the started `session`: through `adapter` alone
 // when one is named, else through the session's adapters in the order for `target`, at most
@@ -15,7 +16,7 @@ AssignmentRequest DeviceRequest(const AssignmentSession& session, const MacAddre
                                 Ipv4 target, std::optional<Ipv4> adapter = std::nullopt);
 
 // One device of a batch through the started `session`: the adapter its line names, or the
-// session's in the order for its address. Called on the device's worker thread; several run at
-// once.
+// session's in the order for its address; `stop` stops it. Called on the device's worker
+// thread; several run at once.
 AssignmentResult RunBatchDevice(const AssignmentSession& session, const BatchDevice& device,
-                           ProgressSink& progress);
+                                ProgressSink& progress, const StopToken& stop);

@@ -31,7 +31,7 @@ struct BatchStanding {
 // The states of all devices, written by the workers and read by the output side.
 class BatchBoard final {
 public:
-    explicit BatchBoard(const std::vector<BatchDevice>& devices) {
+    BatchBoard(const std::vector<BatchDevice>& devices, const StopToken& stop) : m_stop(stop) {
         for (const BatchDevice& device : devices) {
             m_snapshot.states.push_back(BatchDeviceState{});
             m_snapshot.states.back().device = device;
@@ -41,7 +41,7 @@ public:
     // The next device to run, or nothing when all have been taken or the user asked to end.
     std::optional<std::size_t> Take() {
         const std::lock_guard lock(m_mutex);
-        if (m_next >= m_snapshot.states.size() || DeferredTermination::Requested()) {
+        if (m_next >= m_snapshot.states.size() || m_stop.StopRequested()) {
             return std::nullopt;
         }
         BatchDeviceState& state = m_snapshot.states[m_next];
@@ -86,7 +86,7 @@ public:
         std::unique_lock lock(m_mutex);
         m_changedSignal.wait_for(lock, tick, [&] { return m_changed; });
         m_changed = false;
-        m_snapshot.stopping = DeferredTermination::Requested();
+        m_snapshot.stopping = m_stop.StopRequested();
         if (m_workers == 0 && !m_snapshot.over) {
             for (std::size_t i = 0; i < m_snapshot.states.size(); ++i) {
                 if (m_snapshot.states[i].phase == BatchPhase::Waiting) {
@@ -105,6 +105,7 @@ private:
         m_changedSignal.notify_one();
     }
 
+    const StopToken& m_stop;
     std::mutex m_mutex;
     std::condition_variable m_changedSignal;
     BatchStanding m_snapshot;
@@ -124,10 +125,11 @@ private:
     std::size_t m_index;
 };
 
-void RunDevices(BatchBoard& board, const std::vector<BatchDevice>& devices, const DeviceRun& run) {
+void RunDevices(BatchBoard& board, const std::vector<BatchDevice>& devices, const DeviceRun& run,
+                const StopToken& stop) {
     while (const std::optional<std::size_t> index = board.Take()) {
         BoardReporter reporter(board, *index);
-        board.Finish(*index, run(devices[*index], reporter));
+        board.Finish(*index, run(devices[*index], reporter, stop));
     }
     board.WorkerStopped();
 }
@@ -229,10 +231,12 @@ std::vector<BatchDeviceState> RunBatch(const std::vector<BatchDevice>& devices, 
                                        const DeviceRun& run, BatchOutput output, std::FILE* out,
                                        std::FILE* err) {
     const BatchClock::time_point start = BatchClock::now();
-    // Ctrl+C, a hang-up or SIGTERM stop the batch from starting more devices; the process
-    // ends once the running ones have removed what they added and the summary is out.
-    const DeferredTermination deferTermination;
-    BatchBoard board(devices);
+    // Ctrl+C, a hang-up or SIGTERM stop the batch from starting more devices and the running
+    // ones at their next step; the process ends once those have removed what they added and
+    // the summary is out.
+    StopToken stop;
+    const DeferredTermination deferTermination(&stop);
+    BatchBoard board(devices, stop);
     BatchPrinter printer(output, out, err);
 
     const auto workers = static_cast<std::size_t>(BatchWorkers(jobs, devices.size()));
@@ -241,7 +245,8 @@ std::vector<BatchDeviceState> RunBatch(const std::vector<BatchDevice>& devices, 
     for (std::size_t i = 0; i < workers && i < devices.size(); ++i) {
         board.WorkerStarted();
         try {
-            threads.emplace_back(RunDevices, std::ref(board), std::cref(devices), std::cref(run));
+            threads.emplace_back(RunDevices, std::ref(board), std::cref(devices), std::cref(run),
+                                 std::cref(stop));
         } catch (const std::system_error&) {
             board.WorkerStopped(); // the system is out of threads: fewer run at once
             break;
@@ -249,7 +254,7 @@ std::vector<BatchDeviceState> RunBatch(const std::vector<BatchDevice>& devices, 
     }
     if (threads.empty() && !devices.empty()) {
         board.WorkerStarted();
-        RunDevices(board, devices, run); // one at a time on this thread, shown at the end
+        RunDevices(board, devices, run, stop); // one at a time on this thread, shown at the end
     }
 
     const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(

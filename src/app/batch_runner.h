@@ -2,6 +2,7 @@
 
 #include "app/batch_report.h"
 #include "assign/progress.h"
+#include "assign/stop_token.h"
 
 #include <cstdio>
 #include <functional>
@@ -9,8 +10,10 @@
 #include <vector>
 
 // The whole run of one device, on a worker thread of its own, reporting its progress to
-// `progress` (which may be called from that thread).
-using DeviceRun = std::function<AssignmentResult(const BatchDevice& device, ProgressSink& progress)>;
+// `progress` (which may be called from that thread); its request carries `stop`, the batch's
+// token, which a request to end the process asks.
+using DeviceRun = std::function<AssignmentResult(const BatchDevice& device,
+                                                 ProgressSink& progress, const StopToken& stop)>;
 
 // How the batch shows itself on `out`.
 enum class BatchOutput {
@@ -36,7 +39,8 @@ int BatchWorkers(int jobs, std::size_t deviceCount);
 // default), in list order, and
 // shows the progress on `out` (and warnings on `err`, except on the live view, which shows
 // them under their device). Once a request to end the process has come in, no further device
-// starts; those already running finish. Returns the states at the end, every device done.
+// starts; those already running stop at their next step, each with what it added removed. Returns
+// the states at the end, every device done.
 std::vector<BatchDeviceState> RunBatch(const std::vector<BatchDevice>& devices, int jobs,
                                        const DeviceRun& run, BatchOutput output, std::FILE* out,
                                        std::FILE* err);

@@ -9,6 +9,7 @@
 #include "assign/assignment_procedure.h"
 #include "assign/assignment_session.h"
 #include "assign/deferred_termination.h"
+#include "assign/stop_token.h"
 #include "base/string_table.h"
 #include "net/local_addresses.h"
 #include "net/target_address.h"
@@ -27,6 +28,10 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     case AssignmentOutcome::Complete:
     case AssignmentOutcome::AlreadySet: // nothing to do is as good as done
         return kCliAssigned;
+    case AssignmentOutcome::InvalidAddress:
+        // Refused by the tables (a route's gateway) as the command line refuses an address of
+        // this computer: nothing was run.
+        return kCliBadArguments;
     case AssignmentOutcome::Failed:
     case AssignmentOutcome::AddressInUse:
     case AssignmentOutcome::EchoesUnavailable:
@@ -36,9 +41,8 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     // assigned.
     case AssignmentOutcome::InvalidMac:
     case AssignmentOutcome::BlankAddress:
-    case AssignmentOutcome::InvalidAddress:
-    // The held-back request ends the program as the run returns; should it not, nothing was
-    // assigned.
+    // The held-back request ends the program as the run returns; should it not, nothing of
+    // the run is left.
     case AssignmentOutcome::Stopped:
         break;
     }
@@ -51,12 +55,15 @@ constexpr const char* kStopsAfterCleanUp =
 constexpr const char* kInterruptedNothingLeft =
     "Interrupted: the run stopped, and no ARP entry or route of it is left";
 
-// Runs `request`, saying at once when a request to end the program comes in meanwhile, and
-// last that the run was interrupted and nothing of it is left. The request is held until then,
-// so that the process ends by it only after the last line.
-int AssignInTheOpen(AssignmentSession& session, const AssignmentRequest& request,
+// Runs `request` with a stop token that Ctrl+C, a hang-up or a termination request asks, so
+// that the run stops at its next step, having removed what it added. Says at once when that
+// comes, and last that the run was interrupted and nothing of it is left; the request itself
+// takes effect only after that line, as the run returns.
+int AssignInTheOpen(AssignmentSession& session, AssignmentRequest request,
                     ConsoleProgress& console) {
-    const DeferredTermination holdTheEnd;
+    StopToken stop;
+    request.stop = &stop;
+    const DeferredTermination deferTermination(&stop);
     std::mutex mutex;
     std::condition_variable over;
     bool done = false;
@@ -64,10 +71,10 @@ int AssignInTheOpen(AssignmentSession& session, const AssignmentRequest& request
     try {
         watcher.emplace([&] {
             std::unique_lock lock(mutex);
-            // The request comes from a signal handler, which cannot wake anyone: looked at
-            // often enough to be told at once.
+            // The token is asked from a signal handler, which can wake no one safely: looked
+            // at often enough to be told at once.
             while (!over.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
-                if (DeferredTermination::Requested()) {
+                if (stop.StopRequested()) {
                     console.Note(kStopsAfterCleanUp);
                     return;
                 }
@@ -85,8 +92,8 @@ int AssignInTheOpen(AssignmentSession& session, const AssignmentRequest& request
     if (watcher) {
         watcher->join();
     }
-    // A run stopped in its check has said so itself.
-    if (DeferredTermination::Requested() && outcome != AssignmentOutcome::Stopped) {
+    // A run stopped in its check has said so itself ("Stopped on request; ...").
+    if (stop.StopRequested() && !console.Said(ProgressKind::Stopped)) {
         console.Note(kInterruptedNothingLeft);
     }
     return ExitStatusOf(outcome);

@@ -35,6 +35,10 @@ bool ShownWhenQuiet(ProgressKind kind) {
 }
 
 void ConsoleProgress::OnProgress(const ProgressEvent& event) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_kinds.insert(event.kind);
+    }
     if (m_style.verbosity == CliVerbosity::Quiet && !ShownWhenQuiet(event.kind)) {
         return;
     }
@@ -67,6 +71,11 @@ void ConsoleProgress::OnProgress(const ProgressEvent& event) {
     if (!text.next.empty()) {
         Line(text.next);
     }
+}
+
+bool ConsoleProgress::Said(ProgressKind kind) const {
+    const std::lock_guard lock(m_mutex);
+    return m_kinds.count(kind) > 0;
 }
 
 void ConsoleProgress::Note(std::string_view text) {

@@ -34,6 +34,8 @@ public:
     void Box(std::string_view text);
     // A line of the program's own, outside the engine, from any thread.
     void Note(std::string_view text);
+    // Whether an event of `kind` has come.
+    bool Said(ProgressKind kind) const;
     // "warning: <text>" on the error stream, unless the same terminal already shows it as a
     // status line.
     void Warn(std::string_view text);
@@ -45,7 +47,8 @@ private:
     std::FILE* m_out;
     std::FILE* m_err;
     ConsoleStyle m_style;
-    std::mutex m_mutex; // the engine's lines and the program's own may come from two threads
+    mutable std::mutex m_mutex; // the engine's lines and the program's own come from two threads
+    std::set<ProgressKind> m_kinds; // of the events that came
     std::set<std::string, std::less<>> m_shown; // texts written as status lines
 };
 

@@ -1,13 +1,14 @@
 #include "assign/assignment_procedure.h"
 
 #include "assign/address_lock.h"
-#include "assign/deferred_termination.h"
 #include "assign/progress.h"
+#include "assign/stop_token.h"
 #include "assign/system_services.h"
 #include "net/address_text.h"
 #include "net/echo_probe.h"
 #include "net/echo_stop.h"
 #include "net/neighbour_table.h"
+#include "net/route_table.h"
 #include "net/target_address.h"
 
 #include <chrono>
@@ -175,12 +176,13 @@ std::vector<unsigned> InterfacesHolding(Ipv4 address, std::span<const LocalSubne
     return interfaces;
 }
 
-// The hardware address of the host that answered ARP for `address` on one of `interfaces`
-// since `began`, by the system's neighbour table; none when nobody did, or the table cannot
-// be read. The echoes sent since then made the system ask.
+// The hardware address of the host that answered for `address` on one of `interfaces` since
+// `began`, by the system's neighbour table; none when nobody did, or the table cannot be read.
+// The echoes sent since then made the system ask ARP for a stale or missing entry; when one of
+// them was answered (`echoAnswered`), the entry that carried it names the holder, however old.
 std::optional<MacAddress> HolderSince(SystemServices& system, Ipv4 address,
                                       std::span<const unsigned> interfaces,
-                                      SteadyClock::time_point began) {
+                                      SteadyClock::time_point began, bool echoAnswered) {
     if (interfaces.empty()) {
         return std::nullopt;
     }
@@ -189,7 +191,7 @@ std::optional<MacAddress> HolderSince(SystemServices& system, Ipv4 address,
         return std::nullopt;
     }
     const auto age = std::chrono::ceil<std::chrono::milliseconds>(SteadyClock::now() - began);
-    return HolderSeenDuringCheck(entries, address, interfaces, age);
+    return HolderSeenDuringCheck(entries, address, interfaces, age, echoAnswered);
 }
 
 // After a COMPLETE, with the try's entry and route gone: does the device answer at the address
@@ -213,7 +215,8 @@ Confirmation ConfirmAddress(ProgressSink& progress, SystemServices& system, Ipv4
         return Confirmation::NotChecked;
     }
     const unsigned interfaces[] = {subnet->interfaceIndex};
-    const std::optional<MacAddress> answerer = HolderSince(system, address, interfaces, began);
+    const std::optional<MacAddress> answerer =
+        HolderSince(system, address, interfaces, began, series.answered > 0);
     if (answerer && *answerer == device) {
         Report(progress, ProgressKind::Confirmed, address);
         return Confirmation::Confirmed;
@@ -229,12 +232,26 @@ Confirmation ConfirmAddress(ProgressSink& progress, SystemServices& system, Ipv4
     return Confirmation::NotConfirmed;
 }
 
-// Tries the request's adapters in turn; true when the device answered through one of them.
-bool TryAdapters(ProgressSink& progress, SystemServices& system, const AssignmentRequest& request,
-                 std::span<const LocalSubnet> ownSubnets, AssignmentResult& result) {
+// Whether the front end asked the run to stop.
+bool StopAsked(const AssignmentRequest& request) {
+    return request.stop != nullptr && request.stop->StopRequested();
+}
+
+// How the tries ended.
+enum class TriesEnd { Answered, NoAnswer, Stopped };
+
+// Tries the request's adapters in turn, until the device answers through one of them or the
+// run is asked to stop; a try under way when the stop comes ends as it would have, its entries
+// removed, and no further try begins (Stopped when one was left).
+TriesEnd TryAdapters(ProgressSink& progress, SystemServices& system,
+                     const AssignmentRequest& request, std::span<const LocalSubnet> ownSubnets,
+                     AssignmentResult& result) {
     const std::string mac = MacText(request.mac);
     const std::string target = FormatIpv4(request.target);
     for (const Ipv4 adapterAddress : request.adapters) {
+        if (StopAsked(request)) {
+            return TriesEnd::Stopped;
+        }
         const std::string adapter = FormatIpv4(adapterAddress);
         result.adapter = adapterAddress;
         const std::string unrecorded = system.RecordTry(target, adapter, mac);
@@ -256,14 +273,18 @@ bool TryAdapters(ProgressSink& progress, SystemServices& system, const Assignmen
             ProbeResult::Answered) {
             ReportMac(progress, ProgressKind::Complete, request.target, request.mac);
             EndTry(progress, system, target);
-            result.confirmation = ConfirmAddress(progress, system, adapterAddress, ownSubnets,
-                                                 request.mac, request.target);
-            return true;
+            // The device holds the address: asked to stop, the run skips the confirmation.
+            if (!StopAsked(request)) {
+                result.confirmation = ConfirmAddress(progress, system, adapterAddress, ownSubnets,
+                                                     request.mac, request.target);
+            }
+            return TriesEnd::Answered;
         }
         Report(progress, ProgressKind::TryFailed, request.target);
         EndTry(progress, system, target);
     }
-    return false;
+    // A stop in the last try skipped nothing: the run ended as it would have.
+    return TriesEnd::NoAnswer;
 }
 
 // The whole run; each early return ends it.
@@ -284,6 +305,15 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
         return AssignmentOutcome::InvalidAddress;
     }
 
+    // A route's gateway is no device's, whoever runs: its static entry would send the traffic
+    // of every route through it to the device, and a gateway that ignores echoes would seem
+    // free. Tables that cannot be read leave the run to the existence check.
+    if (std::vector<RouteEntry> routes;
+        system.ReadRoutes(routes) && RouteThrough(routes, address) != nullptr) {
+        Report(progress, ProgressKind::GatewayRefused, address);
+        return AssignmentOutcome::InvalidAddress;
+    }
+
     UndoInterruptedRuns(system, progress);
     AddressLock lock; // held until the run is over, clean-up and confirmation included
     if (!LockTarget(progress, system, address, lock)) {
@@ -297,9 +327,9 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     if (!arpDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
     }
-    // Nothing has been added yet either: a request to end the program ends the run here,
-    // cutting the echo series short, instead of letting it go on to re-address the device.
-    if (DeferredTermination::Requested()) {
+    // Nothing has been added yet either: a stop ends the run here, cutting the echo series
+    // short, instead of letting it go on to re-address the device.
+    if (StopAsked(request)) {
         Report(progress, ProgressKind::Stopped, address);
         return AssignmentOutcome::Stopped;
     }
@@ -308,10 +338,10 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     const SteadyClock::time_point checkBegan = SteadyClock::now();
     EchoSeries firstProbe;
     {
-        const EchoStopScope stopOnRequest(&DeferredTermination::Requested);
+        const EchoStopScope stopOnRequest([&request] { return StopAsked(request); });
         firstProbe = Probe(progress, system, address, SeriesEnd::AfterCount);
     }
-    if (DeferredTermination::Requested()) {
+    if (StopAsked(request)) {
         Report(progress, ProgressKind::Stopped, address);
         return AssignmentOutcome::Stopped;
     }
@@ -331,7 +361,8 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     // Any echo answered means a host is there, even one that let the last go unanswered.
     const bool echoAnswered = firstProbe.answered > 0;
     const std::optional<MacAddress> holder =
-        HolderSince(system, address, InterfacesHolding(address, ownSubnets), checkBegan);
+        HolderSince(system, address, InterfacesHolding(address, ownSubnets), checkBegan,
+                    echoAnswered);
     if (holder && *holder == request.mac) {
         // The device itself answers: there is nothing to do.
         ReportMac(progress, ProgressKind::AlreadySet, address, request.mac);
@@ -350,17 +381,27 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     if (!routeDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
     }
-    if (!TryAdapters(progress, system, request, ownSubnets, result)) {
-        ProgressEvent failed;
-        failed.kind = ProgressKind::Failed;
-        failed.target = address;
-        failed.mac = request.mac;
-        failed.adapters = request.adapters;
-        failed.notTried = request.notTried;
-        progress.OnProgress(failed);
-        return AssignmentOutcome::Failed;
+    if (StopAsked(request)) {
+        Report(progress, ProgressKind::Stopped, address);
+        return AssignmentOutcome::Stopped;
     }
-    return AssignmentOutcome::Complete;
+    switch (TryAdapters(progress, system, request, ownSubnets, result)) {
+    case TriesEnd::Answered:
+        return AssignmentOutcome::Complete;
+    case TriesEnd::Stopped:
+        // What the tries added is gone again; the front end that asked says so its own way.
+        return AssignmentOutcome::Stopped;
+    case TriesEnd::NoAnswer:
+        break;
+    }
+    ProgressEvent failed;
+    failed.kind = ProgressKind::Failed;
+    failed.target = address;
+    failed.mac = request.mac;
+    failed.adapters = request.adapters;
+    failed.notTried = request.notTried;
+    progress.OnProgress(failed);
+    return AssignmentOutcome::Failed;
 }
 
 } // namespace
@@ -397,8 +438,6 @@ std::vector<Ipv4> UndoInterruptedRuns(SystemServices& system, ProgressSink& prog
 
 AssignmentResult RunAssignment(const AssignmentRequest& request, SystemServices& system,
                                std::span<const LocalSubnet> ownSubnets, ProgressSink& progress) {
-    // A run stopped half-way would leave its ARP entry and host route on the computer.
-    const DeferredTermination deferTermination;
     AssignmentResult result;
     result.outcome = Assign(request, system, ownSubnets, progress, result);
     return result;

@@ -7,6 +7,7 @@
 #include <vector>
 
 class ProgressSink;
+class StopToken;
 class SystemServices;
 
 // How one assignment ended.
@@ -20,7 +21,9 @@ enum class AssignmentOutcome {
     InvalidAddress,    // not started: no device can hold the wanted address
     EchoesUnavailable, // the first echo series could not be sent (sockets layer, permission)
     ToolsUnavailable,  // the ARP or the route tool could not be run before any try
-    Stopped,           // a request to end the program came during the existence check
+    Stopped,           // the request's stop token was asked before any try, or during a
+                       // try that had no answer with adapters left to try: the run ended
+                       // with nothing of it left
     AnotherRun,        // another run on this computer is setting the address (or that could not
                        // be ruled out); nothing was changed
 };
@@ -35,7 +38,8 @@ enum class Confirmation {
 
 // One assignment, in values a front end parsed once from what the user gave: the device's
 // hardware address (a valid one: IsValidMac), the wanted address and the computer's own
-// addresses to try it through, in the order to try them.
+// addresses to try it through, in the order to try them; and the token through which the
+// front end may stop the run (none: the run goes to its end), which must outlive the run.
 struct AssignmentRequest {
     MacAddress mac{};
     Ipv4 target = 0;
@@ -43,6 +47,7 @@ struct AssignmentRequest {
     // Usable adapters left out because only so many are tried: named after a failure, so that
     // the user can name one.
     std::vector<Ipv4> notTried;
+    const StopToken* stop = nullptr;
 };
 
 // How an assignment ended and, after a COMPLETE, whether the device kept the address; the
@@ -56,9 +61,13 @@ struct AssignmentResult {
 // One assignment: refuses a wanted address that no device can hold (judged against this
 // computer's addresses `ownSubnets`), undoes what interrupted runs left, makes sure nothing
 // answers at the wanted address, then tries the request's adapters in turn until the device
-// answers, and after a COMPLETE checks that it kept the address. Runs to its end
-// synchronously; every step is reported to `progress`, the computer is reached through
-// `system` only. Several may run at once, each for its own target.
+// answers, and after a COMPLETE checks that it kept the address. Runs synchronously, on the
+// caller's thread, until its end or until the request's stop token is asked: during the
+// existence check the run ends at once (its echoes cut short), during a try once the try has
+// removed what it added; a COMPLETE then skips the confirmation. Every step is reported to
+// `progress`, the computer is reached through `system` only. Several may run at once, each for
+// its own target. Requests to end the process are the front end's to turn into a stop (see
+// DeferredTermination).
 AssignmentResult RunAssignment(const AssignmentRequest& request, SystemServices& system,
                                std::span<const LocalSubnet> ownSubnets, ProgressSink& progress);
 

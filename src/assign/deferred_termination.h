@@ -1,14 +1,19 @@
 #pragma once
 
+class StopToken;
+
 // While an instance lives, requests to end the process (Ctrl+C, a hang-up, a termination
 // request) are held back, so that an assignment that has added an ARP entry and a host route
-// always gets to remove them. A request that came in meanwhile takes effect, with the
-// process's own handling of it, when the instance is destroyed. Signals the process ignores
-// stay ignored. Instances may overlap, on one thread or several (a batch runs several
-// assignments at once): the request then waits for the last of them.
+// always gets to remove them. Such a request asks the instance's stop token, at once, from the
+// handler, so that the runs carrying it stop at their next step (see AssignmentRequest), and
+// takes effect, with the process's own handling of it, when the last instance is destroyed.
+// Signals the process ignores stay ignored. Instances may overlap, on one thread or several:
+// the request then asks every live instance's token and waits for the last of them.
+// A front end holds one around its runs: the engine installs no handler of its own.
 class DeferredTermination final {
 public:
-    DeferredTermination();
+    // `stop`, when given, must outlive the instance.
+    explicit DeferredTermination(StopToken* stop = nullptr);
     ~DeferredTermination();
 
     // True once a request to end has come in while an instance lives: work not yet begun
@@ -20,4 +25,7 @@ public:
     static int RequestedExitStatus();
     DeferredTermination(const DeferredTermination&) = delete;
     DeferredTermination& operator=(const DeferredTermination&) = delete;
+
+private:
+    int m_slot = -1; // where `stop` is kept for the handler; -1: nowhere
 };

@@ -1,5 +1,8 @@
 #include "assign/deferred_termination.h"
 
+#include "assign/deferred_termination_tokens.h"
+#include "assign/stop_token.h"
+
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -25,6 +28,7 @@ std::array<bool, kTerminationSignals.size()> g_taken{};
 extern "C" void RememberTermination(int signal) {
     int none = 0;
     g_pending.compare_exchange_strong(none, signal);
+    deferred_termination::AskTokens();
 }
 
 void TakeSignalsOver() {
@@ -61,15 +65,21 @@ void GiveSignalsBack() {
 
 } // namespace
 
-DeferredTermination::DeferredTermination() {
+DeferredTermination::DeferredTermination(StopToken* stop) {
     const std::lock_guard lock(g_mutex);
+    m_slot = deferred_termination::KeepToken(stop);
     if (g_instances++ == 0) {
         TakeSignalsOver();
+    }
+    // A request that came while an earlier instance lived stops this one's runs too.
+    if (stop != nullptr && Requested()) {
+        stop->RequestStop();
     }
 }
 
 DeferredTermination::~DeferredTermination() {
     const std::lock_guard lock(g_mutex);
+    deferred_termination::DropToken(m_slot);
     if (--g_instances == 0) {
         GiveSignalsBack();
     }

@@ -1,5 +1,8 @@
 #include "assign/deferred_termination.h"
 
+#include "assign/deferred_termination_tokens.h"
+#include "assign/stop_token.h"
+
 #include "assign/deferred_termination_win.h"
 
 #include <atomic>
@@ -58,6 +61,7 @@ BOOL WINAPI HoldBackConsoleEvent(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
         g_interrupted = true;
+        deferred_termination::AskTokens();
         return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
@@ -65,6 +69,7 @@ BOOL WINAPI HoldBackConsoleEvent(DWORD event) {
         // The process ends when this handler returns (or when the system stops waiting for
         // it): return only once every run has removed what it added. Later work is not begun.
         g_interrupted = true;
+        deferred_termination::AskTokens();
         if (g_released != nullptr) {
             WaitForSingleObject(g_released, INFINITE);
         }
@@ -78,15 +83,21 @@ InterruptEnd SetInterruptEnd(InterruptEnd end) {
     return g_interruptEnd.exchange(end);
 }
 
-DeferredTermination::DeferredTermination() {
+DeferredTermination::DeferredTermination(StopToken* stop) {
     const std::lock_guard lock(g_mutex);
+    m_slot = deferred_termination::KeepToken(stop);
     if (g_instances++ == 0) {
         HoldBack();
+    }
+    // A request that came while an earlier instance lived stops this one's runs too.
+    if (stop != nullptr && Requested()) {
+        stop->RequestStop();
     }
 }
 
 DeferredTermination::~DeferredTermination() {
     const std::lock_guard lock(g_mutex);
+    deferred_termination::DropToken(m_slot);
     if (--g_instances == 0) {
         LetGo();
     }

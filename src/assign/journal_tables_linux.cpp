@@ -1,16 +1,16 @@
 #include "assign/journal_match.h"
 
 #include "net/netlink_socket_linux.h"
+#include "net/route_table_linux.h"
 #include "tools/helpers/neighbour_table.h"
 #include "tools/helpers/quillon_mark.h"
-#include "tools/helpers/route_table.h"
 
 #include <linux/neighbour.h>
 
 std::optional<LeftInTables> FindLeftInTables(const RunRecord& record) {
     NetlinkSocket socket;
     std::vector<Neighbour> neighbours;
-    std::vector<Route> routes;
+    std::vector<RouteEntry> routes;
     if (socket.OpenError() != 0 || ListNeighbours(socket, neighbours) != 0 ||
         ListRoutes(socket, routes) != 0) {
         return std::nullopt;
@@ -23,11 +23,13 @@ std::optional<LeftInTables> FindLeftInTables(const RunRecord& record) {
                            neighbour.protocol == kQuillonMark});
     }
     std::vector<TableRoute> table;
-    for (const Route& route : routes) {
-        // A route through a gateway is none a try adds.
-        if (!route.gateway) {
-            table.push_back({route.destination, route.prefixLength,
-                             static_cast<unsigned>(route.ifindex), route.protocol == kQuillonMark});
+    for (const RouteEntry& route : routes) {
+        // A try adds a unicast route of the main table straight onto a link, none through a
+        // gateway.
+        if (route.table == kMainRouteTable && route.type == RouteType::Unicast &&
+            route.gateways.empty()) {
+            table.push_back({route.destination, route.prefixLength, route.interfaceIndex,
+                             route.protocol == kQuillonMark});
         }
     }
     return MatchLeftInTables(record, entries, table);

@@ -31,6 +31,7 @@ enum class ProgressKind {
 
     // An assignment, in the order they come.
     AddressRefused,   // `target` no device can hold; `text`: why
+    GatewayRefused,   // `target` is the gateway of a route; nothing was changed
     AnotherRun,       // another run on this computer is setting `target`; nothing was changed
     LockUnavailable,  // whether another run is setting `target` cannot be told; `text`: why
     Checking,         // the existence check of `target` begins

@@ -70,7 +70,8 @@ StatusText Box(std::string box, BoxStyle style) {
 } // namespace
 
 bool BlamesTheAddress(ProgressKind kind) {
-    return kind == ProgressKind::AddressRefused || kind == ProgressKind::EchoesNotAllowed ||
+    return kind == ProgressKind::AddressRefused || kind == ProgressKind::GatewayRefused ||
+           kind == ProgressKind::EchoesNotAllowed ||
            kind == ProgressKind::StackFailed || kind == ProgressKind::AddressInUse ||
            kind == ProgressKind::AnotherRun || kind == ProgressKind::LockUnavailable;
 }
@@ -136,6 +137,10 @@ StatusText FormatProgress(const ProgressEvent& event) {
                           "; this run changed nothing"));
     case ProgressKind::AddressRefused:
         return Box(Line("Invalid IP address! ", event.text, "."), kWarningBox);
+    case ProgressKind::GatewayRefused:
+        return Alert(Line("Invalid IP address! ", target,
+                          " is the gateway of a route: no device may take it; this run changed "
+                          "nothing"));
     case ProgressKind::Checking:
         return Lines({Line("Checking for an existing IP at: ", target)});
     case ProgressKind::ToolCannotRun:

@@ -6,6 +6,7 @@
 #include "net/echo_probe.h"
 #include "net/neighbour_table.h"
 #include "net/probe_result.h"
+#include "net/route_table.h"
 #include "tools/arp_route_commands.h"
 
 #include <string>
@@ -40,6 +41,10 @@ public:
     // The system's neighbour (ARP) entries for `address`: who answered ARP for it, and when.
     // False when the table cannot be read.
     virtual bool ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) = 0;
+
+    // The system's IPv4 routes of every table, with the gateway of each path. False when the
+    // tables cannot be read.
+    virtual bool ReadRoutes(std::vector<RouteEntry>& found) = 0;
 
     // What will not work for this user with the tools LocateTools found, and how to mend it:
     // one line each (the tools cannot change the tables, echo requests are not allowed). Empty

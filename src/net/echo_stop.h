@@ -1,12 +1,14 @@
 #pragma once
 
+#include <functional>
+
 // Lets the caller of an echo series cut it short, for a series whose outcome no longer matters
 // once the user asked to stop. While a scope is alive on a thread, a series sent from that
 // thread sends no further echo and stops waiting for a reply as soon as the check says stop;
 // the series then counts as unanswered. Series of other threads are not affected, so that a
 // stop meant for runs still checking their address leaves runs in a try alone. The check must
-// be safe to call at any time and from any thread.
-using EchoStopCheck = bool (*)();
+// be safe to call at any time on the thread that opened the scope.
+using EchoStopCheck = std::function<bool()>;
 
 class EchoStopScope final {
 public:

@@ -12,7 +12,8 @@ struct HostRoute {
     Ipv4 nextHop = 0;            // 0 for a route straight onto the link
 };
 
-// Replaces `found` with the host routes to `address`, of every interface. False, with `found`
-// empty, when the table cannot be read. Any user may read it. Read where the tools that change
-// the table do not say by their exit status what they did (Windows' ROUTE.EXE).
+// Replaces `found` with the host routes to `address`, of every interface and table, from
+// ReadRoutes. False, with `found` empty, when the tables cannot be read. Any user may read
+// them. Read where the tools that change the table do not say by their exit status what they
+// did (Windows' ROUTE.EXE).
 bool ReadHostRoutes(Ipv4 address, std::vector<HostRoute>& found);

@@ -5,7 +5,8 @@
 
 std::optional<MacAddress> HolderSeenDuringCheck(std::span<const NeighbourEntry> entries,
                                                 Ipv4 address, std::span<const unsigned> interfaces,
-                                                std::chrono::milliseconds checkAge) {
+                                                std::chrono::milliseconds checkAge,
+                                                bool echoAnswered) {
     for (const NeighbourEntry& entry : entries) {
         if (entry.address != address || !entry.linkAddress ||
             std::find(interfaces.begin(), interfaces.end(), entry.interfaceIndex) ==
@@ -24,7 +25,7 @@ std::optional<MacAddress> HolderSeenDuringCheck(std::span<const NeighbourEntry> 
         case NeighbourState::Other:
             continue;
         }
-        if (entry.sinceConfirmed && *entry.sinceConfirmed > checkAge) {
+        if (!echoAnswered && entry.sinceConfirmed && *entry.sinceConfirmed > checkAge) {
             continue; // confirmed before this check began
         }
         return entry.linkAddress;

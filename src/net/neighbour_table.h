@@ -36,16 +36,20 @@ struct NeighbourEntry {
 // False, with `found` empty, when the table cannot be read. Any user may read it.
 bool ReadNeighbourEntries(Ipv4 address, std::vector<NeighbourEntry>& found);
 
-// The hardware address of a host that answered ARP for `address` during a check that began
+// The hardware address of the host that answered for `address` during a check that began
 // `checkAge` ago, on one of the interfaces `interfaces` (those whose subnet holds the address).
-// Only an entry resolved to a link-layer address and confirmed since the check began counts:
-// an unresolved or failed entry is nobody's, a static (permanent) one says nothing of who
-// answers, and one confirmed before the check is old news. A platform that keeps no
-// confirmation time is trusted for a resolved entry, since each check deletes the address's
-// entry before it begins.
+// Only an entry resolved to a link-layer address counts: an unresolved or failed entry is
+// nobody's, and a static (permanent) one names whoever made it, not who answers.
+// When one of the check's echoes was answered (`echoAnswered`), the resolved entry carried the
+// echo and its reply, so it names the holder however long ago it was confirmed: an entry left
+// by an earlier run or by traffic is still in use, and the kernel does not confirm it again
+// for echoes. When only ARP could have answered, an entry confirmed before the check began is
+// old news. A platform that keeps no confirmation time is trusted for a resolved entry, since
+// each check deletes the address's entry before it begins.
 std::optional<MacAddress> HolderSeenDuringCheck(std::span<const NeighbourEntry> entries,
                                                 Ipv4 address, std::span<const unsigned> interfaces,
-                                                std::chrono::milliseconds checkAge);
+                                                std::chrono::milliseconds checkAge,
+                                                bool echoAnswered);
 
 // "00-11-22-33-44-55": the hardware-address text of the status lines, upper case.
 std::string MacText(const MacAddress& mac);

@@ -92,3 +92,9 @@ std::string DescribeRefusal(Ipv4 target, const TargetCheck& check) {
 std::string TargetRefusalText(Ipv4 target, std::span<const LocalSubnet> local) {
     return DescribeRefusal(target, CheckTargetAddress(target, local));
 }
+
+bool IsPrivateUseAddress(Ipv4 address) {
+    return InBlock(address, 0x0A000000, 8) || InBlock(address, 0xAC100000, 12) ||
+           InBlock(address, 0xC0A80000, 16) || InBlock(address, 0xA9FE0000, 16) ||
+           InBlock(address, 0x64400000, 10);
+}

@@ -45,3 +45,8 @@ std::string DescribeRefusal(Ipv4 target, const TargetCheck& check);
 
 // Both in one: empty when `target` can be a device's, else why not.
 std::string TargetRefusalText(Ipv4 target, std::span<const LocalSubnet> local);
+
+// Whether `address` lies in a block for private use, which the Internet never routes: RFC 1918's
+// 10.0.0.0/8, 172.16.0.0/12 and 192.168.0.0/16, link-local 169.254.0.0/16 and the shared
+// 100.64.0.0/10 of carrier-grade NAT. A device's factory address is usually one of them.
+bool IsPrivateUseAddress(Ipv4 address);

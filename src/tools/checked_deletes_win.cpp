@@ -57,8 +57,8 @@ std::vector<unsigned> InterfacesOf(std::span<const std::string> adapters) {
 std::string InterfaceName(unsigned index) {
     std::vector<InterfaceDescription> found;
     if (ReadInterfaceDescriptions(found)) {
-        const auto named = std::find_if(found.begin(), found.end(), [&](const auto& interface) {
-            return interface.index == index && !interface.name.empty();
+        const auto named = std::find_if(found.begin(), found.end(), [&](const auto& adapter) {
+            return adapter.index == index && !adapter.name.empty();
         });
         if (named != found.end()) {
             return ShownText(named->name);

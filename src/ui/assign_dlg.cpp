@@ -1,5 +1,6 @@
 #include "ui/assign_dlg.h"
 
+#include "assign/deferred_termination.h"
 #include "assign/status_text.h"
 #include "assign/system_services.h"
 #include "base/string_table.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,13 @@ constexpr int kOctetMaxChars = 2;
 CAssignDlg::CAssignDlg(DialogWindow& window, SystemServices& services)
     : m_window(window), m_services(services), m_session(services),
       m_statusLog(window.StatusList(), window.Boxes()) {}
+
+CAssignDlg::~CAssignDlg() {
+    if (m_worker.joinable()) {
+        m_stop->RequestStop();
+        m_worker.join();
+    }
+}
 
 bool CAssignDlg::OnInitDialog() {
     UpdateData(false);
@@ -143,20 +152,31 @@ bool CAssignDlg::UpdateData(bool save) {
     return true;
 }
 
-AssignmentOutcome CAssignDlg::OnSet() {
+void CAssignDlg::OnSet() {
+    if (m_running) {
+        return; // one run at a time; Set is disabled meanwhile, Enter may still come
+    }
     m_running = true;
     m_window.EnableSet(false);
-    const AssignmentOutcome outcome = Set();
-    m_window.EnableSet(true);
-    m_running = false;
-    m_clearsAfterRun = false;
-    if (std::exchange(m_adaptersChanged, false)) {
-        OnAdaptersChanged();
+    AssignmentOutcome refused = AssignmentOutcome::InvalidMac;
+    std::optional<AssignmentRequest> request = MakeRequest(refused);
+    if (!request) {
+        EndRun(refused);
+        return;
     }
-    return outcome;
+    m_stop = std::make_unique<StopToken>();
+    request->stop = m_stop.get();
+    try {
+        m_worker = std::thread(&CAssignDlg::Work, this, *request);
+    } catch (const std::system_error&) {
+        // The system is out of threads: the run goes on this thread, the window waiting for
+        // it as a window once did; its news is shown as it ends.
+        Work(*std::move(request));
+        OnRunNews();
+    }
 }
 
-AssignmentOutcome CAssignDlg::Set() {
+std::optional<AssignmentRequest> CAssignDlg::MakeRequest(AssignmentOutcome& outcome) {
     // A failed exchange has already said why; the run goes on with what was stored, and the
     // hardware-address check then rejects the over-long field.
     UpdateData(true);
@@ -164,11 +184,13 @@ AssignmentOutcome CAssignDlg::Set() {
     const std::optional<MacAddress> mac = MacOfFields(m_macOctet);
     if (!mac) {
         ::ShowStringBox(m_window.Boxes(), IDS_INVALID_MAC, kWarningBox);
-        return AssignmentOutcome::InvalidMac;
+        outcome = AssignmentOutcome::InvalidMac;
+        return std::nullopt;
     }
     if (m_window.IsIpAddressBlank()) {
         m_window.SetFocusTo(IDC_IPADDRESS);
-        return AssignmentOutcome::BlankAddress;
+        outcome = AssignmentOutcome::BlankAddress;
+        return std::nullopt;
     }
     AssignmentRequest request;
     request.mac = *mac;
@@ -176,7 +198,69 @@ AssignmentOutcome CAssignDlg::Set() {
     // The chosen adapters, the likeliest for the wanted address first.
     request.adapters = m_adapters.ForRun(request.target, kMaxLocalAddresses);
     StoreLocalAddresses(request.adapters);
-    return m_session.Assign(request, *this).outcome;
+    return request;
+}
+
+void CAssignDlg::Work(AssignmentRequest request) {
+    AssignmentResult result;
+    {
+        // A request to end the process (a termination signal) stops the run as the exit
+        // question's Yes does, and takes effect once what the run added is gone.
+        const DeferredTermination deferTermination(m_stop.get());
+        result = m_session.Assign(request, m_workerSink);
+    }
+    Tell(result);
+}
+
+void CAssignDlg::Tell(RunNews news) {
+    {
+        const std::lock_guard lock(m_newsLock);
+        m_news.push_back(std::move(news));
+    }
+    m_window.PostRunNews();
+}
+
+void CAssignDlg::OnRunNews() {
+    // A box shown for an earlier event runs a loop of its own, which may call here again: the
+    // news waits there, so that each event is shown whole, and in order, after the one before.
+    if (m_showingNews) {
+        return;
+    }
+    m_showingNews = true;
+    for (;;) {
+        std::optional<RunNews> news;
+        {
+            const std::lock_guard lock(m_newsLock);
+            if (m_news.empty()) {
+                break;
+            }
+            news = std::move(m_news.front());
+            m_news.pop_front();
+        }
+        if (const auto* event = std::get_if<ProgressEvent>(&*news)) {
+            OnProgress(*event);
+        } else {
+            // The worker told its end last: it has returned, or is about to.
+            if (m_worker.joinable()) {
+                m_worker.join();
+            }
+            EndRun(std::get<AssignmentResult>(*news).outcome);
+        }
+    }
+    m_showingNews = false;
+}
+
+void CAssignDlg::EndRun(AssignmentOutcome outcome) {
+    m_lastOutcome = outcome;
+    m_window.EnableSet(true);
+    m_running = false;
+    m_clearsAfterRun = false;
+    if (std::exchange(m_adaptersChanged, false)) {
+        OnAdaptersChanged();
+    }
+    if (std::exchange(m_closing, false) && UpdateData(true)) {
+        m_window.EndDialog(kDialogOk);
+    }
 }
 
 void CAssignDlg::AdvanceOnFull(int field) {
@@ -206,7 +290,16 @@ bool CAssignDlg::OnOctetEdited(int field, std::string_view text) {
 }
 
 void CAssignDlg::ConfirmExit() {
+    if (m_closing) {
+        return; // Yes has been said: the window closes as soon as the run has stopped
+    }
     if (::ShowStringBox(m_window.Boxes(), IDS_CONFIRM_EXIT, kExitQuestionBox) != BoxResult::Yes) {
+        return;
+    }
+    // The run may have ended while the question was up.
+    if (m_running) {
+        m_closing = true;
+        m_stop->RequestStop();
         return;
     }
     if (UpdateData(true)) {

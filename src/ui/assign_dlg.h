@@ -8,9 +8,17 @@
 #include "net/local_addresses.h"
 #include "ui/adapter_menu.h"
 
+#include "assign/stop_token.h"
+
 #include <array>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
 class DialogWindow;
@@ -25,9 +33,15 @@ bool IsOctetCharacter(char32_t character);
 // start-up it runs and whose progress it shows, and which it hands one request per press of
 // Set; the octet fields' move on, leaving, the web pages and the About command. The toolkit
 // layer realises the controls (DialogWindow) and forwards its events to the handlers below.
+// Everything here runs on the window's thread except the assignment itself, which runs on a
+// worker of its own so that the window keeps answering: its events come back through the
+// window's queue (DialogWindow::PostRunNews) and are shown one by one, in order, each with its
+// lines, boxes and focus as they come.
 class CAssignDlg final : private ProgressSink {
 public:
     CAssignDlg(DialogWindow& window, SystemServices& services);
+    // A run still under way is stopped as after Ctrl+C and waited for.
+    ~CAssignDlg() override;
     CAssignDlg(const CAssignDlg&) = delete;
     CAssignDlg& operator=(const CAssignDlg&) = delete;
 
@@ -41,8 +55,12 @@ public:
 
     // Handlers of the window's events.
     // Set: one assignment through the adapters start-up found and the Adapters submenu leaves
-    // chosen, the likeliest for the wanted address first; returns how it ended.
-    AssignmentOutcome OnSet();
+    // chosen, the likeliest for the wanted address first. Set is disabled until the run ends;
+    // fields that make no request end it at once, without a worker. Nothing while a run is on.
+    void OnSet();
+    // On the window's thread, after PostRunNews: shows what the run reported since, and its
+    // end. While a box it shows is up, news that comes meanwhile waits for the box to close.
+    void OnRunNews();
     // The change notification of octet field `field` (0 to 5).
     void OnChangeOctet(int field) { AdvanceOnFull(field); }
     // The user changed octet field `field` to `text` by hand. More than the field's two hex
@@ -52,6 +70,9 @@ public:
     // False, and nothing changed, when `text` is a field's own or holds other characters.
     bool OnOctetEdited(int field, std::string_view text);
     void AdvanceOnFull(int field);
+    // Esc, Close, the close box, Alt+F4: the exit question; Yes closes the window, and during
+    // a run stops it first (as Ctrl+C would: at its next step, what it added removed) and
+    // closes once it has ended. No lets the run go on.
     void ConfirmExit();
     void OnOK() {}
     void OnCancel() { ConfirmExit(); }
@@ -91,12 +112,35 @@ public:
     const MacOctets& MacOctetTexts() const { return m_macOctet; }
     bool ClearAfterSet() const { return m_clearAfterSet != 0; }
     int VisibleLines() const { return m_statusLog.VisibleLines(); }
+    // An assignment runs, from the press of Set until its end has been shown.
+    bool Running() const { return m_running; }
+    // How the last Set ended; nothing before the first one ended.
+    std::optional<AssignmentOutcome> LastOutcome() const { return m_lastOutcome; }
 
 private:
+    // What the worker hands the window: an event of the run, or its end.
+    using RunNews = std::variant<ProgressEvent, AssignmentResult>;
+    // The worker's sink: each event is queued for the window's thread.
+    class WorkerSink final : public ProgressSink {
+    public:
+        explicit WorkerSink(CAssignDlg& dlg) : m_dlg(dlg) {}
+        void OnProgress(const ProgressEvent& event) override { m_dlg.Tell(event); }
+
+    private:
+        CAssignDlg& m_dlg;
+    };
+
     // Shows one step of the session: its lines and boxes, and what it means for the controls.
     void OnProgress(const ProgressEvent& event) override;
-    // One press of Set between disabling and enabling it again.
-    AssignmentOutcome Set();
+    // The request of one press of Set; nothing, with its box or focus, when the fields make
+    // none, and `outcome` says why.
+    std::optional<AssignmentRequest> MakeRequest(AssignmentOutcome& outcome);
+    // The worker's whole work: the run, then its end, both told to the window.
+    void Work(AssignmentRequest request);
+    // Queues `news` for the window's thread and has the window call OnRunNews.
+    void Tell(RunNews news);
+    // The run is over: Set back, what waited for the end, and the close Yes asked for.
+    void EndRun(AssignmentOutcome outcome);
     void StoreLocalAddresses(const std::vector<Ipv4>& addresses);
 
     DialogWindow& m_window;
@@ -116,4 +160,14 @@ private:
     bool m_running = false;         // an assignment runs
     bool m_clearsAfterRun = false;  // and clears the fields once the device holds the address
     bool m_adaptersChanged = false; // and the interfaces changed meanwhile
+    bool m_closing = false;         // and the user said Yes to the exit question meanwhile
+    bool m_showingNews = false;     // OnRunNews is showing news (maybe in a box's loop)
+    std::optional<AssignmentOutcome> m_lastOutcome;
+
+    // The run's stop token, made afresh for each run: a token once asked stays asked.
+    std::unique_ptr<StopToken> m_stop;
+    std::thread m_worker;
+    std::mutex m_newsLock; // guards m_news, which the worker fills and the window empties
+    std::deque<RunNews> m_news;
+    WorkerSink m_workerSink{*this};
 };

@@ -78,4 +78,9 @@ public:
     virtual void ShowAboutBox() = 0;
     // Closes the window; its modal run returns `result`.
     virtual void EndDialog(int result) = 0;
+
+    // Has the window's own thread call CAssignDlg::OnRunNews, from the window's event queue
+    // (after what is queued already), so that what an assignment reported on its worker thread
+    // is shown there. Called from the worker; safe on any thread while the window exists.
+    virtual void PostRunNews() = 0;
 };

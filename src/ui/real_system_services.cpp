@@ -5,6 +5,7 @@
 #include "net/echo_probe.h"
 #include "net/local_addresses.h"
 #include "net/neighbour_table.h"
+#include "net/route_table.h"
 #include "tools/arp_route_commands.h"
 #include "tools/tool_locator.h"
 #include "tools/tool_privileges.h"
@@ -27,6 +28,10 @@ EchoSeries RealSystemServices::PingHost(const std::string& host, int count, Seri
 
 bool RealSystemServices::ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) {
     return ReadNeighbourEntries(address, found);
+}
+
+bool RealSystemServices::ReadRoutes(std::vector<RouteEntry>& found) {
+    return ::ReadRoutes(found);
 }
 
 std::vector<std::string> RealSystemServices::WhatWillNotWork() {

@@ -18,6 +18,7 @@ public:
     bool LocateTools(StatusSink& status, std::string& toolDir) override;
     EchoSeries PingHost(const std::string& host, int count, SeriesEnd end) override;
     bool ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) override;
+    bool ReadRoutes(std::vector<RouteEntry>& found) override;
     std::vector<std::string> WhatWillNotWork() override;
     bool ToolsCanChangeTables() override;
     ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,

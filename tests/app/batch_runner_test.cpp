@@ -95,7 +95,9 @@ TEST_P(BatchJobsTest, RunsEachDeviceOnceAndNeverMoreThanTheJobsAtOnce) {
     CapturedStream err;
     const auto states = RunBatch(
         Devices(12), GetParam().jobs,
-        [&](const BatchDevice& device, ProgressSink& reporter) { return runs(device, reporter); },
+        [&](const BatchDevice& device, ProgressSink& reporter, const StopToken&) {
+            return runs(device, reporter);
+        },
         BatchOutput::Lines, out.File(), err.File());
 
     EXPECT_EQ(runs.Runs(), 12);
@@ -146,7 +148,9 @@ TEST(BatchRunnerTest, JsonGivesOneObjectPerDeviceAndASummary) {
     CapturedStream err;
     RunBatch(
         Devices(4), 2,
-        [&](const BatchDevice& device, ProgressSink& reporter) { return runs(device, reporter); },
+        [&](const BatchDevice& device, ProgressSink& reporter, const StopToken&) {
+            return runs(device, reporter);
+        },
         BatchOutput::Json, out.File(), err.File());
     const std::vector<std::string> lines = out.Lines();
     ASSERT_EQ(lines.size(), 5u);
@@ -193,7 +197,7 @@ TEST(BatchRunnerTest, AnInterruptLetsTheRunningDevicesFinishAndStartsNoMore) {
     CapturedStream err;
     const auto states = RunBatch(
         Devices(6), 2,
-        [&](const BatchDevice& device, ProgressSink& reporter) {
+        [&](const BatchDevice& device, ProgressSink& reporter, const StopToken&) {
             if (device.line > 2) {
                 ADD_FAILURE() << "device " << device.line << " started after the request";
                 return AssignmentResult{AssignmentOutcome::Complete};

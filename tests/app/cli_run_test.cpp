@@ -298,6 +298,24 @@ TEST_F(CliRunTest, AnAddressNoDeviceCanHoldIsABadArgument) {
     }
 }
 
+// A route's gateway is refused by the engine, after start-up and before anything of the
+// address is run: its line and warning, and the exit status of an address refused.
+TEST_F(CliRunTest, ARoutesGatewayIsRefusedWithNothingRun) {
+    RouteEntry throughTarget;
+    throughTarget.destination = *ParseIpv4("10.50.0.0");
+    throughTarget.prefixLength = 16;
+    throughTarget.gateways = {*ParseIpv4("192.0.2.50")};
+    m_services.routes = {throughTarget};
+    EXPECT_EQ(Run(kArgs), kCliBadArguments);
+    const std::string why = "Invalid IP address! 192.0.2.50 is the gateway of a route: no device "
+                            "may take it; this run changed nothing";
+    EXPECT_EQ(m_out.Lines(), (std::vector<std::string>{"Ready!", why}));
+    EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"warning: " + why}));
+    for (const std::string& call : m_services.calls) {
+        EXPECT_EQ(call.find("192.0.2.50"), std::string::npos) << call;
+    }
+}
+
 TEST_F(CliRunTest, HelpAndVersionRunNothing) {
     EXPECT_EQ(Run({"--help"}), kCliAssigned);
     EXPECT_EQ(Run({"--version"}), kCliAssigned);

@@ -1,6 +1,8 @@
 #include "assign/assignment_procedure.h"
+#include "assign/deferred_termination.h"
 #include "assign/progress.h"
 #include "assign/status_text.h"
+#include "assign/stop_token.h"
 #include "base/string_table.h"
 #include "counted_interrupts.h"
 #include "fake_system_services.h"
@@ -35,6 +37,7 @@ public:
     std::vector<LocalSubnet> ownSubnets{{0xC0A8000A, 24}}; // 192.168.0.10/24
     bool& arpToolRuns = system.arpToolRuns;
     bool& routeToolRuns = system.routeToolRuns;
+    StopToken stop; // the request's
 
     // Record.
     std::vector<std::string>& calls = system.calls;
@@ -67,6 +70,7 @@ public:
         for (const std::string& adapter : adapters) {
             request.adapters.push_back(*ParseIpv4(adapter));
         }
+        request.stop = &stop;
         return request;
     }
 
@@ -415,6 +419,49 @@ TEST(Assignment, RefusesAnAddressNoDeviceCanHold) {
     }
 }
 
+// A route's gateway is no device's, for root too: a static entry for it would send every
+// route's traffic through it to the device. Refused before anything is run or undone, whichever
+// path of which route of which table names it; a gateway of nothing is set as usual, and so is
+// any address when the tables cannot be read.
+TEST(Assignment, RefusesTheGatewayOfAnyRouteBeforeAnythingChanges) {
+    RouteEntry defaultRoute;
+    defaultRoute.gateways = {*ParseIpv4("192.168.0.1")};
+    RouteEntry multipath;
+    multipath.destination = *ParseIpv4("10.50.0.0");
+    multipath.prefixLength = 16;
+    multipath.table = 100;
+    multipath.gateways = {*ParseIpv4("192.168.0.2"), *ParseIpv4("192.168.0.50")};
+    const std::string refusal = "alert Invalid IP address! 192.168.0.50 is the gateway of a "
+                                "route: no device may take it; this run changed nothing";
+    const struct {
+        const char* name;
+        std::vector<RouteEntry> routes;
+        bool readable;
+        bool refused;
+    } cases[] = {
+        {"second path of a route of another table", {defaultRoute, multipath}, true, true},
+        {"gateway of another address only", {defaultRoute}, true, false},
+        {"tables unreadable", {defaultRoute, multipath}, false, false},
+    };
+    for (const auto& c : cases) {
+        ScriptedHost host;
+        host.system.routes = c.routes;
+        host.system.routesReadable = c.readable;
+        host.system.interruptedRuns = {"192.0.2.60"};
+        host.probes = {ProbeResult::Answered};
+        const AssignmentOutcome outcome = RunAssignment(host);
+        if (c.refused) {
+            EXPECT_EQ(outcome, AssignmentOutcome::InvalidAddress) << c.name;
+            EXPECT_THAT(host.calls, ElementsAre(refusal)) << c.name;
+            EXPECT_THAT(host.kinds, ElementsAre(ProgressKind::GatewayRefused)) << c.name;
+            EXPECT_TRUE(BlamesTheAddress(ProgressKind::GatewayRefused));
+        } else {
+            EXPECT_EQ(outcome, AssignmentOutcome::AddressInUse) << c.name;
+            EXPECT_EQ(host.CountCalls("arp -d 192.168.0.50"), 1) << c.name;
+        }
+    }
+}
+
 TEST(Assignment, UndoesWhatInterruptedRunsLeftBeforeTheCheck) {
     ScriptedHost host;
     host.system.interruptedRuns = {"192.0.2.60", "192.168.0.50"};
@@ -572,35 +619,86 @@ TEST(Assignment, ACleanUpToolThatFailsKeepsTheRunsNote) {
     EXPECT_EQ(host.CountCalls("journal done"), 0);
 }
 
-// Ctrl+C while nothing has been added yet ends the run at once; the request then takes effect.
-TEST(Assignment, InterruptDuringTheExistenceCheckStopsBeforeAnyChange) {
+// A stop while nothing has been added yet ends the run at once; one during a try lets the try
+// remove what it added, and no further try begins. Asked by the series of echoes `stopAt`
+// (1: the existence check, 2: the first try), with two adapters to try.
+TEST(Assignment, AStopEndsTheRunAtItsNextStepWithNothingLeft) {
+    const struct {
+        const char* name;
+        int stopAt;
+        std::deque<ProbeResult> probes;
+        AssignmentOutcome expected;
+        std::vector<std::string> lastCalls;
+    } cases[] = {
+        {"DuringTheCheck",
+         1,
+         {},
+         AssignmentOutcome::Stopped,
+         {"arp -d 192.168.0.50", "ping 192.168.0.50 x3",
+          "line Stopped on request; no ARP entry or route was added"}},
+        {"DuringATryWithoutAnswer",
+         2,
+         {},
+         AssignmentOutcome::Stopped,
+         {"line     - SETTING FAILED", "route delete 192.168.0.50", "arp -d 192.168.0.50",
+          "journal done 192.168.0.50"}},
+        {"DuringATryTheDeviceAnswers",
+         2,
+         {ProbeResult::NoAnswer, ProbeResult::Answered},
+         AssignmentOutcome::Complete,
+         {"line         IP: 192.168.0.50", "route delete 192.168.0.50", "arp -d 192.168.0.50",
+          "journal done 192.168.0.50"}},
+    };
+    for (const auto& c : cases) {
+        ScriptedHost host;
+        host.adapters = {"192.168.0.10", "192.168.0.11"};
+        host.probes = c.probes;
+        int pings = 0;
+        host.system.onPing = [&] {
+            if (++pings == c.stopAt) {
+                EXPECT_TRUE(host.stop.RequestStop()) << c.name;
+            }
+        };
+        EXPECT_EQ(RunAssignment(host), c.expected) << c.name;
+        ASSERT_GE(host.calls.size(), c.lastCalls.size()) << c.name;
+        EXPECT_EQ(std::vector(host.calls.end() - static_cast<std::ptrdiff_t>(c.lastCalls.size()),
+                              host.calls.end()),
+                  c.lastCalls)
+            << c.name;
+        EXPECT_EQ(host.CountCalls("journal try"), c.stopAt - 1) << c.name;
+        EXPECT_EQ(host.CountCalls("arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.11"), 0)
+            << c.name;
+        EXPECT_EQ(host.CountCalls("box"), 0) << c.name;
+        EXPECT_EQ(pings, c.stopAt) << c.name;
+    }
+}
+
+// The command line's way: Ctrl+C, held back around the run by the front end, asks the run's
+// token from the handler; the run ends at once and only then does the request take effect.
+TEST(Assignment, InterruptHeldBackByTheFrontEndStopsTheRunThroughItsToken) {
     const CountedInterrupts interrupts;
     ScriptedHost host;
-    host.system.onPing = [&] { interrupts.Raise(); };
-    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Stopped);
-    EXPECT_THAT(host.calls,
-                ElementsAre("line Checking for an existing IP at: 192.168.0.50",
-                            "arp -d 192.168.0.50", "ping 192.168.0.50 x3",
-                            "line Stopped on request; no ARP entry or route was added"));
+    host.system.onPing = [&] {
+        interrupts.Raise();
+        EXPECT_TRUE(host.stop.StopRequested());
+        EXPECT_EQ(interrupts.Delivered(), 0);
+    };
+    {
+        const DeferredTermination defer(&host.stop);
+        EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Stopped);
+        EXPECT_EQ(interrupts.Delivered(), 0);
+    }
+    EXPECT_EQ(host.calls.back(), "line Stopped on request; no ARP entry or route was added");
     EXPECT_EQ(interrupts.Delivered(), 1);
 }
 
-// Once a try has added its entries the run finishes and removes them, and only then ends.
-TEST(Assignment, InterruptDuringATryLetsTheRunFinish) {
-    const CountedInterrupts interrupts;
+// Without a request the token is never asked: the run goes to its end.
+TEST(Assignment, ARunWithoutAStopGoesToItsEnd) {
     ScriptedHost host;
-    int pings = 0;
-    host.system.onPing = [&] {
-        if (++pings == 2) {
-            interrupts.Raise();
-            EXPECT_EQ(interrupts.Delivered(), 0);
-        }
-    };
-    host.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
-    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Complete);
-    EXPECT_EQ(host.calls.back(), "journal done 192.168.0.50");
-    EXPECT_EQ(host.CountCalls("line Stopped"), 0);
-    EXPECT_EQ(interrupts.Delivered(), 1);
+    host.adapters = {"192.168.0.10", "192.168.0.11"};
+    EXPECT_EQ(RunAssignment(host), AssignmentOutcome::Failed);
+    EXPECT_EQ(host.CountCalls("journal try"), 2);
+    EXPECT_EQ(host.calls.back(), "alert Seting Failed !");
 }
 
 } // namespace
@@ -664,11 +762,22 @@ TEST(AssignmentHolder, AnyAnsweredEchoOfTheCheckMeansTaken) {
 TEST(AssignmentHolder, TheDeviceAlreadyHoldingTheAddressIsASuccess) {
     struct Case {
         const char* name;
-        ProbeResult echoes; // of the check
+        ProbeResult echoes;                  // of the check
+        std::chrono::milliseconds confirmed; // how long ago the entry was confirmed
+        NeighbourState state;
     };
-    for (const Case c : {Case{"AnswersEchoes", ProbeResult::Answered},
-                         Case{"AnswersOnlyArp", ProbeResult::NoAnswer}}) {
-        NeighbourRun run({{Answered("192.168.0.50", kTyped)}});
+    using std::chrono::milliseconds;
+    for (const Case c : {
+             Case{"AnswersEchoes", ProbeResult::Answered, milliseconds(0), NeighbourState::Reachable},
+             Case{"AnswersOnlyArp", ProbeResult::NoAnswer, milliseconds(0),
+                  NeighbourState::Reachable},
+             // An earlier run's entry, not confirmed again by echoes, carried the check's echo.
+             Case{"AnswersEchoesThroughAnOldEntry", ProbeResult::Answered, std::chrono::minutes(5),
+                  NeighbourState::Reachable},
+             Case{"AnswersEchoesThroughAStaleEntry", ProbeResult::Answered,
+                  std::chrono::minutes(5), NeighbourState::Stale},
+         }) {
+        NeighbourRun run({{Answered("192.168.0.50", kTyped, 1, c.confirmed, c.state)}});
         run.host.probes = {c.echoes};
         EXPECT_EQ(run.Run(), AssignmentOutcome::AlreadySet) << c.name;
         EXPECT_THAT(run.host.lines,
@@ -683,11 +792,22 @@ TEST(AssignmentHolder, TheDeviceAlreadyHoldingTheAddressIsASuccess) {
 }
 
 TEST(AssignmentHolder, AnotherHostAnsweringEchoesIsInUseWithoutAnArpLine) {
-    NeighbourRun run({{Answered("192.168.0.50", kOther)}});
+    for (const auto confirmed : {std::chrono::milliseconds(0), std::chrono::milliseconds(300000)}) {
+        NeighbourRun run({{Answered("192.168.0.50", kOther, 1, confirmed)}});
+        run.host.probes = {ProbeResult::Answered};
+        EXPECT_EQ(run.Run(), AssignmentOutcome::AddressInUse);
+        EXPECT_THAT(run.host.lines, ElementsAre("Checking for an existing IP at: 192.168.0.50",
+                                                "[192.168.0.50] is already in used"));
+    }
+}
+
+// An echo answered through a static entry says only that the entry's maker chose that MAC.
+TEST(AssignmentHolder, AnEchoThroughAStaticEntryOfTheDeviceIsStillInUse) {
+    NeighbourRun run({{Answered("192.168.0.50", kTyped, 1, std::chrono::milliseconds(0),
+                                NeighbourState::Permanent)}});
     run.host.probes = {ProbeResult::Answered};
     EXPECT_EQ(run.Run(), AssignmentOutcome::AddressInUse);
-    EXPECT_THAT(run.host.lines, ElementsAre("Checking for an existing IP at: 192.168.0.50",
-                                            "[192.168.0.50] is already in used"));
+    EXPECT_EQ(run.host.lines.back(), "[192.168.0.50] is already in used");
 }
 
 struct ConfirmationCase {

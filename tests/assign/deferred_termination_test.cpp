@@ -1,4 +1,5 @@
 #include "assign/deferred_termination.h"
+#include "assign/stop_token.h"
 #include "support/signal_handler.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,28 @@ TEST(DeferredTermination, OverlappingInstancesWaitForTheLast) {
     std::thread([&] { inner.reset(); }).join();
     EXPECT_EQ(g_delivered, 1);
     EXPECT_FALSE(DeferredTermination::Requested());
+}
+
+// Each live instance's token is asked by the request, also one that begins after it came,
+// and a token of an instance already gone is left alone.
+TEST(DeferredTermination, TheRequestAsksTheTokensOfTheLiveInstances) {
+    const SignalHandler handler(SIGTERM, CountDelivery);
+    g_delivered = 0;
+    StopToken gone;
+    StopToken first;
+    StopToken later;
+    { const DeferredTermination ended(&gone); }
+    {
+        const DeferredTermination defer(&first);
+        EXPECT_FALSE(first.StopRequested());
+        raise(SIGTERM);
+        EXPECT_TRUE(first.StopRequested());
+        const DeferredTermination joining(&later);
+        EXPECT_TRUE(later.StopRequested());
+        EXPECT_EQ(g_delivered, 0);
+    }
+    EXPECT_FALSE(gone.StopRequested());
+    EXPECT_EQ(g_delivered, 1);
 }
 
 } // namespace

@@ -104,6 +104,12 @@ bool FakeSystemServices::ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry
     return true;
 }
 
+bool FakeSystemServices::ReadRoutes(std::vector<RouteEntry>& found) {
+    const std::lock_guard lock(m_lock.mutex);
+    found = routesReadable ? routes : std::vector<RouteEntry>{};
+    return routesReadable;
+}
+
 NeighbourEntry Answered(const std::string& address, const std::string& mac, unsigned interfaceIndex,
                         std::chrono::milliseconds sinceConfirmed, NeighbourState state) {
     NeighbourEntry entry;

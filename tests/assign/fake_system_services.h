@@ -53,6 +53,9 @@ public:
     // then does a run read the neighbour table, so that only the tests about it see it read.
     bool numberedInterfaces = false;
     bool neighboursReadable = true;
+    // The routing tables; reading them changes nothing and is not recorded.
+    std::vector<RouteEntry> routes;
+    bool routesReadable = true;
     std::function<void()> onPing; // called as each series starts
     bool arpToolRuns = true;      // false: no ARP command can be started
     bool routeToolRuns = true;    // false: no route command can be started
@@ -74,6 +77,7 @@ public:
     bool LocateTools(StatusSink& status, std::string& dir) override;
     EchoSeries PingHost(const std::string& host, int count, SeriesEnd end) override;
     bool ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) override;
+    bool ReadRoutes(std::vector<RouteEntry>& found) override;
     std::vector<std::string> WhatWillNotWork() override;
     bool ToolsCanChangeTables() override { return toolsCanChange; }
     ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,

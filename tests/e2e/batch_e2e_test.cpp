@@ -149,6 +149,33 @@ TEST(BatchEndToEnd, EachDeviceGetsItsOutcomeInJson) {
     ExpectNothingLeft(run);
 }
 
+// The same list again, as a technician does who is not sure the first run took: the devices
+// answer at their addresses, and the neighbour entries the first run's confirmations left (no
+// longer fresh, and not the runs' own to delete) carry the check's echoes. Every device is
+// already set, and nothing is changed on the way.
+TEST(BatchEndToEnd, ASecondRunFindsEveryDeviceAlreadySet) {
+    QUILLON_REQUIRE_NETNS();
+    const std::vector<ListedDevice> devices(kDevices.begin(), kDevices.begin() + 3);
+    // The first run's summary goes to standard error, so that the output is the second run's.
+    const std::string script = "printf '%s' \"$1\" | \"$0\" --batch - --json >&2 || exit 90; "
+                               "printf '%s' \"$1\" | \"$0\" --batch - --json";
+    const LabRun run = RunInLab({"--devices", "3"}, {"sh", "-c", script, CliPath(), ListText(devices)},
+                                kDevices.front().ip);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    ASSERT_EQ(run.out.size(), devices.size() + 1) << Transcript(run);
+    for (const ListedDevice& device : devices) {
+        const std::string object = ObjectOf(run.out, device.mac);
+        EXPECT_TRUE(Contains(object, "\"outcome\":\"already_set\"")) << object;
+        EXPECT_TRUE(Contains(object, JsonLines({"Checking for an existing IP at: " + device.ip,
+                                                device.ip + " is already the address of " +
+                                                    device.mac})))
+            << object;
+    }
+    EXPECT_TRUE(Contains(run.out.back(), "\"devices\":3,\"set\":3,\"failed\":0")) << run.out.back();
+    ExpectNothingLeft(run);
+}
+
 TEST(BatchEndToEnd, ABadListRunsNothing) {
     QUILLON_REQUIRE_NETNS();
     std::vector<ListedDevice> devices = kDevices;

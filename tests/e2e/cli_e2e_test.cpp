@@ -164,6 +164,29 @@ TEST(CliEndToEnd, FindsAHostThatIgnoresEchoesByItsArpAnswer) {
     ExpectNothingLeftFor(run, taken);
 }
 
+// A route's gateway is never a target, for root too, even one that ignores echoes (it would
+// seem free by them): the run refuses it before any change, nothing reaches the device, and the
+// gateway gets no static entry.
+TEST(CliEndToEnd, RefusesTheGatewayOfARouteBeforeAnyChange) {
+    QUILLON_REQUIRE_NETNS();
+    const std::string gateway = "192.0.2.77";
+    const LabRun run = RunInLab(
+        {"--in-use", gateway, "--in-use-ignores-echoes"},
+        {"sh", "-c", "ip route add 10.99.0.0/16 via \"$2\" && exec \"$1\" \"$3\" \"$2\"", "sh",
+         CliPath(), gateway, kDeviceMac},
+        gateway);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 2) << Transcript(run);
+    const std::string why = "Invalid IP address! " + gateway +
+                            " is the gateway of a route: no device may take it; this run "
+                            "changed nothing";
+    EXPECT_EQ(run.out, (std::vector<std::string>{"Ready!", why})) << Transcript(run);
+    EXPECT_EQ(run.err, (std::vector<std::string>{"warning: " + why})) << Transcript(run);
+    EXPECT_FALSE(Contains(run.deviceLog, "echo")) << run.deviceLog;
+    EXPECT_FALSE(HasEntryFor(run.permanentAfter, gateway)) << run.permanentAfter;
+    EXPECT_EQ(run.neighAfter, run.neighBefore);
+}
+
 // The device already holds the address: nothing to do, and nothing is done.
 TEST(CliEndToEnd, DeviceAlreadyHoldingTheAddressIsAlreadySet) {
     QUILLON_REQUIRE_NETNS();

@@ -18,14 +18,14 @@ struct AsUser {
         std::to_string(kTestToolsGroup) + " " + std::to_string(kTestToolsGroup);
 };
 
-LabRun RunCliAs(const AsUser& user) {
+LabRun RunCliAs(const AsUser& user, const std::string& target = kTarget) {
     std::vector<std::string> command{QUILLON_AS_TOOLS_MEMBER_SCRIPT};
     if (!user.member) {
         command.push_back("--not-member");
     }
     command.insert(command.end(), {"--ping-groups", user.pingGroups, QUILLON_TEST_TOOL_DIR,
-                                   CliPath(), kDeviceMac, kTarget});
-    return RunInLab({}, command, kTarget);
+                                   CliPath(), kDeviceMac, target});
+    return RunInLab({}, command, target);
 }
 
 class UnprivilegedEndToEnd : public testing::Test {
@@ -50,6 +50,49 @@ void ExpectTablesUnchanged(const LabRun& run) {
 
 TEST_F(UnprivilegedEndToEnd, AMemberOfTheToolsGroupAssignsTheAddress) {
     ExpectAssignedThroughTheOnlyAdapter(RunCliAs({}));
+}
+
+// A device still at its factory address on another private subnet, which nothing routes, is a
+// member's to set; the device is never asked again afterwards, since no subnet of the adapter
+// holds the address.
+TEST_F(UnprivilegedEndToEnd, AMemberSetsAFactoryAddressOnAnotherPrivateSubnet) {
+    const std::string factory = "192.168.77.50";
+    const LabRun run = RunCliAs({}, factory);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    std::vector<std::string> expected{"Ready!"};
+    for (const std::string& line : SuccessLines(kAdapter, factory)) {
+        expected.push_back(line);
+    }
+    EXPECT_EQ(run.out, expected) << Transcript(run);
+    EXPECT_TRUE(Contains(run.deviceLog, "took " + factory)) << run.deviceLog;
+    ExpectNothingLeftFor(run, factory);
+}
+
+// A public address off the adapter's subnet is not: the computer's traffic to it goes through
+// a gateway, or nowhere. Each try is refused by the tools with the reason, nothing reaches the
+// device and nothing is left.
+TEST_F(UnprivilegedEndToEnd, AMemberCannotSetAnAddressOffTheSubnet) {
+    const LabRun run = RunCliAs({}, kTargetElsewhere);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 1) << Transcript(run);
+    const std::string why = kTargetElsewhere + " is neither on the subnet of lan0 nor a private, "
+                            "link-local or shared address; only root may do that";
+    // The tools' lines come under the try's step, before its echoes.
+    const std::vector<std::string> expected{
+        "Ready!",
+        "Checking for an existing IP at: " + kTargetElsewhere,
+        "Using Ethernet adapter: " + kAdapter,
+        "    - Assigning target IP address",
+        "    - arp: The ARP entry addition was refused: " + why,
+        "    - route: The route addition was refused: " + why,
+        "    - Verifying target IP address",
+        "    - SETTING FAILED",
+        "Seting Failed !",
+        NextAfterNoAnswer()};
+    EXPECT_EQ(run.out, expected) << Transcript(run);
+    EXPECT_FALSE(Contains(run.deviceLog, "took")) << run.deviceLog;
+    ExpectNothingLeftFor(run, kTargetElsewhere);
 }
 
 // Start-up already knows the tools cannot change the tables: quillon-cli stops there as not

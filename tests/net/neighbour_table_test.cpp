@@ -34,7 +34,8 @@ NeighbourEntry Entry(NeighbourState state, std::optional<milliseconds> sinceConf
 struct VerdictCase {
     const char* name;
     NeighbourEntry entry;
-    bool holderSeen;
+    bool seenByArp;    // a holder when only ARP may have answered the check
+    bool seenWithEcho; // a holder when one of the check's echoes was answered
 };
 
 void PrintTo(const VerdictCase& c, std::ostream* out) {
@@ -42,39 +43,49 @@ void PrintTo(const VerdictCase& c, std::ostream* out) {
 }
 
 const VerdictCase kVerdictCases[] = {
-    {"ReachableConfirmedDuringTheCheck", Entry(NeighbourState::Reachable, milliseconds(40)), true},
-    {"StaleConfirmedDuringTheCheck", Entry(NeighbourState::Stale, milliseconds(2000)), true},
-    {"DelayConfirmedDuringTheCheck", Entry(NeighbourState::Delay, milliseconds(10)), true},
-    {"ProbeConfirmedDuringTheCheck", Entry(NeighbourState::Probe, milliseconds(10)), true},
-    {"ConfirmedJustAsTheCheckBegan", Entry(NeighbourState::Reachable, kCheckAge), true},
+    {"ReachableConfirmedDuringTheCheck", Entry(NeighbourState::Reachable, milliseconds(40)), true,
+     true},
+    {"StaleConfirmedDuringTheCheck", Entry(NeighbourState::Stale, milliseconds(2000)), true, true},
+    {"DelayConfirmedDuringTheCheck", Entry(NeighbourState::Delay, milliseconds(10)), true, true},
+    {"ProbeConfirmedDuringTheCheck", Entry(NeighbourState::Probe, milliseconds(10)), true, true},
+    {"ConfirmedJustAsTheCheckBegan", Entry(NeighbourState::Reachable, kCheckAge), true, true},
+    // Left by an earlier run or by traffic: old news, unless it carried the check's echo.
     {"ConfirmedBeforeTheCheckBegan", Entry(NeighbourState::Reachable, kCheckAge + milliseconds(10)),
-     false},
-    {"StaleFromLongAgo", Entry(NeighbourState::Stale, milliseconds(600000)), false},
-    {"Incomplete", Entry(NeighbourState::Incomplete, milliseconds(10), std::nullopt), false},
-    {"Failed", Entry(NeighbourState::Failed, milliseconds(10), std::nullopt), false},
-    // A static entry names whoever made it, not who answers.
-    {"Permanent", Entry(NeighbourState::Permanent, milliseconds(0)), false},
-    {"NoArpLink", Entry(NeighbourState::Other, milliseconds(0)), false},
+     false, true},
+    {"StaleFromLongAgo", Entry(NeighbourState::Stale, milliseconds(600000)), false, true},
+    {"DelayFromLongAgo", Entry(NeighbourState::Delay, milliseconds(600000)), false, true},
+    {"Incomplete", Entry(NeighbourState::Incomplete, milliseconds(10), std::nullopt), false, false},
+    {"Failed", Entry(NeighbourState::Failed, milliseconds(10), std::nullopt), false, false},
+    // A static entry names whoever made it, not who answers, even when an echo went through it.
+    {"Permanent", Entry(NeighbourState::Permanent, milliseconds(0)), false, false},
+    {"NoArpLink", Entry(NeighbourState::Other, milliseconds(0)), false, false},
     {"ResolvedWithoutAddress", Entry(NeighbourState::Reachable, milliseconds(10), std::nullopt),
+     false, false},
+    {"OnAnotherInterface", Entry(NeighbourState::Reachable, milliseconds(10), kHolder, 7), false,
      false},
-    {"OnAnotherInterface", Entry(NeighbourState::Reachable, milliseconds(10), kHolder, 7), false},
+    {"OldOnAnotherInterface", Entry(NeighbourState::Stale, milliseconds(600000), kHolder, 7),
+     false, false},
     {"AnotherAddress",
-     Entry(NeighbourState::Reachable, milliseconds(10), kHolder, kOnLink, kWanted + 1), false},
+     Entry(NeighbourState::Reachable, milliseconds(10), kHolder, kOnLink, kWanted + 1), false,
+     false},
     // A table that keeps no confirmation time: the check deleted the entry as it began.
-    {"NoConfirmationTimeKept", Entry(NeighbourState::Reachable, std::nullopt), true},
+    {"NoConfirmationTimeKept", Entry(NeighbourState::Reachable, std::nullopt), true, true},
 };
 
 class NeighbourVerdict : public testing::TestWithParam<VerdictCase> {};
 
-TEST_P(NeighbourVerdict, OnlyThisChecksAnswerNamesAHolder) {
+TEST_P(NeighbourVerdict, OnlyAnEntryThatAnsweredThisCheckNamesAHolder) {
     const VerdictCase& c = GetParam();
     const NeighbourEntry entries[] = {c.entry};
     const unsigned interfaces[] = {1, kOnLink};
-    const std::optional<MacAddress> holder =
-        HolderSeenDuringCheck(entries, kWanted, interfaces, kCheckAge);
-    EXPECT_EQ(holder.has_value(), c.holderSeen);
-    if (holder) {
-        EXPECT_EQ(*holder, kHolder);
+    for (const bool echoAnswered : {false, true}) {
+        const std::optional<MacAddress> holder =
+            HolderSeenDuringCheck(entries, kWanted, interfaces, kCheckAge, echoAnswered);
+        EXPECT_EQ(holder.has_value(), echoAnswered ? c.seenWithEcho : c.seenByArp)
+            << (echoAnswered ? "echo answered" : "only ARP");
+        if (holder) {
+            EXPECT_EQ(*holder, kHolder);
+        }
     }
 }
 
@@ -88,12 +99,17 @@ TEST(NeighbourVerdict, TheAnsweringEntryWinsOverAStaticOne) {
         Entry(NeighbourState::Reachable, milliseconds(5)),
     };
     const unsigned interfaces[] = {1, kOnLink};
-    EXPECT_EQ(HolderSeenDuringCheck(entries, kWanted, interfaces, kCheckAge), kHolder);
+    for (const bool echoAnswered : {false, true}) {
+        EXPECT_EQ(HolderSeenDuringCheck(entries, kWanted, interfaces, kCheckAge, echoAnswered),
+                  kHolder);
+    }
 }
 
 TEST(NeighbourVerdict, NoInterfaceHoldsTheSubnet) {
     const NeighbourEntry entries[] = {Entry(NeighbourState::Reachable, milliseconds(5))};
-    EXPECT_FALSE(HolderSeenDuringCheck(entries, kWanted, {}, kCheckAge));
+    for (const bool echoAnswered : {false, true}) {
+        EXPECT_FALSE(HolderSeenDuringCheck(entries, kWanted, {}, kCheckAge, echoAnswered));
+    }
 }
 
 TEST(MacText, UpperCaseGroupsJoinedByDashes) {

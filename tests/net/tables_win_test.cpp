@@ -67,7 +67,7 @@ TEST_F(TablesWinTest, AHostThatAnsweredIsAResolvedEntryWithItsMac) {
     EXPECT_EQ(entries[0].linkAddress, kPeerMac);
     EXPECT_EQ(entries[0].interfaceIndex, m_wire);
     const unsigned interfaces[] = {m_wire};
-    EXPECT_EQ(HolderSeenDuringCheck(entries, kPeer, interfaces, std::chrono::seconds(10)),
+    EXPECT_EQ(HolderSeenDuringCheck(entries, kPeer, interfaces, std::chrono::seconds(10), true),
               kPeerMac);
 }
 
@@ -86,8 +86,9 @@ TEST_F(TablesWinTest, AnAddressNobodyAnsweredForHasNoHolder) {
     std::vector<NeighbourEntry> entries;
     ASSERT_TRUE(ReadNeighbourEntries(kNobody, entries));
     const unsigned interfaces[] = {m_wire};
-    EXPECT_EQ(HolderSeenDuringCheck(entries, kNobody, interfaces, std::chrono::seconds(10)),
-              std::nullopt);
+    EXPECT_EQ(
+        HolderSeenDuringCheck(entries, kNobody, interfaces, std::chrono::seconds(10), false),
+        std::nullopt);
 }
 
 TEST_F(TablesWinTest, AHostRouteIsFoundOnItsInterface) {

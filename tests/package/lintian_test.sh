@@ -2,8 +2,8 @@
 # What Debian's tools say of the package that scripts/package.sh made:
 #   lintian_test.sh <package.deb>
 # lintian must report no error and no warning (overrides, each with its reason, are in
-# packaging/debian/quillon.lintian-overrides), and appstreamcli validate --no-net --strict must
-# accept the AppStream metainfo. Exit 77: skipped, saying why.
+# packaging/debian/quillon.lintian-overrides) and no hardening tag of any level, and
+# appstreamcli validate --no-net --strict must accept the AppStream metainfo. Exit 77: skipped, saying why.
 set -euo pipefail
 
 deb=$1
@@ -29,6 +29,12 @@ if ! lintian --info --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1; the
     failures=$((failures + 1))
 fi
 cat "$tmp/lintian.log"
+# The programs, the tools that carry a capability among them, are built as Debian hardens its
+# own packages; lintian's tags for that are informational, so --fail-on does not see them.
+if grep -E '^[EWIPX]: [^ ]+: hardening-' "$tmp/lintian.log" >&2; then
+    echo "FAIL: lintian finds programs built without Debian's hardening (above)" >&2
+    failures=$((failures + 1))
+fi
 
 dpkg-deb -x "$deb" "$tmp/tree"
 if ! appstreamcli validate --no-net --strict --explain \

@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
 namespace {
 
 using ::testing::EndsWith;
@@ -57,6 +60,26 @@ protected:
 
     std::string AllTables() const { return Tables() + Show("nexthop show"); }
 
+    // A command a member is refused, and the reason its one line ends with.
+    struct Refused {
+        bool arp;
+        std::string args;
+        std::string reason;
+    };
+
+    // Each command of `cases` is refused (exit status 2, one line) and nothing changes.
+    void ExpectRefusedWithNothingChanged(std::span<const Refused> cases) const {
+        const std::string before = AllTables();
+        for (const Refused& c : cases) {
+            const std::string command = (c.arp ? "arp " : "route ") + c.args;
+            std::string output;
+            EXPECT_EQ(AsUser(true, c.arp ? m_arp : m_route, c.args, output), 2) << command;
+            EXPECT_THAT(output, MatchesRegex("[^\n]* was refused: [^\n]*\n")) << command;
+            EXPECT_THAT(output, EndsWith(": " + c.reason + "\n")) << command;
+        }
+        EXPECT_EQ(AllTables(), before);
+    }
+
     TempDir m_copies;
     std::string m_arp;
     std::string m_route;
@@ -65,14 +88,14 @@ protected:
 TEST_F(LimitedToolsTest, AMemberRunsTheFourCommandsOfAnAssignment) {
     const std::string before = AllTables();
     std::string output;
-    ASSERT_EQ(AsUser(true, m_arp, "-s 10.200.1.50 00-11-22-33-44-55 10.200.2.1", output), 0)
+    ASSERT_EQ(AsUser(true, m_arp, "-s 10.200.1.50 00-11-22-33-44-55 10.200.1.1", output), 0)
         << output;
-    ASSERT_EQ(AsUser(true, m_route, "add 10.200.1.50 mask 255.255.255.255 10.200.2.1", output), 0)
+    ASSERT_EQ(AsUser(true, m_route, "add 10.200.1.50 mask 255.255.255.255 10.200.1.1", output), 0)
         << output;
     EXPECT_EQ(Show("neigh show 10.200.1.50"),
-              "10.200.1.50 dev " + m_b + " lladdr 00:11:22:33:44:55 PERMANENT proto 81\n");
+              "10.200.1.50 dev " + m_a + " lladdr 00:11:22:33:44:55 PERMANENT proto 81\n");
     EXPECT_EQ(Show("route show 10.200.1.50"),
-              "10.200.1.50 dev " + m_b + " proto 81 scope link src 10.200.2.1\n");
+              "10.200.1.50 dev " + m_a + " proto 81 scope link src 10.200.1.1\n");
 
     ASSERT_EQ(AsUser(true, m_route, "delete 10.200.1.50", output), 0) << output;
     ASSERT_EQ(AsUser(true, m_arp, "-d 10.200.1.50", output), 0) << output;
@@ -110,12 +133,7 @@ TEST_F(LimitedToolsTest, AMemberIsRefusedEverythingElseAndNothingChanges) {
                                   "mask 255.255.255.255 <if_addr> and route delete <destination>";
     const std::string mac = " 00-11-22-33-44-55 10.200.1.1";
     const std::string host = " mask 255.255.255.255 10.200.1.1";
-    struct Case {
-        bool arp;
-        std::string args;
-        std::string reason;
-    };
-    const Case cases[] = {
+    const Refused cases[] = {
         {true, "-a", onlyArp},
         {true, "-s 10.200.1.50 00-11-22-33-44-55", onlyArp},
         {true, "-d 10.200.1.70 10.200.1.1", onlyArp},
@@ -151,16 +169,102 @@ TEST_F(LimitedToolsTest, AMemberIsRefusedEverythingElseAndNothingChanges) {
          "01-00-5e-7f-ff-fa is a group (broadcast or multicast) address, no device's"},
         {true, "-s 10.200.1.50 00-00-00-00-00-00 10.200.1.1",
          "00-00-00-00-00-00 is the all-zero address, no device's"},
+        {true, "-s 10.200.2.251" + mac, "10.200.2.251 is the gateway of a route"},
     };
-    const std::string before = AllTables();
-    for (const Case& c : cases) {
-        const std::string command = (c.arp ? "arp " : "route ") + c.args;
-        std::string output;
-        EXPECT_EQ(AsUser(true, c.arp ? m_arp : m_route, c.args, output), 2) << command;
-        EXPECT_THAT(output, MatchesRegex("[^\n]* was refused: [^\n]*\n")) << command;
-        EXPECT_THAT(output, EndsWith(": " + c.reason + "\n")) << command;
+    // A route through a group of nexthop objects: the gateway of a member of the group, which
+    // the kernel names only by the objects' ids once it no longer repeats their paths in the
+    // route.
+    std::string ignored;
+    ASSERT_EQ(m_ns->ExecCapture("sysctl -q -w net.ipv4.nexthop_compat_mode=0", ignored), 0);
+    ASSERT_TRUE(m_ns->Ip("nexthop add id 9 via 10.200.2.251 dev " + m_b));
+    ASSERT_TRUE(m_ns->Ip("nexthop add id 8 group 9"));
+    ASSERT_TRUE(m_ns->Ip("route add 10.206.0.0/16 nhid 8"));
+    ExpectRefusedWithNothingChanged(cases);
+}
+
+// A member's entry or host route may not take traffic that goes elsewhere now: to an address
+// off the interface's subnet that is public or routed (in any table a policy rule looks up), to
+// an address another interface's entry resolves (learnt, or an administrator's permanent one,
+// which a route would bypass as well as an entry), or over a host route of any type, metric,
+// maker or table. Each refusal says why and that root may; nothing changes.
+TEST_F(LimitedToolsTest, AMemberCannotPointTrafficElsewhere) {
+    ASSERT_TRUE(m_ns->Ip("route add 172.20.0.0/16 via 10.200.2.254"));
+    ASSERT_TRUE(m_ns->Ip("route add 192.168.40.0/24 via 10.200.2.254 table 100"));
+    ASSERT_TRUE(m_ns->Ip("rule add to 192.168.40.0/22 lookup 100"));
+    ASSERT_TRUE(m_ns->Ip("neigh add 192.168.77.7 lladdr 02:00:00:00:00:07 nud reachable dev " +
+                         m_b));
+    ASSERT_TRUE(m_ns->Ip("neigh add 192.168.77.8 lladdr 02:00:00:00:00:08 dev " + m_b));
+    ASSERT_TRUE(m_ns->Ip("route add blackhole 10.200.1.66/32 metric 10"));
+    ASSERT_TRUE(m_ns->Ip("route add 10.200.1.67/32 via 10.200.1.253 proto static metric 50"));
+    ASSERT_TRUE(m_ns->Ip("route add unreachable 192.168.77.9/32 table 101"));
+    const std::string mac = " 02-66-66-66-66-66 10.200.1.1";
+    const std::string host = " mask 255.255.255.255 10.200.1.1";
+    const std::string publicAddress = " is neither on the subnet of " + m_a +
+                                      " nor a private, link-local or shared address";
+    const std::string rootMay = "; only root may do that";
+    const Refused cases[] = {
+        {true, "-s 198.51.100.7" + mac, "198.51.100.7" + publicAddress},
+        {false, "add 198.51.100.7" + host, "198.51.100.7" + publicAddress},
+        {true, "-s 10.204.3.4" + mac, "10.204.3.4 is reached through the route to 10.204.0.0/16, "
+                                      "a unicast route of table 254"},
+        {false, "add 172.20.0.7" + host, "172.20.0.7 is reached through the route to "
+                                         "172.20.0.0/16, a unicast route of table 254"},
+        {true, "-s 192.168.40.7" + mac, "192.168.40.7 is reached through the route to "
+                                        "192.168.40.0/24, a unicast route of table 100"},
+        {true, "-s 10.200.2.7 02-66-66-66-66-66 10.200.1.1",
+         "10.200.2.7 is reached through the route to 10.200.2.0/24, a unicast route of table 254"},
+        {true, "-s 10.200.1.50 00-11-22-33-44-55 10.200.2.1",
+         "10.200.1.50 is reached through the route to 10.200.1.0/24, a unicast route of table 254"},
+        {false, "add 192.168.77.7" + host, "192.168.77.7 is held by 02-00-00-00-00-07 on " + m_b},
+        {true, "-s 192.168.77.8" + mac,
+         "192.168.77.8 has a static entry for 02-00-00-00-00-08 on " + m_b},
+        {false, "add 192.168.77.8" + host,
+         "192.168.77.8 has a static entry for 02-00-00-00-00-08 on " + m_b},
+        {false, "add 10.200.1.70" + host,
+         "10.200.1.70 has a static entry on " + m_a + " that Quillon did not make"},
+        {true, "-s 10.200.1.66" + mac,
+         "10.200.1.66 has a route of its own, a blackhole route of table 254"},
+        {false, "add 10.200.1.66" + host,
+         "10.200.1.66 has a route of its own, a blackhole route of table 254"},
+        {false, "add 10.200.1.67" + host,
+         "10.200.1.67 has a route of its own, a unicast route of table 254"},
+        {true, "-s 192.168.77.9" + mac,
+         "192.168.77.9 has a route of its own, an unreachable route of table 101"},
+    };
+    std::vector<Refused> sayingRootMay(std::begin(cases), std::end(cases));
+    for (Refused& c : sayingRootMay) {
+        c.reason += rootMay;
     }
-    EXPECT_EQ(AllTables(), before);
+    ExpectRefusedWithNothingChanged(sayingRootMay);
+
+    // Root may: the rule is a member's.
+    std::string output;
+    EXPECT_EQ(Tool(kArp, "-s 198.51.100.7" + mac, output), 0) << output;
+    EXPECT_EQ(Tool(kRoute, "add 198.51.100.7" + host, output), 0) << output;
+}
+
+// A device's factory address on a private subnet that nothing routes stays a member's to set:
+// the default route and the routes of a table no rule looks up do not count.
+TEST_F(LimitedToolsTest, AMemberSetsAFactoryAddressOnAnotherPrivateSubnet) {
+    ASSERT_TRUE(m_ns->Ip("route add 192.168.1.0/24 via 10.200.2.254 table 101"));
+    const std::string before = AllTables();
+    for (const std::string address : {"192.168.1.100", "169.254.1.1", "100.64.0.9", "172.31.0.5"}) {
+        std::string output;
+        ASSERT_EQ(AsUser(true, m_arp, "-s " + address + " 00-11-22-33-44-55 10.200.1.1", output),
+                  0)
+            << address << ": " << output;
+        ASSERT_EQ(
+            AsUser(true, m_route, "add " + address + " mask 255.255.255.255 10.200.1.1", output),
+            0)
+            << address << ": " << output;
+        EXPECT_EQ(Show("neigh show " + address),
+                  address + " dev " + m_a + " lladdr 00:11:22:33:44:55 PERMANENT proto 81\n");
+        EXPECT_EQ(Show("route show " + address),
+                  address + " dev " + m_a + " proto 81 scope link src 10.200.1.1\n");
+        ASSERT_EQ(AsUser(true, m_route, "delete " + address, output), 0) << output;
+        ASSERT_EQ(AsUser(true, m_arp, "-d " + address, output), 0) << output;
+        EXPECT_EQ(AllTables(), before) << address;
+    }
 }
 
 TEST_F(LimitedToolsTest, SomeoneOutsideTheGroupCannotRunThem) {
@@ -183,7 +287,9 @@ TEST_F(LimitedToolsTest, SomeoneOutsideTheGroupCannotRunThem) {
 TEST(TargetRefusalTest, SubnetsWithoutBroadcastAndOrdinaryHosts) {
     ScopeFacts facts;
     facts.addresses = {{1, 0xC0A80001, 24}, {2, 0x0A000000, 31}, {3, 0x0A000102, 32}};
-    facts.gateways = {0xC0A800FE};
+    RouteEntry viaGateway;
+    viaGateway.gateways = {0xC0A800FE};
+    facts.routes = {viaGateway};
     const std::pair<const char*, std::string> cases[] = {
         {"192.168.0.50", ""},
         {"169.254.10.20", ""},

@@ -35,7 +35,28 @@ struct Dialog {
         window.ipBlank = false;
         window.ip = ip;
     }
+
+    // Presses Set and, as the window's thread, shows what the run posts until it has ended;
+    // returns how it ended.
+    AssignmentOutcome Set() {
+        dlg.OnSet();
+        ShowRunToItsEnd();
+        return dlg.LastOutcome().value_or(AssignmentOutcome::Failed);
+    }
+
+    void ShowRunToItsEnd() {
+        while (dlg.Running()) {
+            window.TakeRunNews();
+            dlg.OnRunNews();
+        }
+    }
 };
+
+// How many of `calls` start with `prefix`.
+std::ptrdiff_t CallsStartingWith(const std::vector<std::string>& calls, std::string_view prefix) {
+    return std::count_if(calls.begin(), calls.end(),
+                         [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+}
 
 TEST(AssignDlgStartUp, ReadyEnablesSetAndFocusesTheFirstField) {
     Dialog d;
@@ -197,7 +218,7 @@ std::vector<std::string> AdaptersTriedFor(Dialog& d, std::array<std::uint8_t, 4>
     d.window.ipBlank = false;
     d.window.ip = target;
     d.services.calls.clear();
-    d.dlg.OnSet();
+    d.Set();
     std::vector<std::string> tried;
     for (const std::string& call : d.services.calls) {
         if (call.rfind("route add ", 0) == 0) {
@@ -447,7 +468,7 @@ TEST(AssignDlgSet, SuccessWithClearAfterSetClearsEverythingWithoutAFocusMove) {
     d.window.events.clear();
     d.services.calls.clear();
 
-    EXPECT_EQ(d.dlg.OnSet(), AssignmentOutcome::Complete);
+    EXPECT_EQ(d.Set(), AssignmentOutcome::Complete);
 
     EXPECT_THAT(d.window.octets, ElementsAre("", "", "", "", "", ""));
     EXPECT_TRUE(d.window.ipBlank);
@@ -488,7 +509,7 @@ TEST(AssignDlgSet, RefusesAnAddressOfThisComputerOrOfOneOfItsSubnets) {
         d.window.ip = c.ip;
         d.services.calls.clear();
 
-        EXPECT_EQ(d.dlg.OnSet(), AssignmentOutcome::InvalidAddress);
+        EXPECT_EQ(d.Set(), AssignmentOutcome::InvalidAddress);
         EXPECT_THAT(d.window.boxes.texts, ElementsAre(c.box));
         EXPECT_EQ(d.window.focus, IDC_IPADDRESS);
         EXPECT_TRUE(d.window.setEnabled);
@@ -548,7 +569,7 @@ TEST(AssignDlgSet, TheWindowsSideOfEachEnd) {
         d.window.ip = {192, 0, 2, 77};
         d.services.probes = c.probes;
         d.window.events.clear();
-        EXPECT_EQ(d.dlg.OnSet(), c.expected) << c.name;
+        EXPECT_EQ(d.Set(), c.expected) << c.name;
         std::vector<std::string> events;
         for (const std::string& event : d.window.events) {
             if (event.rfind("line ", 0) != 0) {
@@ -569,7 +590,7 @@ TEST(AssignDlgSet, ClearAfterSetEmptiesTheFieldsBeforeTheIpControl) {
     d.Type({192, 0, 2, 77});
     d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
     d.window.events.clear();
-    d.dlg.OnSet();
+    d.Set();
     const auto ipLine =
         std::find(d.window.events.begin(), d.window.events.end(), "line         IP: 192.0.2.77");
     ASSERT_NE(ipLine, d.window.events.end());
@@ -586,7 +607,7 @@ TEST(AssignDlgSet, UncheckedBoxKeepsTheFields) {
     d.window.ipBlank = false;
     d.window.ip = {192, 0, 2, 77};
     d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
-    d.dlg.OnSet();
+    d.Set();
     EXPECT_THAT(d.window.octets, ElementsAre("00", "1A", "2B", "3C", "4D", "5E"));
     EXPECT_FALSE(d.window.ipBlank);
     EXPECT_FALSE(d.dlg.ClearAfterSet());
@@ -599,7 +620,7 @@ TEST(AssignDlgSet, LinesOfTheRunFollowTheStartUpLines) {
     d.window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
     d.window.ipBlank = false;
     d.window.ip = {192, 0, 2, 77};
-    d.dlg.OnSet();
+    d.Set();
     ASSERT_GE(d.window.lines.size(), 3u);
     EXPECT_EQ(d.window.lines[0], "Ready!");
     EXPECT_EQ(d.window.lines[1], "Checking for an existing IP at: 192.0.2.77");
@@ -684,19 +705,148 @@ TEST(AssignDlgAdapters, AChangeDuringARunAppliesAfterIt) {
     d.dlg.OnInitDialog();
     d.Type({192, 0, 2, 50});
     d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
-    bool duringRun = true;
+    RunGate firstPing;
+    bool first = true; // the worker's own
     d.services.onPing = [&] {
-        if (duringRun) {
-            duringRun = false;
-            d.services.addresses = {"192.0.2.10", "198.51.100.1"};
-            d.dlg.OnAdaptersChanged();
-            EXPECT_THAT(d.window.lines,
-                        testing::Not(testing::Contains("Adapter eth1 ready: 198.51.100.1")));
+        if (std::exchange(first, false)) {
+            firstPing.Arrive();
         }
     };
     d.dlg.OnSet();
+    firstPing.AwaitArrival();
+    d.services.addresses = {"192.0.2.10", "198.51.100.1"};
+    d.dlg.OnAdaptersChanged();
+    EXPECT_THAT(d.window.lines,
+                testing::Not(testing::Contains("Adapter eth1 ready: 198.51.100.1")));
+    firstPing.Open();
+    d.ShowRunToItsEnd();
     EXPECT_EQ(d.window.lines.back(), "Adapter eth1 ready: 198.51.100.1");
     EXPECT_TRUE(d.window.setEnabled);
+}
+
+// The run goes on its worker while the window shows each event as it comes: held in the
+// existence check, the window has shown that the check began and nothing after, Set stays
+// disabled, and the window answers (here: the About command) meanwhile.
+TEST(AssignDlgRun, EachEventIsShownAsItComesWhileTheWindowAnswers) {
+    Dialog d;
+    d.dlg.OnInitDialog();
+    d.Type({192, 0, 2, 77});
+    d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    RunGate check;
+    bool first = true;
+    d.services.onPing = [&] {
+        if (std::exchange(first, false)) {
+            check.Arrive();
+        }
+    };
+    d.window.lines.clear();
+    d.dlg.OnSet();
+    check.AwaitArrival();
+    while (d.window.lines.empty()) {
+        d.window.TakeRunNews();
+        d.dlg.OnRunNews();
+    }
+    EXPECT_THAT(d.window.lines, ElementsAre("Checking for an existing IP at: 192.0.2.77"));
+    EXPECT_TRUE(d.dlg.Running());
+    EXPECT_FALSE(d.window.setEnabled);
+    d.dlg.OnSet(); // Enter on a disabled Set: one run at a time
+    EXPECT_TRUE(d.dlg.OnSysCommand(IDM_ABOUTBOX));
+    EXPECT_EQ(d.window.events.back(), "about box");
+    check.Open();
+    d.ShowRunToItsEnd();
+    EXPECT_EQ(d.dlg.LastOutcome(), AssignmentOutcome::Complete);
+    EXPECT_EQ(d.window.lines.back(), "        IP: 192.0.2.77");
+    EXPECT_EQ(CallsStartingWith(d.services.calls, "journal try"), 1);
+    EXPECT_TRUE(d.window.setEnabled);
+}
+
+// Every way out during a run asks the exit question as at any other time. Yes stops the run at
+// its next step, which removes what it added, and only then closes the window; No lets it go
+// on. Held in the existence check (echo series 1) or in the first of two tries (series 2).
+TEST(AssignDlgRun, TheExitQuestionDuringARun) {
+    const struct {
+        const char* name;
+        int heldAt;
+        BoxResult answer;
+        AssignmentOutcome expected;
+        int tries;
+        bool closed;
+    } cases[] = {
+        {"YesInTheCheck", 1, BoxResult::Yes, AssignmentOutcome::Stopped, 0, true},
+        {"YesInATry", 2, BoxResult::Yes, AssignmentOutcome::Stopped, 1, true},
+        {"NoInATry", 2, BoxResult::No, AssignmentOutcome::Failed, 2, false},
+    };
+    for (const auto& c : cases) {
+        Dialog d;
+        d.services.addresses = {"192.0.2.10", "192.0.2.11"};
+        d.dlg.OnInitDialog();
+        d.Type({192, 0, 2, 77});
+        RunGate held;
+        int pings = 0; // the worker's own
+        d.services.onPing = [&] {
+            if (++pings == c.heldAt) {
+                held.Arrive();
+            }
+        };
+        d.dlg.OnSet();
+        held.AwaitArrival();
+        d.window.boxes.answers = {c.answer};
+        d.window.events.clear();
+        d.dlg.OnCancel(); // Esc; Close and the close box come the same way
+        EXPECT_THAT(d.window.boxes.texts, ElementsAre("Do you realy want to exit?")) << c.name;
+        EXPECT_THAT(d.window.EventsStartingWith("end"), IsEmpty()) << c.name;
+        d.dlg.ConfirmExit(); // asked again while stopping: the answer stands
+        EXPECT_EQ(d.window.boxes.texts.size(), c.closed ? 1u : 2u) << c.name;
+        held.Open();
+        d.ShowRunToItsEnd();
+        EXPECT_EQ(d.dlg.LastOutcome(), c.expected) << c.name;
+        EXPECT_EQ(CallsStartingWith(d.services.calls, "journal try"), c.tries) << c.name;
+        EXPECT_EQ(CallsStartingWith(d.services.calls, "journal done"), c.tries) << c.name;
+        EXPECT_EQ(CallsStartingWith(d.services.calls, "arp -s"), c.tries) << c.name;
+        EXPECT_EQ(CallsStartingWith(d.services.calls, "route add"), c.tries) << c.name;
+        // Whatever a try added was removed again: its last calls are the clean-up.
+        if (c.tries > 0) {
+            const std::vector<std::string>& calls = d.services.calls;
+            EXPECT_THAT(std::vector(calls.end() - 3, calls.end()),
+                        ElementsAre("route delete 192.0.2.77", "arp -d 192.0.2.77",
+                                    "journal done 192.0.2.77"))
+                << c.name;
+        }
+        EXPECT_THAT(d.window.EventsStartingWith("end"),
+                    c.closed ? std::vector<std::string>{"end 1"} : std::vector<std::string>{})
+            << c.name;
+        if (c.closed) {
+            // Set comes back before the window goes, as after any run.
+            EXPECT_EQ(d.window.events.back(), "end 1") << c.name;
+            EXPECT_THAT(d.window.EventsStartingWith("box Seting"), IsEmpty()) << c.name;
+        }
+    }
+}
+
+// The window may go while a run is under way (the application quits): the run is stopped as
+// after Ctrl+C and waited for, so nothing it added stays.
+TEST(AssignDlgRun, AWindowThatGoesStopsItsRunAndWaitsForIt) {
+    FakeDialogWindow window;
+    FakeSystemServices services;
+    RunGate held;
+    int pings = 0;
+    services.onPing = [&] {
+        if (++pings == 2) {
+            held.Arrive();
+        }
+    };
+    {
+        CAssignDlg dlg(window, services);
+        dlg.OnInitDialog();
+        window.octets = {"00", "1A", "2B", "3C", "4D", "5E"};
+        window.ipBlank = false;
+        window.ip = {192, 0, 2, 77};
+        dlg.OnSet();
+        held.AwaitArrival();
+        held.Open();
+    }
+    EXPECT_EQ(CallsStartingWith(services.calls, "journal try"), 1);
+    EXPECT_EQ(services.calls.back(), "journal done 192.0.2.77");
 }
 
 TEST(AssignDlgAdapters, NothingFollowsWhenTheHostNameCannotBeRead) {

@@ -109,6 +109,20 @@ void FakeDialogWindow::EndDialog(int result) {
     events.push_back("end " + std::to_string(result));
 }
 
+void FakeDialogWindow::PostRunNews() {
+    {
+        const std::lock_guard lock(m_newsLock);
+        ++m_news;
+    }
+    m_newsPosted.notify_all();
+}
+
+void FakeDialogWindow::TakeRunNews() {
+    std::unique_lock lock(m_newsLock);
+    m_newsPosted.wait(lock, [this] { return m_news > 0; });
+    m_news = 0;
+}
+
 void FakeDialogWindow::AppendLine(std::string_view text) {
     lines.emplace_back(text);
     events.push_back("line " + std::string(text));

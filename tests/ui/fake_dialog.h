@@ -7,8 +7,10 @@
 #include "ui/dialog_window.h"
 
 #include <array>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,38 @@ public:
     BoxResult Show(std::string_view text, BoxStyle style) override;
 };
 
+// Holds a run's worker where it calls in (a series of echoes, say) until the test lets it go,
+// so that the test sees the window while the run is under way there.
+class RunGate {
+public:
+    // On the worker: says it is here, and waits to be let go.
+    void Arrive() {
+        std::unique_lock lock(m_lock);
+        m_arrived = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    // On the test's thread: waits until the worker is held.
+    void AwaitArrival() {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [this] { return m_arrived; });
+    }
+    void Open() {
+        const std::lock_guard lock(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_arrived = false;
+    bool m_open = false;
+};
+
 // A window without a toolkit: it keeps the controls' state and records, in one sequence,
 // everything the dialog does to it. A posted focus move is only recorded, never performed.
+// News a run posts from its worker is counted, for the test's thread (the window's) to take.
 class FakeDialogWindow final : public DialogWindow, public StatusListView {
 public:
     FakeDialogWindow();
@@ -76,6 +108,10 @@ public:
     }
     void ShowAboutBox() override { events.push_back("about box"); }
     void EndDialog(int result) override;
+    void PostRunNews() override;
+
+    // Waits until a run has posted news not taken yet, and takes it all.
+    void TakeRunNews();
 
     void AppendLine(std::string_view text) override;
     int LineCount() const override { return static_cast<int>(lines.size()); }
@@ -87,4 +123,8 @@ public:
 
 private:
     static std::size_t Index(int field) { return static_cast<std::size_t>(field); }
+
+    std::mutex m_newsLock;
+    std::condition_variable m_newsPosted;
+    int m_news = 0; // posts not taken yet
 };

@@ -98,7 +98,19 @@ int CheckScope(NetlinkSocket& socket, const ArpCommand& command) {
         return ReportNotAllowed(what, kOnlyAssignment);
     }
     ScopeFacts facts;
-    return CheckTarget(socket, what, command.address, facts);
+    if (const int status = CheckTarget(socket, what, command.address, facts);
+        status != kExitDone || command.action != Action::Set) {
+        return status;
+    }
+    // An interface that holds no such address is the addition's to report.
+    const std::optional<int> ifindex = InterfaceHolding(facts.addresses, *command.interfaceAddress);
+    if (!ifindex) {
+        return kExitDone;
+    }
+    if (const int status = CheckArpInterface(what, *ifindex); status != kExitDone) {
+        return status;
+    }
+    return CheckMemberRule(socket, what, command.address, *ifindex, command.mac, facts);
 }
 
 // Without an interface: only the static entries this tool made, so that no run and no user

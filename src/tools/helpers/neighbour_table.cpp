@@ -48,8 +48,6 @@ int SetPermanentNeighbour(NetlinkSocket& socket, int ifindex, Ipv4 address, cons
     return socket.Change(request);
 }
 
-namespace {
-
 std::string InterfaceName(int ifindex) {
     char name[IF_NAMESIZE] = {};
     if (if_indextoname(static_cast<unsigned>(ifindex), name) == nullptr) {
@@ -57,8 +55,6 @@ std::string InterfaceName(int ifindex) {
     }
     return name;
 }
-
-} // namespace
 
 std::string StaticEntryNotOurs(Ipv4 address, int ifindex) {
     return FormatIpv4(address) + " has a static entry on " + InterfaceName(ifindex) +

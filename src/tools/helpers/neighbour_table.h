@@ -21,6 +21,9 @@ struct Neighbour {
 // Whether `neighbour` is a static entry the arp tool made: permanent and marked.
 bool IsQuillonEntry(const Neighbour& neighbour);
 
+// The name of interface `ifindex`, or "interface <ifindex>" when it has gone.
+std::string InterfaceName(int ifindex);
+
 // "<address> has a static entry on <interface> that Quillon did not make".
 std::string StaticEntryNotOurs(Ipv4 address, int ifindex);
 

@@ -4,6 +4,7 @@
 #include "tools/helpers/helper_main.h"
 #include "tools/helpers/interface_addresses.h"
 #include "tools/helpers/route_command.h"
+#include "net/route_table_linux.h"
 #include "tools/helpers/route_table.h"
 #include "tools/helpers/tool_report.h"
 #include "tools/helpers/tool_scope.h"
@@ -60,7 +61,10 @@ int CheckScope(NetlinkSocket& socket, const RouteCommand& command) {
         return ReportNotAllowed(what, FormatIpv4(command.gateway) +
                                           " is not an address of this computer");
     }
-    return CheckArpInterface(what, *ifindex);
+    if (const int status = CheckArpInterface(what, *ifindex); status != kExitDone) {
+        return status;
+    }
+    return CheckMemberRule(socket, what, command.destination, *ifindex, std::nullopt, facts);
 }
 
 int AddCommandRoute(NetlinkSocket& socket, const RouteCommand& command) {
@@ -68,17 +72,17 @@ int AddCommandRoute(NetlinkSocket& socket, const RouteCommand& command) {
     if (const int error = ListInterfaceAddresses(socket, addresses); error != 0) {
         return ReportFailure(kAddition, error);
     }
-    Route route;
+    RouteEntry route;
     route.destination = command.destination;
     route.prefixLength = command.prefixLength;
     route.metric = command.metric;
     // A gateway that is one of our own addresses names the interface: the destination is
     // reached directly on that link, with that address as source.
     if (const std::optional<int> ifindex = InterfaceHolding(addresses, command.gateway)) {
-        route.ifindex = *ifindex;
+        route.interfaceIndex = static_cast<unsigned>(*ifindex);
         route.preferredSource = command.gateway;
     } else {
-        route.gateway = command.gateway;
+        route.gateways.push_back(command.gateway);
     }
     const int error = AddRoute(socket, route);
     return error == 0 ? kExitDone : ReportFailure(kAddition, error);
@@ -101,7 +105,7 @@ int DeleteCommandRoutes(NetlinkSocket& socket, const RouteCommand& command) {
 
 int PrintTable(NetlinkSocket& socket) {
     std::vector<InterfaceAddress> addresses;
-    std::vector<Route> routes;
+    std::vector<RouteEntry> routes;
     if (const int error = ListInterfaceAddresses(socket, addresses); error != 0) {
         return ReportFailure(kReading, error);
     }
@@ -113,11 +117,17 @@ int PrintTable(NetlinkSocket& socket) {
     std::printf("%sIPv4 Route Table\n%sActive Routes:\n", kRule, kRule);
     std::printf("%-19s%16s%17s%16s%7s\n", "Network Destination", "Netmask", "Gateway", "Interface",
                 "Metric");
-    for (const Route& route : routes) {
-        const std::string gateway = route.gateway ? FormatIpv4(*route.gateway) : "On-link";
-        const std::optional<Ipv4> source = route.preferredSource
-                                               ? route.preferredSource
-                                               : FirstAddressOf(addresses, route.ifindex);
+    for (const RouteEntry& route : routes) {
+        // The table the Windows tool shows: the main one's unicast routes.
+        if (route.table != kMainRouteTable || route.type != RouteType::Unicast) {
+            continue;
+        }
+        const std::string gateway =
+            route.gateways.empty() ? "On-link" : FormatIpv4(route.gateways.front());
+        const std::optional<Ipv4> source =
+            route.preferredSource
+                ? route.preferredSource
+                : FirstAddressOf(addresses, static_cast<int>(route.interfaceIndex));
         const std::string interfaceAddress = source ? FormatIpv4(*source) : "-";
         std::printf("%19s%16s%17s%16s%7u\n", FormatIpv4(route.destination).c_str(),
                     FormatIpv4(PrefixMask(route.prefixLength)).c_str(), gateway.c_str(),

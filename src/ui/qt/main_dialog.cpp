@@ -414,8 +414,7 @@ void MainDialog::EnableSet(bool enable) {
     if (enable && std::exchange(m_setLostFocus, false) && focusWidget() == this) {
         m_setButton->setFocus(Qt::OtherFocusReason);
     }
-    // A disabled button is not painted as such until the event loop runs; the assignment
-    // keeps the thread busy, so paint it now.
+    // Painted now, so that the button shows its state at once whatever comes next.
     m_setButton->repaint();
 }
 
@@ -430,6 +429,18 @@ void MainDialog::ShowAboutBox() {
 
 void MainDialog::EndDialog(int result) {
     QDialog::done(result);
+}
+
+void MainDialog::PostRunNews() {
+    // Queued to this window's thread, whichever thread posts: the run's worker.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_dlg != nullptr) {
+                m_dlg->OnRunNews();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void MainDialog::accept() {

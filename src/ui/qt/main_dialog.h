@@ -78,6 +78,7 @@ public:
     void OpenUrl(std::string_view address) override;
     void ShowAboutBox() override;
     void EndDialog(int result) override;
+    void PostRunNews() override;
 
     // Closing routes through the exit question; OK has no button and is ignored.
     void accept() override;

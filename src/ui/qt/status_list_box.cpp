@@ -40,11 +40,13 @@ StatusListBox::StatusListBox(QWidget* parent) : QAbstractScrollArea(parent) {
     (void)accessibilityInstalled;
     setFocusPolicy(Qt::ClickFocus);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setBackgroundRole(QPalette::Base);
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
+            [this] { viewport()->update(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(),
             [this] { viewport()->update(); });
 
     setAccessibleName(QStringLiteral("Status"));
@@ -60,6 +62,7 @@ StatusListBox::StatusListBox(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void StatusListBox::ResetContent() {
     m_lines.clear();
+    m_widest = 0;
     m_anchor = m_current = -1;
     UpdateScrollRange();
     viewport()->update();
@@ -68,6 +71,10 @@ void StatusListBox::ResetContent() {
 void StatusListBox::SetListFont(const QFont& font, int lineHeight) {
     setFont(font);
     m_lineHeight = std::max(1, lineHeight);
+    m_widest = 0;
+    for (const QString& line : m_lines) {
+        m_widest = std::max(m_widest, TextWidth(line));
+    }
     UpdateScrollRange();
     viewport()->update();
 }
@@ -75,7 +82,30 @@ void StatusListBox::SetListFont(const QFont& font, int lineHeight) {
 int StatusListBox::ClientHeight() const {
     // The viewport is only laid out once the list is shown; the frame is known before.
     const QMargins margins = viewportMargins();
-    return contentsRect().height() - margins.top() - margins.bottom();
+    const int bar = NeedsHorizontalBar() ? horizontalScrollBar()->sizeHint().height() : 0;
+    return contentsRect().height() - margins.top() - margins.bottom() - bar;
+}
+
+int StatusListBox::ContentWidth() const {
+    return m_widest + 2 * kTextIndent;
+}
+
+int StatusListBox::ClientWidth() const {
+    // Beside the vertical bar when the lines need that one; known before the list is laid out.
+    const QMargins margins = viewportMargins();
+    int width = contentsRect().width() - margins.left() - margins.right();
+    if (verticalScrollBar()->maximum() > 0) {
+        width -= verticalScrollBar()->sizeHint().width();
+    }
+    return std::max(1, width);
+}
+
+bool StatusListBox::NeedsHorizontalBar() const {
+    return ContentWidth() > ClientWidth();
+}
+
+int StatusListBox::TextWidth(const QString& line) const {
+    return QFontMetrics(font()).horizontalAdvance(line);
 }
 
 int StatusListBox::TopIndex() const {
@@ -84,6 +114,7 @@ int StatusListBox::TopIndex() const {
 
 void StatusListBox::AppendLine(std::string_view text) {
     m_lines.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    m_widest = std::max(m_widest, TextWidth(m_lines.back()));
     UpdateScrollRange();
     if (QAccessible::isActive()) { // assistive technology listens
         QAccessibleEvent added(this, QAccessible::ObjectCreated);
@@ -97,6 +128,13 @@ int StatusListBox::LineCount() const {
 }
 
 void StatusListBox::SetTopIndex(int index) {
+    // The dialog keeps the newest line in view by the lines the list showed when it was set
+    // up, before any line was wide enough for the horizontal scroll bar; with the bar one line
+    // fewer shows, and the top that put the newest line at the foot of the list without it
+    // means the foot of the list as it is.
+    if (index > 0 && index == LineCount() - WholeLinesWithoutBar()) {
+        index = LineCount() - WholeLinesShown();
+    }
     verticalScrollBar()->setValue(index);
 }
 
@@ -120,7 +158,8 @@ void StatusListBox::paintEvent(QPaintEvent* /*event*/) {
         } else {
             painter.setPen(palette().color(QPalette::Text));
         }
-        painter.drawText(kTextIndent, y + baseline, m_lines[index]);
+        painter.drawText(kTextIndent - horizontalScrollBar()->value(), y + baseline,
+                         m_lines[index]);
         y += m_lineHeight;
     }
 }
@@ -134,17 +173,29 @@ int StatusListBox::WholeLinesShown() const {
     return std::max(1, ClientHeight() / m_lineHeight);
 }
 
+int StatusListBox::WholeLinesWithoutBar() const {
+    const QMargins margins = viewportMargins();
+    return std::max(1, (contentsRect().height() - margins.top() - margins.bottom()) / m_lineHeight);
+}
+
 void StatusListBox::UpdateScrollRange() {
     // Like a list box: the top line goes no further than where the last line is the last
     // whole line shown.
     const int shown = WholeLinesShown();
     QScrollBar* bar = verticalScrollBar();
+    QScrollBar* across = horizontalScrollBar();
     const bool barWasNeeded = bar->maximum() > 0;
+    const bool acrossWasNeeded = across->maximum() > 0;
     bar->setRange(0, std::max(0, LineCount() - shown));
     bar->setPageStep(shown);
-    // The scroll area shows or hides the bar on a queued call, which a run that keeps the
-    // thread busy would hold back: lay the bar out now when it comes or goes.
-    if ((bar->maximum() > 0) != barWasNeeded) {
+    // Across: as far as the widest line reaches beyond the list's width.
+    const int width = ClientWidth();
+    across->setRange(0, NeedsHorizontalBar() ? std::max(1, ContentWidth() - width) : 0);
+    across->setPageStep(width);
+    across->setSingleStep(std::max(1, QFontMetrics(font()).averageCharWidth()));
+    // The scroll area shows or hides a bar on a queued call: lay the bars out now when one
+    // comes or goes, so that a line added and shown at once is drawn where it will stay.
+    if ((bar->maximum() > 0) != barWasNeeded || (across->maximum() > 0) != acrossWasNeeded) {
         QEvent layoutRequest(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(this, &layoutRequest);
     }

@@ -8,9 +8,10 @@
 class QAction;
 class QMenu;
 
-// The status list: plain lines in the order they were added, a vertical scroll bar, a fixed
-// line height, and a top line that can be set like a list box's. A run of lines can be
-// selected with the mouse (Shift+click or a drag extends it) or the arrow keys and copied with
+// The status list: plain lines in the order they were added, a vertical scroll bar, a
+// horizontal one when a line is wider than the list (as a list box with a horizontal extent
+// has), a fixed line height, and a top line that can be set like a list box's. A run of lines can
+// be selected with the mouse (Shift+click or a drag extends it) or the arrow keys and copied with
 // Ctrl+C or the context menu's "Copy"; "Copy all" copies every line. It takes the focus only
 // when clicked, so the tab order stays that of the dialog's template.
 class StatusListBox final : public QAbstractScrollArea, public StatusListView {
@@ -21,8 +22,13 @@ public:
     // Gives the list `font` and a line height of `lineHeight` pixels.
     void SetListFont(const QFont& font, int lineHeight);
     int LineHeight() const { return m_lineHeight; }
-    // Height of the area the lines are drawn in; valid before the list is first shown.
+    // Height of the area the lines are drawn in, the horizontal scroll bar's room taken when the
+    // lines need it; valid before the list is first shown.
     int ClientHeight() const;
+    // Width of the area the lines are drawn in, and the width the widest line needs there,
+    // its indents included.
+    int ClientWidth() const;
+    int ContentWidth() const;
 
     int TopIndex() const;
     QString Line(int index) const { return m_lines.value(index); }
@@ -56,6 +62,11 @@ protected:
 
 private:
     int WholeLinesShown() const;
+    // Whole lines shown without the horizontal scroll bar.
+    int WholeLinesWithoutBar() const;
+    // The widest line does not fit: the horizontal scroll bar is there.
+    bool NeedsHorizontalBar() const;
+    int TextWidth(const QString& line) const;
     void UpdateScrollRange();
     // The line under a point of the viewport, clamped to the lines there are; -1 when none.
     int LineAt(const QPoint& position) const;
@@ -64,6 +75,7 @@ private:
     void MoveCurrentTo(int index, bool extend);
 
     QStringList m_lines;
+    int m_widest = 0; // pixels of the widest line's text
     int m_lineHeight = 14;
     int m_anchor = -1;  // where the selection started
     int m_current = -1; // where it ends, the line the keys move

@@ -20,6 +20,11 @@ namespace {
 
 // Posted by the interface notifications' thread: the adapters are to be read afresh.
 constexpr UINT kAdaptersChangedMessage = WM_APP + 1;
+// Posted by an assignment's worker: it has news for the window (CAssignDlg::OnRunNews).
+constexpr UINT kRunNewsMessage = WM_APP + 2;
+
+// Space the list box leaves before an item's text, and after it so the last character shows.
+constexpr int kListTextMargin = 4;
 
 // The status list's font: "Courier New", a 14-pixel character cell.
 HFONT CreateStatusListFont() {
@@ -108,6 +113,9 @@ INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         FollowAdapters();
         return focusFirst ? TRUE : FALSE;
     }
+    case kRunNewsMessage:
+        m_dlg->OnRunNews();
+        return TRUE;
     case kAdaptersChangedMessage:
         // Cleared first: a change that comes while the adapters are read posts again.
         m_changePosted = false;
@@ -136,7 +144,7 @@ INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         return reinterpret_cast<INT_PTR>(m_icon);
     case WM_QUERYENDSESSION:
         // Ending the session now would leave the static ARP entry and the host route behind.
-        SetWindowLongPtrW(m_window, DWLP_MSGRESULT, m_running ? FALSE : TRUE);
+        SetWindowLongPtrW(m_window, DWLP_MSGRESULT, m_dlg->Running() ? FALSE : TRUE);
         return TRUE;
     default:
         (void)lParam;
@@ -290,16 +298,13 @@ void Win32MainDialog::OnCommand(int controlId, int code) {
     if (code != BN_CLICKED) {
         return;
     }
-    // During a run only a message box's loop dispatches; a request to leave then waits for the
-    // user to ask again once the run is over.
+    // During a run too: the run is on its worker, and the exit question stops it.
     switch (controlId) {
     case IDC_SET:
-        OnSet();
+        m_dlg->OnSet();
         break;
     case IDC_CLOSE:
-        if (!m_running) {
-            m_dlg->ConfirmExit();
-        }
+        m_dlg->ConfirmExit();
         break;
     case IDC_HELP_PAGE:
         m_dlg->OpenHelpPage();
@@ -311,22 +316,11 @@ void Win32MainDialog::OnCommand(int controlId, int code) {
         m_dlg->OnOK();
         break;
     case IDCANCEL:
-        if (!m_running) {
-            m_dlg->OnCancel();
-        }
+        m_dlg->OnCancel();
         break;
     default:
         break;
     }
-}
-
-void Win32MainDialog::OnSet() {
-    if (m_running) {
-        return; // a click that waited in a message box's loop; one run at a time
-    }
-    m_running = true;
-    m_dlg->OnSet();
-    m_running = false;
 }
 
 bool Win32MainDialog::PaintIconic() {
@@ -464,6 +458,14 @@ int Win32MainDialog::InitStatusList() {
         m_listFont = CreateStatusListFont();
     }
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(m_listFont), TRUE);
+    m_widestLine = 0;
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, 0, 0);
+    m_listLines = StatusLinesShown();
+    return m_listLines;
+}
+
+int Win32MainDialog::StatusLinesShown() const {
+    HWND list = Control(IDC_STATUS_LIST);
     RECT client{};
     GetClientRect(list, &client);
     const auto lineHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
@@ -530,7 +532,7 @@ void Win32MainDialog::PostFocusNext() {
 void Win32MainDialog::EnableSet(bool enable) {
     HWND set = Control(IDC_SET);
     EnableWindow(set, enable ? TRUE : FALSE);
-    // The run keeps the thread busy: paint the button's new state now.
+    // Painted now, so that the button shows its state at once whatever comes next.
     UpdateWindow(set);
 }
 
@@ -549,8 +551,23 @@ void Win32MainDialog::EndDialog(int result) {
 }
 
 void Win32MainDialog::AppendLine(std::string_view text) {
+    HWND list = Control(IDC_STATUS_LIST);
     const std::wstring line = WideFromUtf8(text);
-    SendMessageW(Control(IDC_STATUS_LIST), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    // A list box scrolls across only as far as its horizontal extent, which it never works out
+    // itself: kept at the widest line, so that a long line can be read to its end.
+    if (HDC dc = GetDC(list); dc != nullptr) {
+        const HGDIOBJ previous = SelectObject(dc, m_listFont);
+        SIZE size{};
+        if (GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size) !=
+                FALSE &&
+            size.cx + kListTextMargin > m_widestLine) {
+            m_widestLine = size.cx + kListTextMargin;
+            SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(m_widestLine), 0);
+        }
+        SelectObject(dc, previous);
+        ReleaseDC(list, dc);
+    }
 }
 
 int Win32MainDialog::LineCount() const {
@@ -558,7 +575,18 @@ int Win32MainDialog::LineCount() const {
 }
 
 void Win32MainDialog::SetTopIndex(int index) {
+    // The dialog keeps the newest line in view by the lines the list showed when it was set
+    // up; once a long line has brought the horizontal scroll bar, one line fewer shows, and the
+    // top that put the newest line at the foot of the list without it means the foot as it is.
+    if (index > 0 && index == LineCount() - m_listLines) {
+        index = (std::max)(0, LineCount() - StatusLinesShown());
+    }
     SendMessageW(Control(IDC_STATUS_LIST), LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+}
+
+void Win32MainDialog::PostRunNews() {
+    // From the run's worker; a window already gone has no one left to tell.
+    PostMessageW(m_window, kRunNewsMessage, 0, 0);
 }
 
 void Win32MainDialog::RepaintNow() {

@@ -17,7 +17,8 @@ class Win32MessageBoxes;
 // every notification handed to the dialog's behaviour (CAssignDlg). Esc, the close box, Alt+F4
 // and Close all end in CAssignDlg::ConfirmExit; the system menu carries the Adapters submenu
 // and the About entry. The six MAC fields take hex digits only, and a MAC pasted into one fills
-// the fields from there on. The window follows the computer's adapters while it is open.
+// the fields from there on. The window follows the computer's adapters while it is open. An
+// assignment runs on a worker; its news comes as a message posted to the window.
 class Win32MainDialog final : public DialogWindow, private StatusListView {
 public:
     explicit Win32MainDialog(Win32MessageBoxes& boxes);
@@ -55,6 +56,7 @@ public:
     void OpenUrl(std::string_view address) override;
     void ShowAboutBox() override;
     void EndDialog(int result) override;
+    void PostRunNews() override;
 
 private:
     // StatusListView
@@ -62,6 +64,8 @@ private:
     int LineCount() const override;
     void SetTopIndex(int index) override;
     void RepaintNow() override;
+    // Whole lines the status list shows as it is now.
+    int StatusLinesShown() const;
 
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // The status list's own window procedure in front of the list box's: Ctrl+C copies it.
@@ -80,7 +84,6 @@ private:
     // Hears of changes to the computer's interfaces from now until the window is destroyed.
     void FollowAdapters();
     void OnCommand(int controlId, int code);
-    void OnSet();
     bool PaintIconic();
     HWND Control(int controlId) const;
     HWND OctetField(int field) const;
@@ -90,12 +93,14 @@ private:
     HWND m_window = nullptr;
     HICON m_icon = nullptr;
     HFONT m_listFont = nullptr;
+    // The status list as set up, before any line needed the horizontal scroll bar: whole lines
+    // shown; and the width in pixels of its widest line, the list's horizontal extent.
+    int m_listLines = 0;
+    int m_widestLine = 0;
     ModalState m_modal;
     // Where the separator in front of the first entry the program appended to the system menu
     // stands; submenus go before it. -1 while there is none.
     int m_appendedAt = -1;
-    // An assignment is changing the ARP table and the routes: the window must not end now.
-    bool m_running = false;
     std::unique_ptr<InterfaceChanges> m_interfaceChanges;
     // A change message is on its way: a burst of notifications is read as one.
     std::atomic<bool> m_changePosted{false};

@@ -23,6 +23,14 @@ QStringList DialogFixture::Lines() const {
     return window->StatusListControl()->Lines();
 }
 
+void DialogFixture::FinishRun() {
+    // The run's worker posts each event to the window: every wait ends with news, the last
+    // with the run's end.
+    while (dlg->Running()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 void TypeIntoFocus(const QString& text) {
     for (const QChar character : text) {
         QTest::keyClick(QApplication::focusWidget(), character.toLatin1());

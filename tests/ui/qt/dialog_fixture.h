@@ -21,6 +21,9 @@ struct DialogFixture {
     // Builds the window and runs its start-up; with `show`, also shows and activates it.
     bool Start(bool show = true);
     QStringList Lines() const;
+    // Runs the event loop, as the window's thread does, until the run Set began has ended and
+    // its end has been shown; at once when none is under way.
+    void FinishRun();
 };
 
 // Types `text` one character at a time into whichever widget has the focus, letting queued

@@ -24,7 +24,19 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <optional>
+
+// Counts the paint events of the object it filters.
+struct PaintCounter final : QObject {
+    int* count;
+    explicit PaintCounter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        *count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 // Takes the place of the web browser: records the addresses handed to it.
 class UrlRecorder final : public QObject {
@@ -181,7 +193,7 @@ private slots:
                      (QStringList{"02", "51", "00", "00", "00", "01"}[field]));
         }
         PressInFocus(Qt::Key_Enter);
-        ProcessQueuedEvents();
+        m_d.FinishRun();
         QVERIFY(m_d.Lines().contains(QStringLiteral("        MAC: 02-51-00-00-00-01")));
         QVERIFY(m_d.Lines().contains(QStringLiteral("    - COMPLETE")));
         QVERIFY(m_d.boxes.texts.empty());
@@ -221,7 +233,7 @@ private slots:
         QCOMPARE(Focus(), IpField(0));
         TypeIntoFocus(QStringLiteral("192.0.2.77"));
         PressInFocus(Qt::Key_Enter);
-        ProcessQueuedEvents();
+        m_d.FinishRun();
 
         if (refused) {
             QCOMPARE(m_d.boxes.texts, std::vector<std::string>{"Invalid MAC address!"});
@@ -303,7 +315,7 @@ private slots:
         connect(qApp, &QApplication::focusChanged, this,
                 [&](QWidget*, QWidget* now) { focusChanges.push_back(now); });
         PressInFocus(Qt::Key_Enter); // Enter in the IP address control clicks Set
-        ProcessQueuedEvents();
+        m_d.FinishRun();
         disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 
         QCOMPARE(m_d.Lines().at(m_d.Lines().size() - 3), QStringLiteral("    - COMPLETE"));
@@ -322,7 +334,7 @@ private slots:
         Octet(0)->setFocus();
         TypeIntoFocus(QStringLiteral("001a2b3c4d5e224.0.0.1"));
         PressInFocus(Qt::Key_Enter);
-        ProcessQueuedEvents();
+        m_d.FinishRun();
 
         QCOMPARE(m_d.boxes.texts,
                  std::vector<std::string>{"Invalid IP address! 224.0.0.1 is a multicast address."});
@@ -347,7 +359,7 @@ private slots:
         };
         const auto runAndReactivate = [this](const std::function<void()>& start) {
             start();
-            ProcessQueuedEvents();
+            m_d.FinishRun();
             m_d.window->activateWindow(); // as the window system does once the box is gone
             return QTest::qWaitForWindowActive(m_d.window.get());
         };
@@ -377,7 +389,7 @@ private slots:
             }
         });
         QTest::mouseRelease(set, Qt::LeftButton);
-        ProcessQueuedEvents();
+        m_d.FinishRun();
         disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 
         QCOMPARE(m_d.Lines().at(m_d.Lines().size() - 3), QStringLiteral("    - COMPLETE"));
@@ -464,6 +476,7 @@ private slots:
         FillFields();
         m_d.window->ClearAfterSetBox()->setFocus();
         PressInFocus(Qt::Key_Return);
+        m_d.FinishRun();
         QCOMPARE(m_d.Lines().at(1), QStringLiteral("Checking for an existing IP at: 192.0.2.77"));
         QCOMPARE(m_d.Lines().last(), QStringLiteral("Seting Failed !"));
         QVERIFY(m_d.window->ClearAfterSetBox()->isChecked()); // Enter does not toggle it
@@ -521,6 +534,7 @@ private slots:
         m_d.services.calls.clear();
         FillFields();
         QTest::mouseClick(m_d.window->SetButton(), Qt::LeftButton);
+        m_d.FinishRun();
         std::vector<std::string> tried;
         for (const std::string& call : m_d.services.calls) {
             if (call.rfind("route add ", 0) == 0) {
@@ -577,14 +591,7 @@ private slots:
         QVERIFY(!list->verticalScrollBar()->isVisible()); // shown only when needed
 
         int paints = 0;
-        struct PaintCounter final : QObject {
-            int* count;
-            explicit PaintCounter(int* c) : count(c) {}
-            bool eventFilter(QObject*, QEvent* event) override {
-                *count += event->type() == QEvent::Paint ? 1 : 0;
-                return false;
-            }
-        } counter(&paints);
+        PaintCounter counter(&paints);
         list->viewport()->installEventFilter(&counter);
         m_d.dlg->AddStatus("one more", false);
         list->viewport()->removeEventFilter(&counter);
@@ -699,6 +706,139 @@ private slots:
         QSignalSpy clicks(m_d.window->SetButton(), &QPushButton::clicked);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(clicks.count(), 1);
+    }
+
+    // The run goes on its worker: held there in its existence check, the window shows the
+    // check's line as it comes, keeps Set disabled, runs its timers and repaints; released, the
+    // run's lines follow in order.
+    void theWindowAnswersWhileARunIsUnderWay() {
+        QVERIFY(m_d.Start());
+        FillFields();
+        m_d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+        RunGate check;
+        std::atomic<int> pings{0};
+        m_d.services.onPing = [&] {
+            if (++pings == 1) {
+                check.Arrive();
+            }
+        };
+        QTest::mouseClick(m_d.window->SetButton(), Qt::LeftButton);
+        check.AwaitArrival();
+        while (
+            !m_d.Lines().contains(QStringLiteral("Checking for an existing IP at: 192.0.2.77"))) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        QVERIFY(m_d.dlg->Running());
+        QVERIFY(!m_d.window->SetButton()->isEnabled());
+
+        bool fired = false;
+        QTimer::singleShot(0, m_d.window.get(), [&] { fired = true; });
+        int paints = 0;
+        PaintCounter counter(&paints);
+        m_d.window->installEventFilter(&counter);
+        m_d.window->update();
+        while (!fired || paints == 0) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        m_d.window->removeEventFilter(&counter);
+        QVERIFY(m_d.dlg->Running()); // all that while the run is held
+
+        check.Open();
+        m_d.FinishRun();
+        QCOMPARE(m_d.Lines().at(1), QStringLiteral("Checking for an existing IP at: 192.0.2.77"));
+        QCOMPARE(m_d.Lines().last(), QStringLiteral("        IP: 192.0.2.77"));
+        QCOMPARE(m_d.dlg->LastOutcome(), std::optional(AssignmentOutcome::Complete));
+        QVERIFY(m_d.window->SetButton()->isEnabled());
+    }
+
+    // Every way out during a run asks the exit question. Yes stops the run after the try under
+    // way has removed its entry and route, starts no other try, and then closes the window; No
+    // lets the run go on to its end.
+    void everyWayOutDuringARunAsksAndYesStopsTheRun_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("yes");
+        for (const char* way : {"Esc", "Close", "close box", "Alt+F4"}) {
+            QTest::newRow((std::string(way) + " Yes").c_str()) << QString::fromLatin1(way) << true;
+        }
+        QTest::newRow("Close No") << QStringLiteral("Close") << false;
+    }
+
+    void everyWayOutDuringARunAsksAndYesStopsTheRun() {
+        QFETCH(QString, way);
+        QFETCH(bool, yes);
+        m_d.services.addresses = {"192.0.2.10", "192.0.2.11"};
+        QVERIFY(m_d.Start());
+        FillFields();
+        RunGate firstTry;
+        std::atomic<int> pings{0};
+        m_d.services.onPing = [&] {
+            if (++pings == 2) { // the check's series, then the first try's
+                firstTry.Arrive();
+            }
+        };
+        QTest::mouseClick(m_d.window->SetButton(), Qt::LeftButton);
+        firstTry.AwaitArrival();
+
+        QSignalSpy finished(m_d.window.get(), &QDialog::finished);
+        m_d.boxes.answers = {yes ? BoxResult::Yes : BoxResult::No};
+        if (way == QStringLiteral("Esc")) {
+            m_d.window->setFocus();
+            PressInFocus(Qt::Key_Escape);
+        } else if (way == QStringLiteral("Close")) {
+            QTest::mouseClick(m_d.window->CloseButton(), Qt::LeftButton);
+        } else if (way == QStringLiteral("close box")) {
+            m_d.window->close();
+        } else {
+            m_d.window->setFocus();
+            PressInFocus(Qt::Key_F4, Qt::AltModifier);
+        }
+        QCOMPARE(m_d.boxes.texts, std::vector<std::string>{"Do you realy want to exit?"});
+        QVERIFY(m_d.window->isVisible()); // not before the run has stopped
+        QCOMPARE(finished.count(), 0);
+
+        firstTry.Open();
+        m_d.FinishRun();
+        const auto count = [&](std::string_view start) {
+            return std::count_if(m_d.services.calls.begin(), m_d.services.calls.end(),
+                                 [&](const std::string& c) { return c.rfind(start, 0) == 0; });
+        };
+        QCOMPARE(count("journal done 192.0.2.77"), count("journal try 192.0.2.77"));
+        QCOMPARE(count("route delete 192.0.2.77"), count("route add 192.0.2.77") + 1);
+        QCOMPARE(count("arp -d 192.0.2.77"), count("arp -s 192.0.2.77") + 1);
+        if (yes) {
+            QCOMPARE(count("route add"), 1);
+            QVERIFY(!m_d.window->isVisible());
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(m_d.dlg->LastOutcome(), std::optional(AssignmentOutcome::Stopped));
+            QCOMPARE(m_d.boxes.texts.size(), std::size_t{1}); // nothing after the question
+        } else {
+            QCOMPARE(count("route add"), 2);
+            QVERIFY(m_d.window->isVisible());
+            QCOMPARE(finished.count(), 0);
+            QCOMPARE(m_d.Lines().last(), QStringLiteral("Seting Failed !"));
+        }
+    }
+
+    // A line wider than the list can be scrolled to: the list gets a horizontal scroll bar,
+    // and the newest line stays in view above it.
+    void aLongLineCanBeScrolledToAndStaysInView() {
+        QVERIFY(m_d.Start());
+        StatusListBox* list = m_d.window->StatusListControl();
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        for (int line = 2; line <= m_d.dlg->VisibleLines(); ++line) {
+            m_d.dlg->AddStatus("line " + std::to_string(line), false);
+        }
+        const std::string wide = "Confirmed: " + std::string(200, 'x') + " end";
+        m_d.dlg->AddStatus(wide, false);
+        QVERIFY(list->horizontalScrollBar()->isVisible());
+        QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(list->ContentWidth() - list->horizontalScrollBar()->maximum(),
+                 list->viewport()->width());
+        // The newest line is the last whole line above the bar.
+        const int shown = list->viewport()->height() / list->LineHeight();
+        QCOMPARE(list->TopIndex() + shown, list->LineCount());
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        QCOMPARE(list->Line(list->LineCount() - 1), QString::fromStdString(wide));
     }
 
     void anAlertShowsItsLineBeforeTheBox() {

@@ -55,6 +55,9 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents();
     }
     dlg.OnSet();
+    while (dlg.Running()) { // the run's events come from its worker through the event loop
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     QTest::qWait(100);
 
     const QPixmap picture = window.grab();

@@ -251,7 +251,9 @@ TEST(ResourcesTest, MainDialogTemplateHasItsWindowAndItsControlsInTabOrder) {
             {IDC_SET, kButton, "Set", 148, 64, 45, 28, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
             {IDC_CLOSE, kButton, "Close", 192, 238, 50, 14, button, 0},
             {IDC_STATUS_LIST, kListBox, "", 11, 125, 249, 93,
-             kChild | WS_BORDER | WS_VSCROLL | LBS_NOSEL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 0},
+             kChild | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOSEL | LBS_NOINTEGRALHEIGHT |
+                 LBS_NOTIFY,
+             0},
             {kNone, kButton, "", 7, 18, 257, 94, group, 0},
             {kNone, kButton, "Status", 7, 114, 257, 108, group, 0},
             {kNone, kButton, "Client's MAC Address", 15, 25, 204, 33, group, 0},
