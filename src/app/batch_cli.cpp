@@ -66,13 +66,21 @@ std::optional<std::string> ReadList(const std::string& name, std::string& error)
     return error.empty() ? std::optional(std::move(text)) : std::nullopt;
 }
 
-// Adds to `list` a mistake for each device whose address no device can hold, judged against
-// this computer's interfaces `found`, in line order among the others.
-void RefuseImpossibleTargets(BatchList& list, std::span<const LocalSubnet> local) {
+// Adds to `list` a mistake for each device whose address no device can hold and for each
+// adapter named that is not an address of this computer, judged against the interfaces
+// `session` read, in line order among the others. A host name that cannot be read leaves
+// the adapters to start-up, which reports it.
+void RefuseWhatThisComputerCannotDo(BatchList& list, const AssignmentSession& session) {
     for (const BatchDevice& device : list.devices) {
-        if (const std::string refusal = TargetRefusalText(FromOctets(device.ip), local);
+        if (const std::string refusal =
+                TargetRefusalText(FromOctets(device.ip), session.Readiness().ownSubnets);
             !refusal.empty()) {
             list.errors.push_back({device.line, kNoDeviceCanHold + refusal});
+        }
+        if (!device.adapter.empty() && session.Readiness().hostNameRead &&
+            session.Holding(ParseIpv4(device.adapter).value_or(0)) == nullptr) {
+            list.errors.push_back(
+                {device.line, "adapter " + device.adapter + " is not an address of this computer"});
         }
     }
     std::stable_sort(
@@ -81,15 +89,19 @@ void RefuseImpossibleTargets(BatchList& list, std::span<const LocalSubnet> local
 }
 
 // The devices to run: the list's, or the one device of the command line. A list's addresses
-// are judged by the interfaces `session` reads (when it has not yet) once the list was read.
+// and adapters are judged by the interfaces `session` reads (when it has not yet) once the
+// list was read. Every mistake goes to `mistakes`, as "<list>:<line>: <what>".
 std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& arguments,
-                                                     AssignmentSession& session, std::FILE* err) {
+                                                     AssignmentSession& session,
+                                                     std::vector<std::string>& mistakes,
+                                                     std::size_t& listed) {
     if (!arguments.IsBatch()) {
         BatchDevice device;
         device.line = 1;
         device.mac = MacText(arguments.mac);
         device.ip = ToOctets(arguments.ip);
         device.ipText = FormatIpv4(arguments.ip);
+        listed = 1;
         return std::vector<BatchDevice>{device};
     }
     const std::string shownName =
@@ -97,19 +109,17 @@ std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& argumen
     std::string error;
     const std::optional<std::string> text = ReadList(arguments.batchFile, error);
     if (!text) {
-        std::fprintf(err, "quillon-cli: cannot read %s: %s\n", shownName.c_str(), error.c_str());
+        mistakes.push_back("cannot read " + shownName + ": " + error);
         return std::nullopt;
     }
     BatchList list = ParseBatchList(*text);
+    listed = list.devices.size();
     session.ReadInterfaces();
-    RefuseImpossibleTargets(list, session.Readiness().ownSubnets);
+    RefuseWhatThisComputerCannotDo(list, session);
     for (const BatchListError& mistake : list.errors) {
-        if (mistake.line > 0) {
-            std::fprintf(err, "quillon-cli: %s:%d: %s\n", shownName.c_str(), mistake.line,
-                         mistake.message.c_str());
-        } else {
-            std::fprintf(err, "quillon-cli: %s: %s\n", shownName.c_str(), mistake.message.c_str());
-        }
+        mistakes.push_back(shownName + ":" +
+                           (mistake.line > 0 ? std::to_string(mistake.line) + ":" : "") + " " +
+                           mistake.message);
     }
     if (!list.errors.empty()) {
         return std::nullopt;
@@ -117,41 +127,26 @@ std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& argumen
     return std::move(list.devices);
 }
 
-// True when every adapter the list names is an address of this computer; otherwise says which
-// are not. A host name that cannot be read is start-up's to report.
-bool AdaptersAreLocal(const std::vector<BatchDevice>& devices, const AssignmentSession& session,
-                      std::FILE* err) {
-    if (!session.Readiness().hostNameRead) {
-        return true;
-    }
-    bool allLocal = true;
-    for (const BatchDevice& device : devices) {
-        if (!device.adapter.empty() &&
-            session.Holding(ParseIpv4(device.adapter).value_or(0)) == nullptr) {
-            std::fprintf(err,
-                         "quillon-cli: line %d: adapter %s is not an address of this computer\n",
-                         device.line, device.adapter.c_str());
-            allLocal = false;
-        }
-    }
-    return allLocal;
-}
-
 // Start-up, then every device, several at a time; the exit status.
 int RunDevices(const CliArguments& arguments, const std::vector<BatchDevice>& devices,
                AssignmentSession& session, std::FILE* out, std::FILE* err) {
     // JSON leaves standard output to the objects; the start-up's lines go to stderr.
-    ConsoleProgress console(arguments.json ? err : out, err);
+    std::FILE* lines = arguments.json ? err : out;
+    ConsoleProgress console(lines, err, StyleFor(arguments, lines, err));
     if (!StartSocketSupport()) {
         console.Box(LoadStringText(IDS_SOCKETS_INIT_FAILED));
         return kCliNotReady;
     }
-    if (!session.Start(console, arguments.adapters).Ready()) {
+    const SessionReadiness& readiness = session.Start(console, arguments.adapters);
+    // Tools that cannot change the tables would fail every device after seconds of trying.
+    if (!readiness.Ready() || !readiness.toolsCanChange) {
         return kCliNotReady;
     }
     BatchOutput output = BatchOutput::Lines;
     if (arguments.json) {
         output = BatchOutput::Json;
+    } else if (arguments.verbosity == CliVerbosity::Quiet) {
+        output = BatchOutput::Quiet;
     } else if (IsLiveTerminal(out)) {
         output = BatchOutput::Live;
     }
@@ -169,8 +164,19 @@ int RunDevices(const CliArguments& arguments, const std::vector<BatchDevice>& de
 
 int RunBatchCli(const CliArguments& arguments, AssignmentSession& session, std::FILE* out,
                 std::FILE* err) {
-    const std::optional<std::vector<BatchDevice>> devices = DevicesToRun(arguments, session, err);
-    if (!devices || !AdaptersAreLocal(*devices, session, err)) {
+    std::vector<std::string> mistakes;
+    std::size_t listed = 0;
+    const std::optional<std::vector<BatchDevice>> devices =
+        DevicesToRun(arguments, session, mistakes, listed);
+    if (!devices) {
+        for (const std::string& mistake : mistakes) {
+            std::fprintf(err, "quillon-cli: %s\n", mistake.c_str());
+        }
+        if (arguments.json) {
+            // Scripts get their one summary whatever went wrong, the mistakes in it.
+            const std::vector<BatchDeviceState> none(listed);
+            std::fprintf(out, "%s\n", SummaryJson(none, 0.0, kCliBadArguments, mistakes).c_str());
+        }
         return kCliBadArguments;
     }
     const int exitStatus = RunDevices(arguments, *devices, session, out, err);

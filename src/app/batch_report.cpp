@@ -1,8 +1,10 @@
 #include "app/batch_report.h"
 
-#include "app/cli_run.h"
+#include "app/cli_exit.h"
 #include "app/json_text.h"
+#include "assign/deferred_termination.h"
 #include "assign/status_text.h"
+#include "net/neighbour_table.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,31 +27,73 @@ std::string SecondsText(double seconds) {
     return text;
 }
 
-bool IsSet(const BatchDeviceState& state) {
-    return state.outcome == BatchOutcome::Complete || state.outcome == BatchOutcome::AlreadySet;
+bool IsNotRun(const BatchDeviceState& state) {
+    return state.outcome == AssignmentOutcome::Stopped;
 }
 
 // Set, but the device did not answer at the address on its own afterwards.
 bool IsUnconfirmed(const BatchDeviceState& state) {
-    return state.outcome == BatchOutcome::Complete && state.confirmed == false;
+    return state.outcome == AssignmentOutcome::Complete &&
+           state.confirmation == Confirmation::NotConfirmed;
 }
 
 } // namespace
 
 void BatchDeviceState::NoteProgress(const ProgressEvent& event) {
     StatusText text = FormatProgress(event);
-    // An alert's box would only repeat its line, and the outcome says it again; any other box
-    // of the run, such as a tool that cannot be run, is a warning of the device.
+    // An alert's box repeats its line, and the outcome says it again: a warning of the run,
+    // but no note under the device's line. Any other box, such as a tool that cannot be run,
+    // is both.
+    if (text.alert && !text.lines.empty()) {
+        warnings.push_back(text.lines.back());
+    }
     std::move(text.lines.begin(), text.lines.end(), std::back_inserter(lines));
     if (!text.box.empty()) {
-        warnings.push_back(std::move(text.box));
+        warnings.push_back(text.box);
+        notes.push_back(std::move(text.box));
     }
-    if (event.kind == ProgressKind::Checking) {
+    if (!text.next.empty()) {
+        lines.push_back(std::move(text.next));
+    }
+    switch (event.kind) {
+    case ProgressKind::Checking:
         phase = BatchPhase::Checking;
-    } else if (event.kind == ProgressKind::TryingAdapter) {
+        break;
+    case ProgressKind::TryingAdapter:
         phase = BatchPhase::Trying;
         adapter = FormatIpv4(event.adapter);
+        adaptersTried.push_back(event.adapter);
+        break;
+    case ProgressKind::HolderSeenByArp:
+    case ProgressKind::Conflict:
+        holder = event.mac;
+        break;
+    case ProgressKind::AddressInUse:
+        if (event.mac != MacAddress{}) {
+            holder = event.mac;
+        }
+        break;
+    default:
+        break;
     }
+}
+
+bool WasSet(const BatchDeviceState& state) {
+    return state.outcome == AssignmentOutcome::Complete ||
+           state.outcome == AssignmentOutcome::AlreadySet;
+}
+
+std::string ProgressLine(const std::vector<BatchDeviceState>& states) {
+    std::size_t done = 0;
+    std::size_t failed = 0;
+    for (const BatchDeviceState& state : states) {
+        if (state.phase == BatchPhase::Done) {
+            ++done;
+            failed += WasSet(state) || IsNotRun(state) ? 0U : 1U;
+        }
+    }
+    return std::to_string(done) + "/" + std::to_string(states.size()) + " done, " +
+           std::to_string(failed) + " failed";
 }
 
 double BatchDeviceState::Seconds(BatchClock::time_point now) const {
@@ -60,25 +104,27 @@ double BatchDeviceState::Seconds(BatchClock::time_point now) const {
     return std::chrono::duration<double>(end - started).count();
 }
 
-std::string_view OutcomeKey(BatchOutcome outcome) {
+std::string_view OutcomeKey(AssignmentOutcome outcome) {
     switch (outcome) {
-    case BatchOutcome::Complete:
+    case AssignmentOutcome::Complete:
         return "complete";
-    case BatchOutcome::AlreadySet:
+    case AssignmentOutcome::AlreadySet:
         return "already_set";
-    case BatchOutcome::Failed:
+    case AssignmentOutcome::Failed:
         return "failed";
-    case BatchOutcome::AddressInUse:
+    case AssignmentOutcome::AddressInUse:
         return "address_in_use";
-    case BatchOutcome::EchoesUnavailable:
+    case AssignmentOutcome::EchoesUnavailable:
         return "echoes_unavailable";
-    case BatchOutcome::ToolsUnavailable:
+    case AssignmentOutcome::ToolsUnavailable:
         return "tools_unavailable";
-    case BatchOutcome::AnotherRun:
+    case AssignmentOutcome::AnotherRun:
         return "another_run";
-    case BatchOutcome::NotStarted:
+    case AssignmentOutcome::InvalidMac:
+    case AssignmentOutcome::BlankAddress:
+    case AssignmentOutcome::InvalidAddress:
         return "not_started";
-    case BatchOutcome::NotRun:
+    case AssignmentOutcome::Stopped:
         break;
     }
     return "not_run";
@@ -86,25 +132,27 @@ std::string_view OutcomeKey(BatchOutcome outcome) {
 
 std::string OutcomeText(const BatchDeviceState& state) {
     switch (state.outcome) {
-    case BatchOutcome::Complete:
+    case AssignmentOutcome::Complete:
         return "complete through " + state.adapter +
-               (state.confirmed == false ? " (not confirmed)" : "");
-    case BatchOutcome::AlreadySet:
+               (state.confirmation == Confirmation::NotConfirmed ? " (not confirmed)" : "");
+    case AssignmentOutcome::AlreadySet:
         return "already set";
-    case BatchOutcome::Failed:
+    case AssignmentOutcome::Failed:
         return state.adapter.empty() ? "failed: no adapter to try" : "failed: no answer";
-    case BatchOutcome::AddressInUse:
+    case AssignmentOutcome::AddressInUse:
         return "failed: address already in use";
-    case BatchOutcome::EchoesUnavailable:
+    case AssignmentOutcome::EchoesUnavailable:
         return "failed: echoes unavailable";
-    case BatchOutcome::ToolsUnavailable:
+    case AssignmentOutcome::ToolsUnavailable:
         return "failed: the ARP or route tool could not be run";
-    case BatchOutcome::AnotherRun:
+    case AssignmentOutcome::AnotherRun:
         return "failed: another run is setting the address";
-    case BatchOutcome::NotStarted:
+    case AssignmentOutcome::InvalidMac:
+    case AssignmentOutcome::BlankAddress:
+    case AssignmentOutcome::InvalidAddress:
         // The run said why in a box.
-        return "failed: " + (state.warnings.empty() ? "not started" : state.warnings.front());
-    case BatchOutcome::NotRun:
+        return "failed: " + (state.notes.empty() ? "not started" : state.notes.front());
+    case AssignmentOutcome::Stopped:
         break;
     }
     return "not run: interrupted";
@@ -112,7 +160,7 @@ std::string OutcomeText(const BatchDeviceState& state) {
 
 std::string FinalLine(const BatchDeviceState& state) {
     std::string line = DeviceColumns(state.device) + OutcomeText(state);
-    if (state.outcome != BatchOutcome::NotRun) {
+    if (!IsNotRun(state)) {
         line += "  " + SecondsText(state.Seconds(state.finished));
     }
     return line;
@@ -134,10 +182,8 @@ std::string LiveLine(const BatchDeviceState& state, BatchClock::time_point now) 
 }
 
 std::vector<std::string> SummaryLines(const std::vector<BatchDeviceState>& states) {
-    const auto set = std::count_if(states.begin(), states.end(), IsSet);
-    const auto notRun = std::count_if(states.begin(), states.end(), [](const auto& state) {
-        return state.outcome == BatchOutcome::NotRun;
-    });
+    const auto set = std::count_if(states.begin(), states.end(), WasSet);
+    const auto notRun = std::count_if(states.begin(), states.end(), IsNotRun);
     const auto failed = static_cast<long>(states.size()) - set - notRun;
     std::string summary = std::to_string(set) + " of " + std::to_string(states.size()) + " set, " +
                           std::to_string(failed) + " failed";
@@ -150,7 +196,7 @@ std::vector<std::string> SummaryLines(const std::vector<BatchDeviceState>& state
     }
     std::vector<std::string> lines{summary};
     for (const BatchDeviceState& state : states) {
-        if (!IsSet(state)) {
+        if (!WasSet(state)) {
             lines.push_back("  " + DeviceColumns(state.device) + OutcomeText(state));
         }
     }
@@ -161,16 +207,26 @@ std::string DeviceJson(const BatchDeviceState& state) {
     JsonObject object;
     object.Add("type", "device").Add("line", state.device.line);
     object.Add("mac", state.device.mac).Add("ip", state.device.ipText);
-    if (state.outcome == BatchOutcome::Complete) {
+    if (state.outcome == AssignmentOutcome::Complete) {
         object.Add("adapter", state.adapter);
     } else {
         object.AddNull("adapter");
     }
     object.Add("outcome", OutcomeKey(state.outcome));
-    if (state.confirmed) {
-        object.Add("confirmed", *state.confirmed);
-    } else {
+    if (state.confirmation == Confirmation::NotChecked) {
         object.AddNull("confirmed");
+    } else {
+        object.Add("confirmed", state.confirmation == Confirmation::Confirmed);
+    }
+    std::vector<std::string> tried;
+    for (const Ipv4 address : state.adaptersTried) {
+        tried.push_back(FormatIpv4(address));
+    }
+    object.Add("adapters_tried", tried);
+    if (state.holder) {
+        object.Add("holder_mac", MacText(*state.holder));
+    } else {
+        object.AddNull("holder_mac");
     }
     object.AddFixed("seconds", state.Seconds(state.finished), 3);
     object.Add("status", state.lines).Add("warnings", state.warnings);
@@ -178,23 +234,26 @@ std::string DeviceJson(const BatchDeviceState& state) {
 }
 
 std::string SummaryJson(const std::vector<BatchDeviceState>& states, double seconds,
-                        int exitStatus) {
+                        int exitStatus, const std::vector<std::string>& mistakes) {
     const auto count = [&](auto predicate) {
         return static_cast<long long>(std::count_if(states.begin(), states.end(), predicate));
     };
-    const long long set = count(IsSet);
-    const long long notRun =
-        count([](const auto& state) { return state.outcome == BatchOutcome::NotRun; });
+    const long long set = count(WasSet);
+    const long long notRun = count(IsNotRun);
     JsonObject object;
     object.Add("type", "summary").Add("devices", static_cast<long long>(states.size()));
     object.Add("set", set).Add("failed", static_cast<long long>(states.size()) - set - notRun);
     object.Add("not_run", notRun)
         .Add("unconfirmed", count(IsUnconfirmed))
         .AddFixed("seconds", seconds, 3)
-        .Add("exit_status", exitStatus);
+        .Add("exit_status", exitStatus)
+        .Add("mistakes", mistakes);
     return object.Text();
 }
 
 int BatchExitStatus(const std::vector<BatchDeviceState>& states) {
-    return std::all_of(states.begin(), states.end(), IsSet) ? kCliAssigned : kCliNotAssigned;
+    if (const int interrupted = DeferredTermination::RequestedExitStatus(); interrupted != 0) {
+        return interrupted;
+    }
+    return std::all_of(states.begin(), states.end(), WasSet) ? kCliAssigned : kCliNotAssigned;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/batch_list.h"
+#include "assign/assignment_procedure.h"
 #include "assign/progress.h"
 
 #include <chrono>
@@ -8,29 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// How one device's run ended.
-enum class BatchOutcome {
-    Complete,          // "    - COMPLETE": the device took the address
-    AlreadySet,        // the device already answered at the address; nothing was changed
-    Failed,            // no adapter's try was answered
-    AddressInUse,      // something already answered at the address
-    EchoesUnavailable, // the network stack could not send echoes
-    ToolsUnavailable,  // the ARP or the route tool could not be run
-    AnotherRun,        // another run on this computer was setting the address; nothing changed
-    NotStarted,        // the run refused the device's MAC or address
-    NotRun,            // the batch was interrupted before the device's run or during its check
-};
-
-// What a device's run came to: its outcome and, after a COMPLETE, whether the device answered
-// at the address on its own afterwards (none where that could not be checked).
-struct BatchResult {
-    // Implicit: a run that has nothing to say of confirmation gives its outcome alone.
-    BatchResult(BatchOutcome result = BatchOutcome::NotRun, std::optional<bool> kept = std::nullopt)
-        : outcome(result), confirmed(kept) {}
-    BatchOutcome outcome;
-    std::optional<bool> confirmed;
-};
 
 // Where a device's run stands, as its progress tells it.
 enum class BatchPhase { Waiting, Checking, Trying, Done };
@@ -42,13 +20,17 @@ using BatchClock = std::chrono::steady_clock;
 struct BatchDeviceState {
     BatchDevice device;
     BatchPhase phase = BatchPhase::Waiting;
-    BatchOutcome outcome = BatchOutcome::NotRun;
-    std::optional<bool> confirmed; // after a COMPLETE: whether the device kept the address
-    std::string adapter;           // the adapter of the current or last try; empty before the first
+    // How the run ended; Stopped also for a device the batch never started.
+    AssignmentOutcome outcome = AssignmentOutcome::Stopped;
+    Confirmation confirmation = Confirmation::NotChecked; // after a COMPLETE
+    std::string adapter; // the adapter of the current or last try; empty before the first
+    std::vector<Ipv4> adaptersTried; // in the order tried
+    std::optional<MacAddress> holder; // who answered at the address, when ARP told it
     BatchClock::time_point started{};
     BatchClock::time_point finished{};
     std::vector<std::string> lines;    // the run's status lines, as the window would list them
-    std::vector<std::string> warnings; // the text of every box the run showed
+    std::vector<std::string> warnings; // the text of every box the run showed, alerts included
+    std::vector<std::string> notes;    // of those, the ones the outcome does not already say
 
     // Records a step of the run: its status lines, the text of its box, and the phase it
     // moves the run on to.
@@ -57,9 +39,16 @@ struct BatchDeviceState {
     double Seconds(BatchClock::time_point now) const;
 };
 
+// The device holds its address: it took it, or had it already.
+bool WasSet(const BatchDeviceState& state);
+
+// "7/14 done, 3 failed": how far a batch is.
+std::string ProgressLine(const std::vector<BatchDeviceState>& states);
+
 // Short texts of an outcome: for scripts ("address_in_use") and for people ("failed:
-// address already in use").
-std::string_view OutcomeKey(BatchOutcome outcome);
+// address already in use"). Every key OutcomeKey gives, in the order the manual page lists
+// them.
+std::string_view OutcomeKey(AssignmentOutcome outcome);
 std::string OutcomeText(const BatchDeviceState& state);
 
 // The line of a finished device: MAC, address, outcome, seconds.
@@ -75,10 +64,12 @@ std::vector<std::string> SummaryLines(const std::vector<BatchDeviceState>& state
 inline constexpr const char* kStoppingNote =
     "stopping: the running devices finish and clean up; no other starts";
 
-// One JSON object per device, and one for the whole batch.
+// One JSON object per device, and one for the whole batch; `mistakes`: why the batch did not
+// run (a bad list), one text each.
 std::string DeviceJson(const BatchDeviceState& state);
 std::string SummaryJson(const std::vector<BatchDeviceState>& states, double seconds,
-                        int exitStatus);
+                        int exitStatus, const std::vector<std::string>& mistakes = {});
 
-// 0 when every device was set, 1 otherwise.
+// 0 when every device was set, 1 otherwise; after a request to end the process, the status
+// the process ends with (app/cli_exit.h).
 int BatchExitStatus(const std::vector<BatchDeviceState>& states);

@@ -57,12 +57,12 @@ public:
         Changed();
     }
 
-    void Finish(std::size_t index, const BatchResult& result) {
+    void Finish(std::size_t index, const AssignmentResult& result) {
         const std::lock_guard lock(m_mutex);
         BatchDeviceState& state = m_snapshot.states[index];
         state.phase = BatchPhase::Done;
         state.outcome = result.outcome;
-        state.confirmed = result.confirmed;
+        state.confirmation = result.confirmation;
         state.finished = BatchClock::now();
         m_snapshot.finishOrder.push_back(index);
         Changed();
@@ -169,9 +169,12 @@ public:
         }
         for (; m_shown < standing.finishOrder.size(); ++m_shown) {
             const BatchDeviceState& state = standing.states[standing.finishOrder[m_shown]];
+            if (m_output == BatchOutput::Quiet && WasSet(state)) {
+                continue;
+            }
             text.out +=
                 (m_output == BatchOutput::Json ? DeviceJson(state) : FinalLine(state)) + "\n";
-            for (const std::string& warning : state.warnings) {
+            for (const std::string& warning : state.notes) {
                 text.err += "warning: " + state.device.mac + " " + state.device.ipText + ": " +
                             warning + "\n";
             }

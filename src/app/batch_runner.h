@@ -12,13 +12,14 @@
 // The whole run of one device, on a worker thread of its own, reporting its progress to
 // `progress` (which may be called from that thread); its request carries `stop`, the batch's
 // token, which a request to end the process asks.
-using DeviceRun = std::function<BatchResult(const BatchDevice& device, ProgressSink& progress,
-                                            const StopToken& stop)>;
+using DeviceRun = std::function<AssignmentResult(const BatchDevice& device,
+                                                 ProgressSink& progress, const StopToken& stop)>;
 
 // How the batch shows itself on `out`.
 enum class BatchOutput {
     Live,  // a terminal: one line per device, rewritten in place
     Lines, // one line per device as it finishes, then the summary
+    Quiet, // -q: a line only for each device that was not set, then the summary
     Json,  // one JSON object per device as it finishes, then one for the batch
 };
 

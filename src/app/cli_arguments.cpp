@@ -1,34 +1,150 @@
 #include "app/cli_arguments.h"
 
+#include "app/batch_runner.h"
 #include "app/cli_privileges.h"
 #include "base/shown_text.h"
 
 #include "net/address_text.h"
 #include "net/local_addresses.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
-// The value of an option given as "--name VALUE" or "--name=VALUE"; false, with `error` set,
-// when the value is missing.
-bool OptionValue(std::span<const std::string> args, std::size_t& i, std::string_view name,
-                 std::string& value, std::string& error) {
-    const std::string& arg = args[i];
-    if (arg.size() > name.size() && arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        return true;
+enum class OptionId { Adapter, Batch, Jobs, Json, Quiet, Verbose, Help, Version };
+
+// The options as getopt_long would take them: a short name (0: none), a long name, and for an
+// option that takes a value, what the value is ("needs ...").
+struct OptionSpec {
+    OptionId id;
+    char shortName;
+    std::string_view longName;
+    const char* valueName; // nullptr: takes no value
+};
+
+constexpr std::array<OptionSpec, 8> kOptions{{
+    {OptionId::Adapter, 'a', "adapter", "an adapter address"},
+    {OptionId::Batch, 0, "batch", "a value"},
+    {OptionId::Jobs, 'j', "jobs", "a value"},
+    {OptionId::Json, 0, "json", nullptr},
+    {OptionId::Quiet, 'q', "quiet", nullptr},
+    {OptionId::Verbose, 'v', "verbose", nullptr},
+    {OptionId::Help, 'h', "help", nullptr},
+    {OptionId::Version, 'V', "version", nullptr},
+}};
+
+// One option as given: which, the name it was written with, and its value.
+struct GivenOption {
+    const OptionSpec* spec;
+    std::string name;
+    std::string value;
+};
+
+// A long option's name as given ("ver" of "--ver"): the option it names exactly, or the one
+// it is the start of; an unknown or ambiguous name sets `error`.
+const OptionSpec* FindLong(std::string_view name, std::string& error) {
+    const OptionSpec* found = nullptr;
+    int starts = 0;
+    std::string candidates;
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.longName == name) {
+            return &spec;
+        }
+        if (spec.longName.starts_with(name)) {
+            found = &spec;
+            ++starts;
+            candidates += (candidates.empty() ? "--" : ", --") + std::string(spec.longName);
+        }
     }
-    if (i + 1 >= args.size()) {
-        error = std::string(name) + " needs a value";
+    if (starts == 0 || name.empty()) {
+        error = "unknown option '--" + ShownText(name) + "'";
+        return nullptr;
+    }
+    if (starts > 1) {
+        error = "option '--" + ShownText(name) + "' is ambiguous: " + candidates;
+        return nullptr;
+    }
+    return found;
+}
+
+// The value of `given`, an option that takes one: `attached` to it ("--jobs=4", "-j4"), else
+// the next word whatever it looks like, as getopt_long takes it.
+bool TakeValue(std::optional<std::string> attached, std::span<const std::string> args,
+               std::size_t& i, GivenOption& given, std::string& error) {
+    if (attached) {
+        given.value = std::move(*attached);
+    } else if (i + 1 < args.size()) {
+        given.value = args[++i];
+    } else {
+        error = given.name + " needs " + given.spec->valueName;
         return false;
     }
-    value = args[++i];
     return true;
 }
 
-bool IsOption(const std::string& arg, std::string_view name) {
-    return arg == name || (arg.starts_with(name) && arg[name.size()] == '=');
+// Splits the words as getopt_long does, options and operands in any order: "-j4", "-j 4",
+// "-qv", "-a192.0.2.1", "--jobs=4", "--jobs 4", a long name shortened to any unambiguous start,
+// and "--" before words that are operands whatever they look like. "-" alone is an operand.
+bool SplitWords(std::span<const std::string> args, std::vector<GivenOption>& options,
+                std::vector<std::string>& words, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            words.insert(words.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         args.end());
+            return true;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            words.push_back(arg);
+            continue;
+        }
+        if (arg[1] == '-') {
+            const std::size_t equals = arg.find('=');
+            const std::string_view name = std::string_view(arg).substr(2, equals - 2);
+            const OptionSpec* spec = FindLong(name, error);
+            if (spec == nullptr) {
+                return false;
+            }
+            GivenOption given{spec, "--" + std::string(spec->longName), {}};
+            if (spec->valueName == nullptr) {
+                if (equals != std::string::npos) {
+                    error = "option '" + given.name + "' takes no value";
+                    return false;
+                }
+            } else if (!TakeValue(equals != std::string::npos
+                                      ? std::optional(arg.substr(equals + 1))
+                                      : std::nullopt,
+                                  args, i, given, error)) {
+                return false;
+            }
+            options.push_back(std::move(given));
+            continue;
+        }
+        for (std::size_t at = 1; at < arg.size(); ++at) {
+            const auto spec = std::find_if(kOptions.begin(), kOptions.end(), [&](const auto& o) {
+                return o.shortName != 0 && o.shortName == arg[at];
+            });
+            if (spec == kOptions.end()) {
+                error = "unknown option '-" + ShownText(std::string_view(&arg[at], 1)) + "'";
+                return false;
+            }
+            GivenOption given{&*spec, std::string("-") + spec->shortName, {}};
+            if (spec->valueName != nullptr) {
+                if (!TakeValue(at + 1 < arg.size() ? std::optional(arg.substr(at + 1))
+                                                   : std::nullopt,
+                               args, i, given, error)) {
+                    return false;
+                }
+                options.push_back(std::move(given));
+                break;
+            }
+            options.push_back(std::move(given));
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -44,34 +160,37 @@ std::optional<std::array<std::uint8_t, 4>> ParseIpv4Text(std::string_view text) 
 std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                                               std::string& error) {
     CliArguments parsed;
+    std::vector<GivenOption> options;
     std::vector<std::string> words;
-    bool optionsEnded = false;
+    if (!SplitWords(args, options, words, error)) {
+        return std::nullopt;
+    }
     bool jobsGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-') {
-            words.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "-h" || arg == "--help") {
+    for (const GivenOption& option : options) {
+        switch (option.spec->id) {
+        case OptionId::Help:
             parsed.action = CliArguments::Action::Help;
-        } else if (arg == "-V" || arg == "--version") {
+            break;
+        case OptionId::Version:
             if (parsed.action != CliArguments::Action::Help) {
                 parsed.action = CliArguments::Action::Version;
             }
-        } else if (arg == "-a" || arg == "--adapter" || arg.rfind("--adapter=", 0) == 0) {
-            std::string value;
-            if (arg.rfind("--adapter=", 0) == 0) {
-                value = arg.substr(10);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                error = arg + " needs an adapter address";
+            break;
+        case OptionId::Quiet:
+        case OptionId::Verbose: {
+            const CliVerbosity wanted = option.spec->id == OptionId::Quiet ? CliVerbosity::Quiet
+                                                                           : CliVerbosity::Verbose;
+            if (parsed.verbosity != CliVerbosity::Normal && parsed.verbosity != wanted) {
+                error = "--quiet and --verbose cannot go together";
                 return std::nullopt;
             }
-            const auto adapter = ParseIpv4Text(value);
+            parsed.verbosity = wanted;
+            break;
+        }
+        case OptionId::Adapter: {
+            const auto adapter = ParseIpv4Text(option.value);
             if (!adapter) {
-                error = arg.substr(0, arg.find('=')) + ": '" + ShownText(value) +
+                error = option.name + ": '" + ShownText(option.value) +
                         "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
                 return std::nullopt;
             }
@@ -80,33 +199,35 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                 return std::nullopt;
             }
             parsed.adapters.push_back(FromOctets(*adapter));
-        } else if (IsOption(arg, "--batch")) {
-            if (!OptionValue(args, i, "--batch", parsed.batchFile, error)) {
-                return std::nullopt;
-            }
+            break;
+        }
+        case OptionId::Batch:
+            parsed.batchFile = option.value;
             if (parsed.batchFile.empty()) {
                 error = "--batch needs a file name, or '-' for standard input";
                 return std::nullopt;
             }
-        } else if (IsOption(arg, "--jobs") || arg == "-j") {
-            std::string value;
-            if (!OptionValue(args, i, arg == "-j" ? "-j" : "--jobs", value, error)) {
-                return std::nullopt;
-            }
-            const auto jobs = ParseNumber(value, 1, kMaxBatchJobs);
+            break;
+        case OptionId::Jobs: {
+            const auto jobs = ParseNumber(option.value, 1, kMaxBatchJobs);
             if (!jobs) {
-                error = "--jobs: '" + ShownText(value) + "' is not a number from 1 to " +
+                error = "--jobs: '" + ShownText(option.value) + "' is not a number from 1 to " +
                         std::to_string(kMaxBatchJobs);
                 return std::nullopt;
             }
             parsed.jobs = static_cast<int>(*jobs);
             jobsGiven = true;
-        } else if (arg == "--json") {
-            parsed.json = true;
-        } else {
-            error = "unknown option '" + ShownText(arg) + "'";
-            return std::nullopt;
+            break;
         }
+        case OptionId::Json:
+            parsed.json = true;
+            break;
+        }
+    }
+    if (parsed.action != CliArguments::Action::Assign && !words.empty()) {
+        // As with any other program that shows its help or version: nothing else goes with it.
+        error = "unexpected argument '" + ShownText(words[0]) + "'";
+        return std::nullopt;
     }
     if (parsed.action != CliArguments::Action::Assign) {
         return parsed;
@@ -172,14 +293,20 @@ std::string CliUsage() {
            "                      whole list is checked before anything runs\n"
            "  -j, --jobs N        devices of a batch run at the same time (1 to 256; default:\n"
            "                      every device, at most 128)\n"
-           "  --json              results as JSON, one object a line: one per device (mac, ip,\n"
-           "                      adapter, outcome, seconds, status lines), then a summary\n"
+           "  --json              results as JSON, one object a line: one per device (outcome,\n"
+           "                      adapters tried, status lines ...), then a summary; see\n"
+           "                      quillon-cli(1)\n"
+           "  -q, --quiet         only the outcome and errors\n"
+           "  -v, --verbose       also each tool's command line and what the kernel answered\n"
            "  -h, --help          shows this text\n"
            "  -V, --version       shows the version\n"
+           "Options may be shortened and combined as in other tools: -j4, -qa192.0.2.1,\n"
+           "--jobs=4, --verb; '--' ends them.\n"
            "Exit status: 0 assigned (every device of a batch); 1 not assigned (address in use,\n"
            "no answer, network failure; in a batch: at least one device); 2 bad arguments or a\n"
-           "bad list, nothing done; 3 not ready (a tool or a local address missing, host name\n"
-           "unreadable).\n";
+           "bad list, nothing done; 3 not ready (a tool or a local address missing, the tools\n"
+           "cannot change the tables, host name unreadable), nothing done; 130 interrupted by\n"
+           "Ctrl+C (128 + the signal's number), after the clean-up.\n";
 }
 
 std::string CliVersion() {

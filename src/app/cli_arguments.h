@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/batch_runner.h"
 #include "assign/mac_address.h"
 #include "net/address_text.h"
 
@@ -12,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+// How much quillon-cli says: -q only the outcome and errors; -v also each tool's command line
+// and what the kernel answered.
+enum class CliVerbosity { Quiet, Normal, Verbose };
+
 // What the command line of quillon-cli asks for.
 struct CliArguments {
     enum class Action { Assign, Help, Version };
@@ -22,6 +25,7 @@ struct CliArguments {
     std::string batchFile;      // --batch: the list of devices ("-": standard input)
     int jobs = 0; // --jobs: devices of a batch run at the same time; 0: BatchWorkers's default
     bool json = false;          // --json: results as JSON objects, one a line
+    CliVerbosity verbosity = CliVerbosity::Normal;
 
     bool IsBatch() const { return !batchFile.empty(); }
 };

@@ -1,5 +1,5 @@
 // quillon-cli: the assignment from a terminal or a script, with the window's start-up and
-// procedure. Exit statuses are in app/cli_run.h.
+// procedure. Exit statuses are in app/cli_exit.h.
 #include "app/cli_run.h"
 #include "ui/real_system_services.h"
 

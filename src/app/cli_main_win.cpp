@@ -1,5 +1,5 @@
 // quillon-cli.exe: the assignment from a console or a script, with the window's start-up and
-// procedure. Exit statuses are in app/cli_run.h.
+// procedure. Exit statuses are in app/cli_exit.h.
 #include "app/cli_privileges.h"
 #include "app/cli_run.h"
 #include "base/wide_text_win.h"

@@ -1,9 +1,11 @@
 #include "app/cli_run.h"
 
 #include "app/batch_cli.h"
+#include "app/batch_device.h"
 #include "app/cli_arguments.h"
 #include "app/console_progress.h"
 #include "app/socket_support.h"
+#include "app/terminal.h"
 #include "assign/assignment_procedure.h"
 #include "assign/assignment_session.h"
 #include "assign/deferred_termination.h"
@@ -11,6 +13,13 @@
 #include "base/string_table.h"
 #include "net/local_addresses.h"
 #include "net/target_address.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -40,7 +49,65 @@ int ExitStatusOf(AssignmentOutcome outcome) {
     return kCliNotAssigned;
 }
 
+// Said the moment Ctrl+C (a hang-up, SIGTERM) comes during a run, and last once the run is over.
+constexpr const char* kStopsAfterCleanUp =
+    "Interrupted: the run stops once it has removed its ARP entry and route";
+constexpr const char* kInterruptedNothingLeft =
+    "Interrupted: the run stopped, and no ARP entry or route of it is left";
+
+// Runs `request` with a stop token that Ctrl+C, a hang-up or a termination request asks, so
+// that the run stops at its next step, having removed what it added. Says at once when that
+// comes, and last that the run was interrupted and nothing of it is left; the request itself
+// takes effect only after that line, as the run returns.
+int AssignInTheOpen(AssignmentSession& session, AssignmentRequest request,
+                    ConsoleProgress& console) {
+    StopToken stop;
+    request.stop = &stop;
+    const DeferredTermination deferTermination(&stop);
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+    std::optional<std::thread> watcher;
+    try {
+        watcher.emplace([&] {
+            std::unique_lock lock(mutex);
+            // The token is asked from a signal handler, which can wake no one safely: looked
+            // at often enough to be told at once.
+            while (!over.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
+                if (stop.StopRequested()) {
+                    console.Note(kStopsAfterCleanUp);
+                    return;
+                }
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the last line alone tells of the interruption.
+    }
+    const AssignmentOutcome outcome = session.Assign(request, console).outcome;
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    over.notify_one();
+    if (watcher) {
+        watcher->join();
+    }
+    // A run stopped in its check has said so itself ("Stopped on request; ...").
+    if (stop.StopRequested() && !console.Said(ProgressKind::Stopped)) {
+        console.Note(kInterruptedNothingLeft);
+    }
+    return ExitStatusOf(outcome);
+}
+
 } // namespace
+
+ConsoleStyle StyleFor(const CliArguments& arguments, std::FILE* out, std::FILE* err) {
+    ConsoleStyle style;
+    style.verbosity = arguments.verbosity;
+    style.sameTerminal = SameTerminal(out, err);
+    style.colour = WantsColour(out);
+    return style;
+}
 
 int RunCli(std::span<const std::string> args, SystemServices& services, std::FILE* out,
            std::FILE* err, std::string_view cannotRun) {
@@ -88,28 +155,20 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     if (arguments->IsBatch() || arguments->json) {
         return RunBatchCli(*arguments, session, out, err);
     }
-    ConsoleProgress console(out, err);
+    ConsoleProgress console(out, err, StyleFor(*arguments, out, err));
     if (!StartSocketSupport()) {
         console.Box(LoadStringText(IDS_SOCKETS_INIT_FAILED));
         return kCliNotReady;
     }
     const SessionReadiness& readiness = session.Start(console, arguments->adapters);
-    // On a terminal they are warnings too, beside the status lines on standard output.
+    // Warnings too, beside the status lines on standard output (once, on one terminal).
     for (const std::string& warning : readiness.warnings) {
         console.Warn(warning);
     }
-    if (!readiness.Ready()) {
+    // Tools that cannot change the tables would only fail after seconds of trying.
+    if (!readiness.Ready() || !readiness.toolsCanChange) {
         return kCliNotReady;
     }
-    AssignmentRequest request;
-    request.mac = arguments->mac;
-    request.target = arguments->ip;
-    request.adapters = session.AdaptersFor(arguments->ip, kMaxLocalAddresses);
-    // Ctrl+C, a hang-up or a termination request asks the run's token from the handler, so the
-    // run stops at its next step, having removed what it added; the request itself then takes
-    // effect as the run returns.
-    StopToken stop;
-    request.stop = &stop;
-    const DeferredTermination deferTermination(&stop);
-    return ExitStatusOf(session.Assign(request, console).outcome);
+    return AssignInTheOpen(session, DeviceRequest(session, arguments->mac, arguments->ip),
+                           console);
 }

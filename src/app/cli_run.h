@@ -1,22 +1,21 @@
 #pragma once
 
+#include "app/cli_exit.h"
+
 #include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
 
 class SystemServices;
-
-// Exit statuses of quillon-cli.
-enum CliExit : int {
-    kCliAssigned = 0,     // the run completed: the device answered
-    kCliNotAssigned = 1,  // the run ended without success
-    kCliBadArguments = 2, // nothing was run
-    kCliNotReady = 3,     // start-up found a tool or a local address missing, or no host name
-};
+struct CliArguments;
+struct ConsoleStyle;
 
 // Before the reason for an address no device can hold, on the command line and in a list.
 inline constexpr const char* kNoDeviceCanHold = "no device can hold that address: ";
+
+// How quillon-cli shows progress on `out` and `err`, as `arguments` and the terminal ask.
+ConsoleStyle StyleFor(const CliArguments& arguments, std::FILE* out, std::FILE* err);
 
 // The whole of quillon-cli after the program name: checks the arguments, then starts the
 // engine's session and, when it is ready, runs the assignment, its progress shown as lines.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool IsLiveTerminal(std::FILE* stream) {
@@ -28,4 +29,21 @@ TerminalSize TerminalSizeOf(std::FILE* stream) {
         }
     }
     return size;
+}
+
+bool SameTerminal(std::FILE* first, std::FILE* second) {
+    const int a = fileno(first);
+    const int b = fileno(second);
+    struct stat one {};
+    struct stat other {};
+    if (a < 0 || b < 0 || isatty(a) == 0 || isatty(b) == 0 || fstat(a, &one) != 0 ||
+        fstat(b, &other) != 0) {
+        return false;
+    }
+    return one.st_rdev == other.st_rdev;
+}
+
+bool WantsColour(std::FILE* stream) {
+    const char* noColour = std::getenv("NO_COLOR");
+    return (noColour == nullptr || noColour[0] == '\0') && IsLiveTerminal(stream);
 }

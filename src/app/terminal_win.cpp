@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <io.h>
 
 namespace {
@@ -37,4 +38,18 @@ TerminalSize TerminalSizeOf(std::FILE* stream) {
         size.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
     }
     return size;
+}
+
+bool SameTerminal(std::FILE* first, std::FILE* second) {
+    // Two handles of a console are the same console: a process has only one.
+    DWORD mode = 0;
+    const HANDLE one = ConsoleOf(first);
+    const HANDLE other = ConsoleOf(second);
+    return one != INVALID_HANDLE_VALUE && other != INVALID_HANDLE_VALUE &&
+           GetConsoleMode(one, &mode) != 0 && GetConsoleMode(other, &mode) != 0;
+}
+
+bool WantsColour(std::FILE* stream) {
+    const char* noColour = std::getenv("NO_COLOR");
+    return (noColour == nullptr || noColour[0] == '\0') && IsLiveTerminal(stream);
 }

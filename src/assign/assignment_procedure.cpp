@@ -90,11 +90,18 @@ bool LockTarget(ProgressSink& progress, SystemServices& system, Ipv4 address, Ad
 
 // A tool that cannot be run is reported (a box, as before); either way, what went wrong is
 // given back for under the step. The run goes on unless the caller stops it.
-void ReportCannotRun(ProgressSink& progress, std::string_view tool, const ToolRun& run) {
+// Reports the run of a tool (for those who want every detail), and when it could not be run.
+void ReportCannotRun(ProgressSink& progress, Tool tool, const ToolRun& run) {
+    ProgressEvent ran;
+    ran.kind = ProgressKind::ToolRan;
+    ran.tool = tool;
+    ran.detail = run.commandLine;
+    ran.text = run.started ? run.said : run.problem;
+    progress.OnProgress(ran);
     if (!run.started) {
         ProgressEvent event;
         event.kind = ProgressKind::ToolCannotRun;
-        event.text = tool;
+        event.tool = tool;
         progress.OnProgress(event);
     }
 }
@@ -102,24 +109,36 @@ void ReportCannotRun(ProgressSink& progress, std::string_view tool, const ToolRu
 ToolRun RunArp(ProgressSink& progress, SystemServices& system, std::string_view mac,
                std::string_view ip, std::string_view adapter, bool add) {
     ToolRun run = system.RunArp(mac, ip, adapter, add);
-    ReportCannotRun(progress, "arp", run);
+    ReportCannotRun(progress, Tool::Arp, run);
     return run;
 }
 
 ToolRun RunRoute(ProgressSink& progress, SystemServices& system, std::string_view ip,
                  std::string_view adapter, bool add) {
     ToolRun run = system.RunRoute(ip, adapter, add);
-    ReportCannotRun(progress, "route", run);
+    ReportCannotRun(progress, Tool::Route, run);
     return run;
 }
 
+// One series of echo requests to `target`, its answers reported (for those who want every
+// detail).
+EchoSeries Probe(ProgressSink& progress, SystemServices& system, Ipv4 target, SeriesEnd end) {
+    const EchoSeries series = system.PingHost(FormatIpv4(target), kProbeEchoCount, end);
+    ProgressEvent answered;
+    answered.kind = ProgressKind::EchoesAnswered;
+    answered.target = target;
+    answered.detail = std::to_string(series.answered) + "/" + std::to_string(kProbeEchoCount);
+    progress.OnProgress(answered);
+    return series;
+}
+
 // Reports a tool's problem, or what it left alone, when it had one.
-void ReportToolProblem(ProgressSink& progress, std::string_view tool, const ToolRun& run) {
+void ReportToolProblem(ProgressSink& progress, Tool tool, const ToolRun& run) {
     const std::string& said = !run.problem.empty() ? run.problem : run.notice;
     if (!said.empty()) {
         ProgressEvent event;
         event.kind = ProgressKind::ToolProblem;
-        event.text = tool;
+        event.tool = tool;
         event.detail = said;
         progress.OnProgress(event);
     }
@@ -130,9 +149,9 @@ void ReportToolProblem(ProgressSink& progress, std::string_view tool, const Tool
 bool RemoveTryConfiguration(ProgressSink& progress, SystemServices& system,
                             const std::string& target) {
     const ToolRun route = RunRoute(progress, system, target, {}, false);
-    ReportToolProblem(progress, "route", route);
+    ReportToolProblem(progress, Tool::Route, route);
     const ToolRun arp = RunArp(progress, system, {}, target, {}, false);
-    ReportToolProblem(progress, "arp", arp);
+    ReportToolProblem(progress, Tool::Arp, arp);
     return route.started && route.problem.empty() && arp.started && arp.problem.empty();
 }
 
@@ -200,8 +219,7 @@ Confirmation ConfirmAddress(ProgressSink& progress, SystemServices& system, Ipv4
         return Confirmation::NotChecked;
     }
     const SteadyClock::time_point began = SteadyClock::now();
-    const EchoSeries series =
-        system.PingHost(FormatIpv4(address), kProbeEchoCount, SeriesEnd::AtFirstAnswer);
+    const EchoSeries series = Probe(progress, system, address, SeriesEnd::AtFirstAnswer);
     if (series.result == ProbeResult::StackFailed || series.result == ProbeResult::NotAllowed) {
         return Confirmation::NotChecked;
     }
@@ -256,11 +274,11 @@ TriesEnd TryAdapters(ProgressSink& progress, SystemServices& system,
         Report(progress, ProgressKind::Assigning, request.target);
         // Under the step they belong to, so that a failed try is never left unexplained.
         ReportText(progress, ProgressKind::TryUnrecorded, request.target, unrecorded);
-        ReportToolProblem(progress, "arp", arp);
-        ReportToolProblem(progress, "route", route);
+        ReportToolProblem(progress, Tool::Arp, arp);
+        ReportToolProblem(progress, Tool::Route, route);
         Report(progress, ProgressKind::Verifying, request.target);
 
-        if (system.PingHost(target, kProbeEchoCount, SeriesEnd::AfterCount).result ==
+        if (Probe(progress, system, request.target, SeriesEnd::AfterCount).result ==
             ProbeResult::Answered) {
             ReportMac(progress, ProgressKind::Complete, request.target, request.mac);
             EndTry(progress, system, target);
@@ -314,7 +332,7 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     // Nothing has been added yet: a tool that cannot be run now would fail every later step
     // the same way, each time with its box, so the run stops here.
     const ToolRun arpDelete = RunArp(progress, system, {}, target, {}, false);
-    ReportToolProblem(progress, "arp", arpDelete);
+    ReportToolProblem(progress, Tool::Arp, arpDelete);
     if (!arpDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
     }
@@ -330,7 +348,7 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     EchoSeries firstProbe;
     {
         const EchoStopScope stopOnRequest([&request] { return StopAsked(request); });
-        firstProbe = system.PingHost(target, kProbeEchoCount, SeriesEnd::AfterCount);
+        firstProbe = Probe(progress, system, address, SeriesEnd::AfterCount);
     }
     if (StopAsked(request)) {
         Report(progress, ProgressKind::Stopped, address);
@@ -363,12 +381,12 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
         if (!echoAnswered) {
             ReportMac(progress, ProgressKind::HolderSeenByArp, address, *holder);
         }
-        Report(progress, ProgressKind::AddressInUse, address);
+        ReportMac(progress, ProgressKind::AddressInUse, address, holder.value_or(MacAddress{}));
         return AssignmentOutcome::AddressInUse;
     }
 
     const ToolRun routeDelete = RunRoute(progress, system, target, {}, false);
-    ReportToolProblem(progress, "route", routeDelete);
+    ReportToolProblem(progress, Tool::Route, routeDelete);
     if (!routeDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
     }
@@ -385,7 +403,13 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     case TriesEnd::NoAnswer:
         break;
     }
-    Report(progress, ProgressKind::Failed, address);
+    ProgressEvent failed;
+    failed.kind = ProgressKind::Failed;
+    failed.target = address;
+    failed.mac = request.mac;
+    failed.adapters = request.adapters;
+    failed.notTried = request.notTried;
+    progress.OnProgress(failed);
     return AssignmentOutcome::Failed;
 }
 

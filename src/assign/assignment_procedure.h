@@ -44,6 +44,9 @@ struct AssignmentRequest {
     MacAddress mac{};
     Ipv4 target = 0;
     std::vector<Ipv4> adapters;
+    // Usable adapters left out because only so many are tried: named after a failure, so that
+    // the user can name one.
+    std::vector<Ipv4> notTried;
     const StopToken* stop = nullptr;
 };
 

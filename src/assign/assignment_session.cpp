@@ -4,25 +4,41 @@
 #include "assign/status_text.h"
 #include "assign/system_services.h"
 #include "base/status_sink.h"
+#include "tools/tool_locator.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace {
 
-// The tool locator's lines, each as the event of a missing tool.
+// The tool locator's lines, kept until it has chosen the directory: each missing tool as its
+// event, with the directory it was looked for in.
 class MissingToolLines final : public StatusSink {
 public:
-    explicit MissingToolLines(ProgressSink& progress) : m_progress(progress) {}
     void AddStatus(std::string_view text, bool /*alert*/) override {
         ProgressEvent event;
-        event.kind = ProgressKind::ToolMissing;
+        event.kind = ProgressKind::ToolNote;
         event.text = text;
-        m_progress.OnProgress(event);
+        for (const Tool tool : {Tool::Ping, Tool::Arp, Tool::Route}) {
+            if (text == MissingToolLine(tool)) {
+                event.kind = ProgressKind::ToolMissing;
+                event.tool = tool;
+            }
+        }
+        m_events.push_back(std::move(event));
+    }
+
+    void Report(ProgressSink& progress, const std::string& toolDir) {
+        for (ProgressEvent& event : m_events) {
+            if (event.kind == ProgressKind::ToolMissing) {
+                event.text = toolDir;
+            }
+            progress.OnProgress(event);
+        }
     }
 
 private:
-    ProgressSink& m_progress;
+    std::vector<ProgressEvent> m_events;
 };
 
 void Report(ProgressSink& progress, ProgressKind kind, std::string text = {}) {
@@ -79,8 +95,9 @@ const SessionReadiness& AssignmentSession::Start(ProgressSink& progress,
         m_readiness.adapters = UsableAdapters(m_interfaces);
     }
 
-    MissingToolLines missing(progress);
+    MissingToolLines missing;
     m_readiness.toolsFound = m_system.LocateTools(missing, m_readiness.toolDir);
+    missing.Report(progress, m_readiness.toolDir);
     if (m_readiness.Ready()) {
         Finish(progress);
         return m_readiness;
@@ -124,6 +141,7 @@ void AssignmentSession::Finish(ProgressSink& progress) {
         Report(progress, ProgressKind::StartUpWarning, warning);
         m_readiness.warnings.push_back(std::move(warning));
     }
+    m_readiness.toolsCanChange = m_system.ToolsCanChangeTables();
 }
 
 std::vector<Ipv4> AssignmentSession::AdaptersFor(Ipv4 target, std::size_t limit) const {

@@ -88,3 +88,8 @@ DeferredTermination::~DeferredTermination() {
 bool DeferredTermination::Requested() {
     return g_pending != 0;
 }
+
+int DeferredTermination::RequestedExitStatus() {
+    const int signal = g_pending;
+    return signal != 0 ? 128 + signal : 0;
+}

@@ -106,3 +106,7 @@ DeferredTermination::~DeferredTermination() {
 bool DeferredTermination::Requested() {
     return g_interrupted;
 }
+
+int DeferredTermination::RequestedExitStatus() {
+    return g_interrupted ? static_cast<int>(STATUS_CONTROL_C_EXIT) : 0;
+}

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "net/address_text.h"
+#include "tools/tool_files.h"
 
 #include <string>
+#include <vector>
 
 // What the engine reports while a session starts and an assignment runs, as values: every
 // front end shows them its own way (the window's status list, quillon-cli's lines, the batch's
@@ -10,7 +12,8 @@
 enum class ProgressKind {
     // Start-up.
     HostNameUnreadable, // the host name cannot be read: nothing can be done
-    ToolMissing,        // `text`: the tool locator's line for a missing tool
+    ToolMissing,        // `tool` is missing; `text`: the directory it was looked for in
+    ToolNote,           // `text`: what the tool locator said of the missing tool above
     AdaptersLeftOut,    // `text`: no adapter qualifies; why each interface was left out
     NotAvailable,       // an address or a tool is missing
     StartUpFailed,      // the end of a start-up that is not ready
@@ -34,14 +37,14 @@ enum class ProgressKind {
     LockIgnored,      // `text`: a process that cannot change the tables, which holds the lock
                       // of `target`; the run goes on
     Checking,         // the existence check of `target` begins
-    ToolCannotRun,    // `text`: the tool ("arp", "route") that could not be run at all
-    ToolProblem,      // `text`: the tool; `detail`: what went wrong, in the tool's words
+    ToolCannotRun,    // `tool` (the ARP or the route tool) could not be run at all
+    ToolProblem,      // `tool` had a problem; `detail`: what went wrong, in the tool's words
     Stopped,          // a request to end the program came during the check
     EchoesNotAllowed, // the check could not send its echoes: not allowed
     StackFailed,      // the check could not send its echoes: the sockets layer failed
     AlreadySet,       // `mac` already answers at `target`
     HolderSeenByArp,  // `mac` answers ARP for `target` but not echo requests
-    AddressInUse,     // something answers at `target`
+    AddressInUse,     // something answers at `target`; `mac`: its MAC when ARP told it
     TryingAdapter,    // a try through `adapter` begins
     Assigning,        // its ARP entry and host route are being added
     TryUnrecorded,    // `text`: why the try's note could not go to the journal
@@ -51,7 +54,11 @@ enum class ProgressKind {
     Confirmed,        // after COMPLETE: the device answers at `target` on its own
     Conflict,         // after COMPLETE: `mac`, another host, answers at `target`
     NotConfirmed,     // after COMPLETE: the device answered only through the static entry
-    Failed,           // no adapter's try had an answer
+    // Details no window shows, for quillon-cli -v (FormatDetail words them).
+    ToolRan,        // `tool` ran: `detail` its command line; `text` its first line, or why not
+    EchoesAnswered, // a series of echoes to `target` ended: `detail` "answered/sent"
+    Failed,           // no adapter's try had an answer; `mac`: the device's; `adapters`: those
+                      // tried, in order; `notTried`: usable ones left out by the limit
 };
 
 // One step of a start-up or an assignment. Only the fields the kind names are set.
@@ -60,8 +67,11 @@ struct ProgressEvent {
     Ipv4 target = 0;
     Ipv4 adapter = 0;
     MacAddress mac{};
+    Tool tool = Tool::Arp;
     std::string text;
     std::string detail;
+    std::vector<Ipv4> adapters;
+    std::vector<Ipv4> notTried;
 };
 
 // Where the events go, in order, each as it happens; called on the thread that runs the step.
@@ -71,6 +81,8 @@ public:
     virtual void OnProgress(const ProgressEvent& event) = 0;
 };
 
+// A detail no window shows: what quillon-cli -v adds.
+bool IsDetail(ProgressKind kind);
 // The run ended because of the wanted address: a window puts the focus on it after showing
 // the event.
 bool BlamesTheAddress(ProgressKind kind);

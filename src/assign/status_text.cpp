@@ -3,6 +3,7 @@
 #include "base/shown_text.h"
 #include "base/string_table.h"
 #include "net/neighbour_table.h"
+#include "tools/tool_locator.h"
 
 #include <string_view>
 
@@ -28,6 +29,37 @@ StatusText Alert(std::string line) {
     return text;
 }
 
+// A failure's lines followed by the program's own next step.
+StatusText WithNext(StatusText text, std::string next) {
+    text.next = "  Next: " + std::move(next);
+    return text;
+}
+
+std::string AddressList(const std::vector<Ipv4>& addresses) {
+    std::string list;
+    for (const Ipv4 address : addresses) {
+        list += (list.empty() ? "" : ", ") + FormatIpv4(address);
+    }
+    return list;
+}
+
+// After "Seting Failed !": the device, the cable and the adapters tried, and any left out.
+std::string NextAfterNoAnswer(const ProgressEvent& event) {
+    std::string next;
+    if (event.adapters.empty()) {
+        next = "no adapter was tried: connect one to the device's network";
+    } else {
+        next = Line("check that the device ", MacText(event.mac),
+                    " is on, waits for an address and is cabled to the network of ") +
+               AddressList(event.adapters) + ", and that its MAC is the one on its label";
+    }
+    if (!event.notTried.empty()) {
+        next += "; not tried: " + AddressList(event.notTried) +
+                " (at most five are tried: name the adapter with -a)";
+    }
+    return next;
+}
+
 StatusText Box(std::string box, BoxStyle style) {
     StatusText text;
     text.box = std::move(box);
@@ -44,6 +76,10 @@ bool BlamesTheAddress(ProgressKind kind) {
            kind == ProgressKind::AnotherRun || kind == ProgressKind::LockUnavailable;
 }
 
+bool IsDetail(ProgressKind kind) {
+    return kind == ProgressKind::ToolRan || kind == ProgressKind::EchoesAnswered;
+}
+
 bool SetsTheDevice(ProgressKind kind) {
     return kind == ProgressKind::Complete || kind == ProgressKind::AlreadySet;
 }
@@ -54,13 +90,21 @@ StatusText FormatProgress(const ProgressEvent& event) {
     case ProgressKind::HostNameUnreadable:
         return Alert("Hostname cannot be gotten");
     case ProgressKind::ToolMissing:
+        return WithNext(Lines({std::string(MissingToolLine(event.tool))}),
+                        Line(Line("the tool ", ToolName(event.tool), " was looked for in "),
+                             ShownText(event.text),
+                             "; put it back there (on Linux, reinstalling Quillon does)"));
+    case ProgressKind::ToolNote:
     case ProgressKind::AdaptersLeftOut:
     case ProgressKind::StartUpWarning:
         return Lines({event.text});
     case ProgressKind::NotAvailable:
+        // Always followed by "Error !", whose next step covers both.
         return Lines({"IP address or command lines needed are not available"});
     case ProgressKind::StartUpFailed:
-        return Alert("Error !");
+        return WithNext(Alert("Error !"),
+                        "mend what the lines above name (a missing tool; an adapter that is up, "
+                        "has a carrier and an IPv4 address), then start the program again");
     case ProgressKind::JournalUnavailable:
         return Lines(
             {Line("No record of runs can be kept (", ShownText(event.text, kShownToolLineLimit),
@@ -104,11 +148,11 @@ StatusText FormatProgress(const ProgressEvent& event) {
         return Lines({Line("Checking for an existing IP at: ", target)});
     case ProgressKind::ToolCannotRun:
         // The ARP tool's box warns, the route tool's does not: as users have always seen them.
-        return event.text == "arp"
+        return event.tool == Tool::Arp
                    ? Box(std::string(LoadStringText(IDS_CANT_RUN_ARP)), kWarningBox)
                    : Box(std::string(LoadStringText(IDS_CANT_RUN_ROUTE)), kPlainBox);
     case ProgressKind::ToolProblem:
-        return Lines({Line(Line("    - ", event.text, ": "), event.detail)});
+        return Lines({Line(Line("    - ", ToolName(event.tool), ": "), event.detail)});
     case ProgressKind::Stopped:
         return Lines({"Stopped on request; no ARP entry or route was added"});
     case ProgressKind::EchoesNotAllowed:
@@ -122,7 +166,12 @@ StatusText FormatProgress(const ProgressEvent& event) {
         return Lines({Line(Line("    - ", target, " answers ARP from "), MacText(event.mac),
                            " but not echo requests")});
     case ProgressKind::AddressInUse:
-        return Alert(Line("[", target, "] is already in used"));
+        return WithNext(Alert(Line("[", target, "] is already in used")),
+                        event.mac == MacAddress{}
+                            ? Line("another host answers at ", target,
+                                   ": choose a free address, or take that host off first")
+                            : Line(Line("the host ", MacText(event.mac), " answers at "), target,
+                                   ": choose a free address, or take that host off first"));
     case ProgressKind::TryingAdapter:
         return Lines({Line("Using Ethernet adapter: ", FormatIpv4(event.adapter))});
     case ProgressKind::Assigning:
@@ -146,7 +195,27 @@ StatusText FormatProgress(const ProgressEvent& event) {
         return Lines({"        Not confirmed: the device answered only through the static entry "
                       "and may not keep the address"});
     case ProgressKind::Failed:
-        return Alert("Seting Failed !");
+        return WithNext(Alert("Seting Failed !"), NextAfterNoAnswer(event));
+    case ProgressKind::ToolRan:
+    case ProgressKind::EchoesAnswered:
+        break; // details: FormatDetail
     }
     return {};
+}
+
+std::vector<std::string> FormatDetail(const ProgressEvent& event) {
+    switch (event.kind) {
+    case ProgressKind::ToolRan: {
+        std::vector<std::string> lines{Line("      $ ", event.detail)};
+        if (!event.text.empty()) {
+            lines.push_back(Line("      > ", event.text));
+        }
+        return lines;
+    }
+    case ProgressKind::EchoesAnswered:
+        return {Line(Line("      echo replies from ", FormatIpv4(event.target), ": "),
+                     event.detail)};
+    default:
+        return {};
+    }
 }

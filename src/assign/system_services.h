@@ -50,6 +50,9 @@ public:
     // one line each (the tools cannot change the tables, echo requests are not allowed). Empty
     // when nothing stands in the way.
     virtual std::vector<std::string> WhatWillNotWork() = 0;
+    // False when it is already known that the ARP and route tools LocateTools found cannot
+    // change the tables for this user (WhatWillNotWork then says why): a run could only fail.
+    virtual bool ToolsCanChangeTables() = 0;
 
     // With `add`: a static ARP entry ip -> mac on the interface holding `adapter`. Without:
     // deletes the entry for ip; `mac` and `adapter` are empty then. Whether the tool could be

@@ -29,14 +29,16 @@ std::string FirstLine(const std::string& output) {
 }
 
 ToolRun RunTool(ToolRunner& runner, std::string path, std::string args) {
+    ToolRun run;
+    run.commandLine = ShownText(path + " " + args, kShownToolLineLimit);
     runner.m_toolPath = std::move(path);
     runner.m_toolArgs = std::move(args);
-    ToolRun run;
     if (runner.Run() != 0) {
         run.problem = runner.m_runProblem.empty() ? "cannot be run" : runner.m_runProblem;
         return run;
     }
     run.started = true;
+    run.said = FirstLine(runner.m_toolOutput);
     if (runner.m_exitStatus == kToolExitLeftAlone) {
         run.notice = FirstLine(runner.m_toolOutput);
     } else if (runner.m_exitStatus != 0 && runner.m_exitStatus != kToolExitNothingToDelete) {

@@ -19,6 +19,9 @@ struct ToolRun {
     std::string problem;
     // What the tool left alone and said so (the first line of its output), when it did.
     std::string notice;
+    // For quillon-cli -v: the command line as run, and the first line the tool wrote.
+    std::string commandLine;
+    std::string said;
 };
 
 // The ARP and route commands, run through `runner` with the tools in `toolDir`. The caller

@@ -8,6 +8,7 @@
 ToolDirectories DefaultToolDirectories() {
     ToolDirectories dirs;
     dirs.systemDir = QUILLON_SYSTEM_TOOL_DIR;
+    dirs.fullerWithoutPing = true;
     // A tool that others can replace would run their program with root's rights.
     if (RunningAsRoot()) {
         dirs.refusal = ChangeableByOthers;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tools/tool_files.h"
+
 #include <functional>
 #include <string>
+#include <string_view>
 
 class StatusSink;
 
@@ -11,7 +14,14 @@ struct ToolDirectories {
     std::string systemDir;  // taken when the first holds no ping tool
     // Why a present tool file must not be run, empty when it may; unset: every one may.
     std::function<std::string(const std::string& path)> refusal;
+    // With no ping tool in either directory: take the one that holds more of the others (the
+    // first on a tie), so that only what is really missing is named. Unset: the second, as
+    // Windows has always done.
+    bool fullerWithoutPing = false;
 };
+
+// The status line of a missing tool, as users know it ("Arp.exe not found!").
+std::string_view MissingToolLine(Tool tool);
 
 // Where this installation keeps its tools: libexec/quillon beside the running executable
 // (<dir of the executable>/../libexec/quillon), then the configured install prefix's. Run as

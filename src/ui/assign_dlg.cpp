@@ -72,6 +72,9 @@ void CAssignDlg::OnProgress(const ProgressEvent& event) {
     if (!text.box.empty()) {
         m_window.Boxes().Show(text.box, text.boxStyle);
     }
+    if (!text.next.empty()) {
+        AddStatus(text.next, false);
+    }
     if (event.kind == ProgressKind::Ready) {
         m_window.EnableSet(true);
     }

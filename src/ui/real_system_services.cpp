@@ -44,6 +44,10 @@ std::vector<std::string> RealSystemServices::WhatWillNotWork() {
     return lines;
 }
 
+bool RealSystemServices::ToolsCanChangeTables() {
+    return ToolsCannotChangeTables(m_toolDir).empty();
+}
+
 ToolRun RealSystemServices::RunArp(std::string_view mac, std::string_view ip,
                                    std::string_view adapter, bool add) {
     ToolRunner runner;

@@ -20,6 +20,7 @@ public:
     bool ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) override;
     bool ReadRoutes(std::vector<RouteEntry>& found) override;
     std::vector<std::string> WhatWillNotWork() override;
+    bool ToolsCanChangeTables() override;
     ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
                    bool add) override;
     ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;

@@ -124,7 +124,8 @@ TEST_F(BatchCliTest, JsonLeavesStandardOutputToTheObjects) {
     ASSERT_EQ(out.size(), 2u) << m_out.Text();
     EXPECT_EQ(out[0].rfind("{\"type\":\"device\",\"line\":1,\"mac\":\"02-51-00-00-00-01\","
                            "\"ip\":\"192.0.2.50\",\"adapter\":\"192.0.2.10\","
-                           "\"outcome\":\"complete\",\"confirmed\":null,\"seconds\":",
+                           "\"outcome\":\"complete\",\"confirmed\":null,"
+                           "\"adapters_tried\":[\"192.0.2.10\"],\"holder_mac\":null,\"seconds\":",
                            0),
               0u)
         << out[0];
@@ -143,7 +144,7 @@ TEST_F(BatchCliTest, JsonForOneDeviceOfTheCommandLine) {
                           "\"outcome\":\"address_in_use\""),
               std::string::npos)
         << out[0];
-    EXPECT_NE(out[1].find("\"exit_status\":1}"), std::string::npos) << out[1];
+    EXPECT_NE(out[1].find("\"exit_status\":1,"), std::string::npos) << out[1];
 }
 
 struct BadListCase {
@@ -164,8 +165,7 @@ TEST_P(BatchCliBadListTest, NamesEveryMistakeAndRunsNothing) {
     EXPECT_EQ(Run({"--batch", list.Path()}), kCliBadArguments);
     std::vector<std::string> expected;
     for (const std::string& line : GetParam().err) {
-        expected.push_back(
-            "quillon-cli: " + (line.rfind("line ", 0) == 0 ? "" : list.Path() + ":") + line);
+        expected.push_back("quillon-cli: " + list.Path() + ":" + line);
     }
     EXPECT_EQ(m_err.Lines(), expected);
     EXPECT_EQ(m_out.Text(), "");
@@ -188,8 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "02-51-00-00-00-01,192.0.2.50,198.51.100.1\n"
                     "02-51-00-00-00-02,192.0.2.51,203.0.113.1\n"
                     "02-51-00-00-00-03,192.0.2.52,203.0.113.2\n",
-                    {"line 2: adapter 203.0.113.1 is not an address of this computer",
-                     "line 3: adapter 203.0.113.2 is not an address of this computer"}},
+                    {"2: adapter 203.0.113.1 is not an address of this computer",
+                     "3: adapter 203.0.113.2 is not an address of this computer"}},
+        // Reported with the other mistakes, in line order, not after them.
+        BadListCase{"AdapterAmongOtherMistakes",
+                    "02-51-00-00-00-01,192.0.2.50,203.0.113.1\nx,192.0.2.51\n",
+                    {"1: adapter 203.0.113.1 is not an address of this computer",
+                     "2: 'x' is not a MAC address: 0A-1B-2C-3D-4E-5F, 0a:1b:2c:3d:4e:5f, "
+                     "0a1b.2c3d.4e5f or 0a1b2c3d4e5f expected"}},
         // Addresses no device can hold, with the words of the single device's refusal, in line
         // order among the other mistakes.
         BadListCase{"AddressesNoDeviceCanHold",
@@ -203,6 +209,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "4: no device can hold that address: 198.51.100.1 is an address of this "
                      "computer"}}),
     [](const testing::TestParamInfo<BadListCase>& p) { return std::string(p.param.name); });
+
+// Scripts get one summary object whatever went wrong: with a bad list it names the mistakes.
+TEST_F(BatchCliTest, ABadListStillWritesTheJsonSummary) {
+    const ListFile list("02-51-00-00-00-01,192.0.2.50\nx,192.0.2.51\n");
+    EXPECT_EQ(Run({"--json", "--batch", list.Path()}), kCliBadArguments);
+    const std::string mistake = list.Path() +
+                                ":2: 'x' is not a MAC address: 0A-1B-2C-3D-4E-5F, "
+                                "0a:1b:2c:3d:4e:5f, 0a1b.2c3d.4e5f or 0a1b2c3d4e5f expected";
+    EXPECT_EQ(m_out.Lines(), (std::vector<std::string>{
+                                 "{\"type\":\"summary\",\"devices\":1,\"set\":0,\"failed\":0,"
+                                 "\"not_run\":1,\"unconfirmed\":0,\"seconds\":0.000,"
+                                 "\"exit_status\":2,\"mistakes\":[\"" +
+                                 mistake + "\"]}"}));
+    EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"quillon-cli: " + mistake}));
+}
 
 TEST_F(BatchCliTest, AListThatCannotBeReadIsABadArgument) {
     EXPECT_EQ(Run({"--batch", "/nonexistent/quillon/list.csv"}), kCliBadArguments);
@@ -227,7 +248,7 @@ TEST_F(BatchCliTest, NotReadyRunsNoDeviceAndSaysSoInJsonToo) {
     EXPECT_EQ(m_out.Lines(), (std::vector<std::string>{
                                  "{\"type\":\"summary\",\"devices\":3,\"set\":0,\"failed\":0,"
                                  "\"not_run\":3,\"unconfirmed\":0,\"seconds\":0.000,"
-                                 "\"exit_status\":3}"}));
+                                 "\"exit_status\":3,\"mistakes\":[]}"}));
     // The list's lines are checked against the interfaces start-up then uses: read once.
     EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "locate"}));
 }

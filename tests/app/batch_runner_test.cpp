@@ -16,12 +16,12 @@
 namespace {
 
 // One step of `device`'s run; a try goes through 192.0.2.1, a tool that cannot be run is `tool`.
-ProgressEvent Step(ProgressKind kind, const BatchDevice& device, const char* tool = "") {
+ProgressEvent Step(ProgressKind kind, const BatchDevice& device, Tool tool = Tool::Arp) {
     ProgressEvent event;
     event.kind = kind;
     event.target = FromOctets(device.ip);
     event.adapter = *ParseIpv4("192.0.2.1");
-    event.text = tool;
+    event.tool = tool;
     return event;
 }
 
@@ -45,7 +45,7 @@ class CountingRuns {
 public:
     explicit CountingRuns(int awaited = 1) : m_awaited(awaited) {}
 
-    BatchOutcome operator()(const BatchDevice& device, ProgressSink& reporter) {
+    AssignmentResult operator()(const BatchDevice& device, ProgressSink& reporter) {
         reporter.OnProgress(Step(ProgressKind::Checking, device));
         {
             std::unique_lock lock(m_mutex);
@@ -57,11 +57,11 @@ public:
             ++m_runs;
         }
         if (device.line % 4 == 0) {
-            reporter.OnProgress(Step(ProgressKind::ToolCannotRun, device, "route"));
-            return BatchOutcome::Failed;
+            reporter.OnProgress(Step(ProgressKind::ToolCannotRun, device, Tool::Route));
+            return AssignmentResult{AssignmentOutcome::Failed};
         }
         reporter.OnProgress(Step(ProgressKind::TryingAdapter, device));
-        return BatchOutcome::Complete;
+        return AssignmentResult{AssignmentOutcome::Complete};
     }
 
     int Most() {
@@ -106,7 +106,7 @@ TEST_P(BatchJobsTest, RunsEachDeviceOnceAndNeverMoreThanTheJobsAtOnce) {
     for (const BatchDeviceState& state : states) {
         EXPECT_EQ(state.phase, BatchPhase::Done);
         EXPECT_EQ(state.outcome,
-                  state.device.line % 4 == 0 ? BatchOutcome::Failed : BatchOutcome::Complete);
+                  state.device.line % 4 == 0 ? AssignmentOutcome::Failed : AssignmentOutcome::Complete);
     }
     const std::vector<std::string> lines = out.Lines();
     ASSERT_EQ(lines.size(), 12u + 1 + 3);
@@ -162,7 +162,7 @@ TEST(BatchRunnerTest, JsonGivesOneObjectPerDeviceAndASummary) {
                              0),
               0u)
         << lines[4];
-    EXPECT_NE(lines[4].find("\"exit_status\":1}"), std::string::npos) << lines[4];
+    EXPECT_NE(lines[4].find("\"exit_status\":1,"), std::string::npos) << lines[4];
 }
 
 // Counts arrivals down to zero and lets waiters through then, like std::latch, which loses
@@ -200,7 +200,7 @@ TEST(BatchRunnerTest, AnInterruptLetsTheRunningDevicesFinishAndStartsNoMore) {
         [&](const BatchDevice& device, ProgressSink& reporter, const StopToken&) {
             if (device.line > 2) {
                 ADD_FAILURE() << "device " << device.line << " started after the request";
-                return BatchOutcome::Complete;
+                return AssignmentResult{AssignmentOutcome::Complete};
             }
             reporter.OnProgress(Step(ProgressKind::Checking, device));
             bothRunning.Arrive();
@@ -215,16 +215,16 @@ TEST(BatchRunnerTest, AnInterruptLetsTheRunningDevicesFinishAndStartsNoMore) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             EXPECT_EQ(interrupts.Delivered(), 0) << "the request must wait for the running devices";
             reporter.OnProgress(Step(ProgressKind::TryingAdapter, device));
-            return BatchOutcome::Complete;
+            return AssignmentResult{AssignmentOutcome::Complete};
         },
         BatchOutput::Lines, out.File(), err.File());
     EXPECT_EQ(interrupts.Delivered(), 1);
 
     ASSERT_EQ(states.size(), 6u);
-    EXPECT_EQ(states[0].outcome, BatchOutcome::Complete);
-    EXPECT_EQ(states[1].outcome, BatchOutcome::Complete);
+    EXPECT_EQ(states[0].outcome, AssignmentOutcome::Complete);
+    EXPECT_EQ(states[1].outcome, AssignmentOutcome::Complete);
     for (std::size_t i = 2; i < states.size(); ++i) {
-        EXPECT_EQ(states[i].outcome, BatchOutcome::NotRun) << i;
+        EXPECT_EQ(states[i].outcome, AssignmentOutcome::Stopped) << i;
         EXPECT_TRUE(states[i].lines.empty()) << i;
     }
     const std::vector<std::string> lines = out.Lines();

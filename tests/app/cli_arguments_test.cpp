@@ -79,6 +79,22 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"JobsWithoutBatch",
                  {"--jobs", "2", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
                  "--jobs goes with --batch"},
+        // As getopt_long reads them.
+        ArgsCase{"BundledValues", {"-qj4", "--batch=rack7.csv", "-a192.0.2.1"}, nullptr},
+        ArgsCase{"ShortenedLongNames", {"--bat", "rack7.csv", "--jo=4", "--verb"}, nullptr},
+        ArgsCase{"AmbiguousLongName",
+                 {"--ver", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                 "option '--ver' is ambiguous: --verbose, --version"},
+        ArgsCase{"ValueOfAnOptionWithout",
+                 {"--json=yes", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                 "option '--json' takes no value"},
+        ArgsCase{"UnknownShortInABundle",
+                 {"-qx", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                 "unknown option '-x'"},
+        ArgsCase{"OptionsAfterWords", {"0A-1B-2C-3D-4E-5F", "-q", "192.0.2.50", "-v"},
+                 "--quiet and --verbose cannot go together"},
+        ArgsCase{"VersionWithMore", {"--version", "extra"}, "unexpected argument 'extra'"},
+        ArgsCase{"HelpWithMore", {"-h", "0A-1B-2C-3D-4E-5F"}, "unexpected argument"},
         ArgsCase{"SixAdapters",
                  {"-a", "192.0.2.1", "-a", "192.0.2.2", "-a", "192.0.2.3", "-a", "192.0.2.4", "-a",
                   "192.0.2.5", "-a", "192.0.2.6", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
@@ -160,6 +176,28 @@ TEST(CliArguments, KeepsTheAdaptersInTheOrderGiven) {
     ASSERT_TRUE(parsed.has_value()) << error;
     EXPECT_EQ(parsed->adapters,
               (std::vector<Ipv4>{*ParseIpv4("198.51.100.1"), *ParseIpv4("192.0.2.1")}));
+}
+
+// Bundles, attached values, shortened names and "--" give what the long forms give.
+TEST(CliArguments, ReadsOptionsAsGetoptLongDoes) {
+    std::string error;
+    const std::vector<std::string> args{"-qj4", "--bat=-", "-a192.0.2.1", "--ad", "192.0.2.2"};
+    const auto parsed = ParseCliArguments(args, error);
+    ASSERT_TRUE(parsed.has_value()) << error;
+    EXPECT_EQ(parsed->verbosity, CliVerbosity::Quiet);
+    EXPECT_EQ(parsed->jobs, 4);
+    EXPECT_EQ(parsed->batchFile, "-");
+    EXPECT_EQ(parsed->adapters,
+              (std::vector<Ipv4>{*ParseIpv4("192.0.2.1"), *ParseIpv4("192.0.2.2")}));
+
+    // After "--" a word that looks like an option is a word.
+    const std::vector<std::string> words{"-v", "--", "0A-1B-2C-3D-4E-5F", "192.0.2.50"};
+    const auto verbose = ParseCliArguments(words, error);
+    ASSERT_TRUE(verbose.has_value()) << error;
+    EXPECT_EQ(verbose->verbosity, CliVerbosity::Verbose);
+    const std::vector<std::string> dashWord{"--", "-0A-1B", "192.0.2.50"};
+    EXPECT_FALSE(ParseCliArguments(dashWord, error).has_value());
+    EXPECT_NE(error.find("'-0A-1B'"), std::string::npos) << error;
 }
 
 TEST(CliArguments, HelpAndVersionNeedNoAddresses) {

@@ -1,8 +1,10 @@
 #include "app/cli_run.h"
 #include "app/console_progress.h"
 #include "assign/progress.h"
+#include "counted_interrupts.h"
 #include "fake_system_services.h"
 #include "net/address_text.h"
+#include "net/neighbour_table.h"
 #include "support/text_lines.h"
 
 #include <atomic>
@@ -99,6 +101,7 @@ struct FailureCase {
     const char* name;
     std::deque<ProbeResult> probes;
     const char* alert;
+    const char* next = nullptr; // how the line after the alert starts; none: the alert is last
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -111,8 +114,13 @@ TEST_P(CliRunFailureTest, AlertGoesToBothStreamsOnceAndExitsOne) {
     m_services.probes = GetParam().probes;
     EXPECT_EQ(Run(kArgs), kCliNotAssigned);
     const auto out = m_out.Lines();
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(out.back(), GetParam().alert);
+    ASSERT_GE(out.size(), 2u);
+    if (GetParam().next != nullptr) {
+        EXPECT_TRUE(out.back().starts_with(GetParam().next)) << out.back();
+        EXPECT_EQ(out[out.size() - 2], GetParam().alert);
+    } else {
+        EXPECT_EQ(out.back(), GetParam().alert);
+    }
     EXPECT_EQ(std::count(out.begin(), out.end(), GetParam().alert), 1);
     EXPECT_EQ(m_err.Lines(),
               (std::vector<std::string>{std::string("warning: ") + GetParam().alert}));
@@ -121,8 +129,16 @@ TEST_P(CliRunFailureTest, AlertGoesToBothStreamsOnceAndExitsOne) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliRunFailureTest,
     testing::Values(
-        FailureCase{"InUse", {ProbeResult::Answered}, "[192.0.2.50] is already in used"},
-        FailureCase{"NoAnswer", {}, "Seting Failed !"},
+        FailureCase{"InUse",
+                    {ProbeResult::Answered},
+                    "[192.0.2.50] is already in used",
+                    "  Next: another host answers at 192.0.2.50: choose a free address"},
+        FailureCase{"NoAnswer",
+                    {},
+                    "Seting Failed !",
+                    "  Next: check that the device 0A-1B-2C-3D-4E-5F is on, waits for an "
+                    "address and is cabled to the network of 192.0.2.10, and that its MAC is "
+                    "the one on its label"},
         FailureCase{
             "StackFailed", {ProbeResult::StackFailed}, "Failed to initialize Winsock Stack"},
         FailureCase{"EchoesNotAllowed",
@@ -131,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "allowed"},
         FailureCase{"StackFailedDuringTry",
                     {ProbeResult::NoAnswer, ProbeResult::StackFailed},
-                    "Seting Failed !"}),
+                    "Seting Failed !",
+                    "  Next: check that the device"}),
     [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
 
 // What will not work is said before the run, on both streams like every warning.
@@ -152,9 +169,11 @@ TEST_F(CliRunTest, NoLocalAddressIsNotReadyAndRunsNothing) {
     m_services.addresses.clear();
     EXPECT_EQ(Run(kArgs), kCliNotReady);
     EXPECT_EQ(m_out.Lines(),
-              (std::vector<std::string>{"Adapters found: none",
-                                        "IP address or command lines needed are not available",
-                                        "Error !"}));
+              (std::vector<std::string>{
+                  "Adapters found: none", "IP address or command lines needed are not available",
+                  "Error !",
+                  "  Next: mend what the lines above name (a missing tool; an adapter that is up, "
+                  "has a carrier and an IPv4 address), then start the program again"}));
     EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"warning: Error !"}));
     // The wanted address is checked against the interfaces start-up then uses: read once.
     EXPECT_EQ(m_services.calls, (std::vector<std::string>{"discover", "locate"}));
@@ -163,8 +182,26 @@ TEST_F(CliRunTest, NoLocalAddressIsNotReadyAndRunsNothing) {
 TEST_F(CliRunTest, MissingToolIsNotReady) {
     m_services.missingToolLines = {"Arp.exe not found!"};
     EXPECT_EQ(Run(kArgs), kCliNotReady);
-    EXPECT_EQ(m_out.Lines().front(), "Arp.exe not found!");
-    EXPECT_EQ(m_out.Lines().back(), "Error !");
+    const auto out = m_out.Lines();
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(out[0], "Arp.exe not found!");
+    // Where it was looked for, and the name the tool has on Linux.
+    EXPECT_EQ(out[1], "  Next: the tool arp was looked for in " + m_services.toolDir +
+                          "; put it back there (on Linux, reinstalling Quillon does)");
+    EXPECT_EQ(out[out.size() - 2], "Error !");
+}
+
+// Beyond the five adapters tried, the others are named after the failure, with the option
+// that tries them.
+TEST_F(CliRunTest, AdaptersLeftOutByTheLimitAreNamedAfterAFailure) {
+    m_services.addresses = {"192.0.2.10", "192.0.2.11", "192.0.2.12",
+                            "192.0.2.13", "192.0.2.14", "192.0.2.15"};
+    EXPECT_EQ(Run(kArgs), kCliNotAssigned);
+    const auto out = m_out.Lines();
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(out.back().ends_with(
+        "; not tried: 192.0.2.15 (at most five are tried: name the adapter with -a)"))
+        << out.back();
 }
 
 TEST_F(CliRunTest, UnreadableHostNameIsNotReady) {
@@ -293,19 +330,22 @@ TEST(ConsoleProgress, AlertsAreWarningsAndBoxesAreLinesAndWarnings) {
     CapturedStream out;
     CapturedStream err;
     ConsoleProgress console(out.File(), err.File());
-    const auto show = [&](ProgressKind kind, const char* text = "") {
+    const auto show = [&](ProgressKind kind, Tool tool = Tool::Arp) {
         ProgressEvent event;
         event.kind = kind;
-        event.text = text;
+        event.tool = tool;
         console.OnProgress(event);
     };
     show(ProgressKind::Failed);
-    show(ProgressKind::ToolCannotRun, "arp");
-    show(ProgressKind::ToolCannotRun, "arp");
-    show(ProgressKind::ToolCannotRun, "route");
+    show(ProgressKind::ToolCannotRun, Tool::Arp);
+    show(ProgressKind::ToolCannotRun, Tool::Arp);
+    show(ProgressKind::ToolCannotRun, Tool::Route);
     show(ProgressKind::Ready);
     EXPECT_EQ(out.Lines(),
-              (std::vector<std::string>{"Seting Failed !", "Can't run ARP.EXE!",
+              (std::vector<std::string>{"Seting Failed !",
+                                        "  Next: no adapter was tried: connect one to the "
+                                        "device's network",
+                                        "Can't run ARP.EXE!",
                                         "Can't run ARP.EXE!", "Can't run ROUTE.EXE", "Ready!"}));
     EXPECT_EQ(err.Lines(), (std::vector<std::string>{
                                "warning: Seting Failed !", "warning: Can't run ARP.EXE!",
@@ -313,3 +353,107 @@ TEST(ConsoleProgress, AlertsAreWarningsAndBoxesAreLinesAndWarnings) {
 }
 
 } // namespace
+
+namespace {
+
+// One run's events, as the engine reports a try that failed and one that completed.
+std::vector<ProgressEvent> RunEvents() {
+    std::vector<ProgressEvent> events;
+    const auto add = [&](ProgressKind kind) {
+        ProgressEvent event;
+        event.kind = kind;
+        event.target = *ParseIpv4("192.0.2.50");
+        event.adapter = *ParseIpv4("192.0.2.10");
+        event.mac = *ParseMac("0A-1B-2C-3D-4E-5F");
+        events.push_back(event);
+        return &events.back();
+    };
+    add(ProgressKind::Ready);
+    add(ProgressKind::Checking);
+    ProgressEvent* ran = add(ProgressKind::ToolRan);
+    ran->detail = "/usr/libexec/quillon/arp -d 192.0.2.50";
+    add(ProgressKind::EchoesAnswered)->detail = "0/3";
+    add(ProgressKind::TryingAdapter);
+    add(ProgressKind::Complete);
+    add(ProgressKind::AddressInUse);
+    return events;
+}
+
+std::vector<std::string> Shown(ConsoleStyle style, std::vector<std::string>* warnings = nullptr) {
+    CapturedStream out;
+    CapturedStream err;
+    ConsoleProgress console(out.File(), err.File(), style);
+    for (const ProgressEvent& event : RunEvents()) {
+        console.OnProgress(event);
+    }
+    if (warnings != nullptr) {
+        *warnings = err.Lines();
+    }
+    return out.Lines();
+}
+
+} // namespace
+
+// -q keeps the outcome and what went wrong; -v adds each tool's command line and the echoes'
+// answers, which the window never shows.
+TEST(ConsoleStyleTest, QuietAndVerboseChooseTheLines) {
+    const std::vector<std::string> normal = Shown({});
+    EXPECT_EQ(normal.front(), "Ready!");
+    EXPECT_EQ(std::count(normal.begin(), normal.end(), "      $ /usr/libexec/quillon/arp -d "
+                                                       "192.0.2.50"),
+              0);
+
+    const std::vector<std::string> quiet = Shown({.verbosity = CliVerbosity::Quiet});
+    EXPECT_EQ(quiet, (std::vector<std::string>{
+                         "    - COMPLETE", "        MAC: 0A-1B-2C-3D-4E-5F",
+                         "        IP: 192.0.2.50", "[192.0.2.50] is already in used",
+                         "  Next: the host 0A-1B-2C-3D-4E-5F answers at 192.0.2.50: choose a "
+                         "free address, or take that host off first"}));
+
+    const std::vector<std::string> verbose = Shown({.verbosity = CliVerbosity::Verbose});
+    EXPECT_EQ(verbose.size(), normal.size() + 2);
+    EXPECT_EQ(verbose[2], "      $ /usr/libexec/quillon/arp -d 192.0.2.50");
+    EXPECT_EQ(verbose[3], "      echo replies from 192.0.2.50: 0/3");
+}
+
+// On one terminal an alert is shown once; colour marks the outcomes and nothing else.
+TEST(ConsoleStyleTest, OneTerminalShowsAWarningOnceAndColourMarksOutcomes) {
+    std::vector<std::string> warnings;
+    Shown({}, &warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"warning: [192.0.2.50] is already in used"}));
+    Shown({.sameTerminal = true}, &warnings);
+    EXPECT_TRUE(warnings.empty());
+
+    const std::vector<std::string> coloured = Shown({.colour = true});
+    EXPECT_EQ(coloured[0], "Ready!");
+    EXPECT_EQ(coloured[3], "\x1b[32m    - COMPLETE\x1b[0m");
+    EXPECT_EQ(coloured[4], "        MAC: 0A-1B-2C-3D-4E-5F");
+    EXPECT_EQ(coloured[6], "\x1b[31m[192.0.2.50] is already in used\x1b[0m");
+}
+
+// Ctrl+C during a try: the run finishes and cleans up, its last line says it was interrupted
+// and nothing of it is left, and only then does the request take effect.
+TEST_F(CliRunTest, CtrlCDuringATrySaysSoAndEndsAfterTheCleanUp) {
+    const CountedInterrupts interrupts;
+    m_services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+    int series = 0;
+    m_services.onPing = [&] {
+        if (++series == 2) { // the try's echoes: its ARP entry and route are in place
+            interrupts.Raise();
+        }
+    };
+    Run(kArgs);
+    EXPECT_EQ(interrupts.Delivered(), 1);
+    const auto out = m_out.Lines();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "Interrupted: the run stopped, and no ARP entry or route of it is left");
+    // Said the moment it came, when the run lasted long enough for it: before the clean-up's end.
+    const auto early = std::find(out.begin(), out.end(),
+                                 "Interrupted: the run stops once it has removed its ARP entry "
+                                 "and route");
+    EXPECT_TRUE(early == out.end() || early < out.end() - 1);
+    // The check's delete and the try's clean-up.
+    EXPECT_EQ(std::count_if(m_services.calls.begin(), m_services.calls.end(),
+                            [](const std::string& call) { return call.starts_with("arp -d"); }),
+              2);
+}

@@ -43,8 +43,13 @@ public:
     std::vector<std::string>& calls = system.calls;
     std::vector<std::string> lines;
     std::vector<ProgressKind> kinds;
+    std::vector<std::string> details; // quillon-cli -v's first line of each detail
 
     void OnProgress(const ProgressEvent& event) override {
+        if (IsDetail(event.kind)) {
+            details.push_back(FormatDetail(event).front());
+            return;
+        }
         kinds.push_back(event.kind);
         const StatusText text = FormatProgress(event);
         for (std::size_t i = 0; i < text.lines.size(); ++i) {

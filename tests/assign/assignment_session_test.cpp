@@ -19,7 +19,11 @@ using testing::IsEmpty;
 class KindsSeen final : public ProgressSink {
 public:
     std::vector<ProgressKind> kinds;
-    void OnProgress(const ProgressEvent& event) override { kinds.push_back(event.kind); }
+    void OnProgress(const ProgressEvent& event) override {
+        if (!IsDetail(event.kind)) {
+            kinds.push_back(event.kind);
+        }
+    }
 };
 
 std::vector<std::string> Texts(const std::vector<Ipv4>& addresses) {
@@ -71,7 +75,7 @@ TEST(AssignmentSession, ReportsItsReadiness) {
 TEST(AssignmentSession, NotReadyWithoutAnAdapterOrATool) {
     FakeSystemServices services;
     services.addresses = {};
-    services.missingToolLines = {"Cannot find arp"};
+    services.missingToolLines = {"Arp.exe not found!"};
     AssignmentSession session(services);
     KindsSeen seen;
     const SessionReadiness& readiness = session.Start(seen);

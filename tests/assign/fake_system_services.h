@@ -62,6 +62,7 @@ public:
     // When set, what each started tool run came to, by its recorded call line.
     std::function<ToolRun(const std::string& call)> toolRun;
     std::vector<std::string> notWorking;       // what WhatWillNotWork says
+    bool toolsCanChange = true;                // what ToolsCanChangeTables says
     std::string journalProblem;                // non-empty: OpenJournal fails with it
     std::vector<std::string> interruptedRuns;  // InterruptedRunTargets; forgotten ones go
     std::vector<DroppedRecord> droppedRecords; // InterruptedRunTargets's drops, said once
@@ -80,6 +81,7 @@ public:
     bool ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) override;
     bool ReadRoutes(std::vector<RouteEntry>& found) override;
     std::vector<std::string> WhatWillNotWork() override;
+    bool ToolsCanChangeTables() override { return toolsCanChange; }
     ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
                    bool add) override;
     ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;

@@ -1,6 +1,7 @@
 // quillon-cli --batch in a lab with several simulated devices behind one adapter: real ARP
 // entries, routes and echoes for all of them at once.
 #include "e2e/lab_run.h"
+#include "support/man_page.h"
 #include "support/netns.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,27 @@ void ExpectNothingLeft(const LabRun& run) {
     }
 }
 
+// Every object has the fields quillon-cli(1) lists for its type, in that order, and every
+// outcome is one of the page's table of outcomes.
+void ExpectTheDocumentedSchema(const std::vector<std::string>& lines) {
+    const auto tags = ManPageTags(QUILLON_CLI_MAN_PAGE);
+    const std::vector<std::string>& deviceFields = tags.at("JSON OUTPUT/Device object");
+    const std::vector<std::string>& outcomes = tags.at("JSON OUTPUT/Outcomes");
+    for (const std::string& line : lines) {
+        if (line.starts_with("{\"type\":\"summary\"")) {
+            EXPECT_EQ(JsonKeys(line), tags.at("JSON OUTPUT/Summary object")) << line;
+            continue;
+        }
+        EXPECT_EQ(JsonKeys(line), deviceFields) << line;
+        const std::size_t at = line.find("\"outcome\":\"");
+        ASSERT_NE(at, std::string::npos) << line;
+        const std::size_t start = at + std::string("\"outcome\":\"").size();
+        const std::string outcome = line.substr(start, line.find('"', start) - start);
+        EXPECT_NE(std::find(outcomes.begin(), outcomes.end(), outcome), outcomes.end())
+            << outcome << " is not in quillon-cli(1)'s table of outcomes";
+    }
+}
+
 TEST(BatchEndToEnd, EachDeviceGetsItsOutcomeInJson) {
     QUILLON_REQUIRE_NETNS();
     const LabRun run =
@@ -87,7 +109,9 @@ TEST(BatchEndToEnd, EachDeviceGetsItsOutcomeInJson) {
         EXPECT_TRUE(
             Contains(object, "\"line\":" + std::to_string(i + 3) + ",\"mac\":\"" + device.mac +
                                  "\",\"ip\":\"" + device.ip + "\",\"adapter\":\"" + kAdapter +
-                                 "\",\"outcome\":\"complete\",\"confirmed\":true,\"seconds\":"))
+                                 "\",\"outcome\":\"complete\",\"confirmed\":true,"
+                                 "\"adapters_tried\":[\"" + kAdapter +
+                                 "\"],\"holder_mac\":null,\"seconds\":"))
             << object;
         EXPECT_TRUE(Contains(
             object,
@@ -105,20 +129,22 @@ TEST(BatchEndToEnd, EachDeviceGetsItsOutcomeInJson) {
 
     const std::string silent = ObjectOf(run.out, kDevices[3].mac);
     EXPECT_TRUE(Contains(silent, "\"adapter\":null,\"outcome\":\"failed\"")) << silent;
-    EXPECT_TRUE(Contains(silent, JsonLines({"    - SETTING FAILED", "Seting Failed !"}).substr(1)))
+    EXPECT_TRUE(Contains(silent, "\"    - SETTING FAILED\",\"Seting Failed !\",\"  Next: check "))
         << silent;
+    EXPECT_TRUE(Contains(silent, "\"warnings\":[\"Seting Failed !\"]")) << silent;
 
     const std::string inUse = ObjectOf(run.out, kDevices[4].mac);
     EXPECT_TRUE(Contains(inUse, "\"adapter\":null,\"outcome\":\"address_in_use\"")) << inUse;
-    EXPECT_TRUE(Contains(inUse, JsonLines({"Checking for an existing IP at: " + kInUse,
-                                           "[" + kInUse + "] is already in used"})))
+    EXPECT_TRUE(Contains(inUse, "[\"Checking for an existing IP at: " + kInUse + "\",\"[" +
+                                    kInUse + "] is already in used\",\"  Next: "))
         << inUse;
 
     EXPECT_TRUE(Contains(run.out.back(),
                          "{\"type\":\"summary\",\"devices\":5,\"set\":3,"
                          "\"failed\":2,\"not_run\":0,\"unconfirmed\":0,\"seconds\":"))
         << run.out.back();
-    EXPECT_TRUE(Contains(run.out.back(), "\"exit_status\":1}")) << run.out.back();
+    EXPECT_TRUE(Contains(run.out.back(), "\"exit_status\":1,")) << run.out.back();
+    ExpectTheDocumentedSchema(run.out);
     EXPECT_TRUE(run.answersAfter) << "the first device does not answer at its new address";
     ExpectNothingLeft(run);
 }

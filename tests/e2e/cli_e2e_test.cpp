@@ -91,10 +91,16 @@ TEST(CliEndToEnd, StopsWhenTheAddressIsAlreadyInUse) {
     const LabRun run = RunCli({"--in-use", taken}, {kDeviceMac, taken}, taken);
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 1) << Transcript(run);
-    EXPECT_EQ(run.out,
+    // Then the next step, naming the holder's MAC (one the kernel made up).
+    ASSERT_EQ(run.out.size(), 4u) << Transcript(run);
+    EXPECT_EQ(std::vector<std::string>(run.out.begin(), run.out.begin() + 3),
               (std::vector<std::string>{"Ready!", "Checking for an existing IP at: " + taken,
                                         "[" + taken + "] is already in used"}))
         << Transcript(run);
+    EXPECT_TRUE(run.out[3].starts_with("  Next: the host ") &&
+                run.out[3].ends_with(" answers at " + taken +
+                                     ": choose a free address, or take that host off first"))
+        << run.out[3];
     EXPECT_EQ(run.err, (std::vector<std::string>{"warning: [" + taken + "] is already in used"}));
     EXPECT_FALSE(Contains(run.deviceLog, "took")) << run.deviceLog;
     ExpectNothingLeftFor(run, taken);
@@ -125,7 +131,8 @@ TEST(CliEndToEnd, AnAdministratorsStaticEntryForTheAddressStays) {
                                       "    - Verifying target IP address",
                                       "    - SETTING FAILED",
                                       stays,
-                                      "Seting Failed !"};
+                                      "Seting Failed !",
+                                      NextAfterNoAnswer()};
     EXPECT_EQ(run.out, expected) << Transcript(run);
     EXPECT_FALSE(Contains(run.deviceLog, "took")) << run.deviceLog;
     EXPECT_TRUE(Contains(run.permanentAfter, kTarget + " dev lan0 lladdr 02:00:00:00:00:99"))
@@ -148,7 +155,10 @@ TEST(CliEndToEnd, FindsAHostThatIgnoresEchoesByItsArpAnswer) {
               (std::vector<std::string>{"Ready!", "Checking for an existing IP at: " + taken,
                                         "    - " + taken + " answers ARP from " + holder +
                                             " but not echo requests",
-                                        "[" + taken + "] is already in used"}))
+                                        "[" + taken + "] is already in used",
+                                        "  Next: the host " + holder + " answers at " + taken +
+                                            ": choose a free address, or take that host off "
+                                            "first"}))
         << Transcript(run);
     EXPECT_FALSE(Contains(run.deviceLog, "echo seq")) << run.deviceLog;
     ExpectNothingLeftFor(run, taken);
@@ -268,7 +278,11 @@ TEST(CliEndToEnd, FindsAHostThatAnswersOnlyTheSecondEchoOfTheCheck) {
     EXPECT_EQ(run.status, 1) << Transcript(run);
     EXPECT_EQ(run.out,
               (std::vector<std::string>{"Ready!", "Checking for an existing IP at: " + kTarget,
-                                        "[" + kTarget + "] is already in used"}))
+                                        "[" + kTarget + "] is already in used",
+                                        "  Next: the host " + kDeviceMac +
+                                            " answers at " + kTarget +
+                                            ": choose a free address, or take that host off "
+                                            "first"}))
         << Transcript(run);
     // The check's three echoes reached it, and it answered the second alone.
     EXPECT_TRUE(Contains(run.deviceLog, "echo seq 1 from " + kAdapter +
@@ -294,7 +308,8 @@ TEST_P(CliEndToEndUnanswered, ReportsSetingFailedAndExitsOne) {
     for (const std::string& line : TryLines(kAdapter)) {
         expected.push_back(line);
     }
-    expected.insert(expected.end(), {"    - SETTING FAILED", "Seting Failed !"});
+    expected.insert(expected.end(),
+                    {"    - SETTING FAILED", "Seting Failed !", NextAfterNoAnswer()});
     EXPECT_EQ(run.out, expected) << Transcript(run);
     EXPECT_EQ(run.err, (std::vector<std::string>{"warning: Seting Failed !"}));
     ExpectNothingLeftFor(run, kTarget);
@@ -369,7 +384,9 @@ TEST_P(CliEndToEndNotReady, NamesWhatWasFoundAndExitsThree) {
     EXPECT_EQ(run.status, 3) << Transcript(run);
     EXPECT_EQ(run.out,
               (std::vector<std::string>{
-                  foundLine, "IP address or command lines needed are not available", "Error !"}))
+                  foundLine, "IP address or command lines needed are not available", "Error !",
+                  "  Next: mend what the lines above name (a missing tool; an adapter that is up, "
+                  "has a carrier and an IPv4 address), then start the program again"}))
         << Transcript(run);
     EXPECT_EQ(run.err, (std::vector<std::string>{"warning: Error !"}));
     EXPECT_EQ(run.neighAfter, run.neighBefore);

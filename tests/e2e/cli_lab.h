@@ -42,6 +42,13 @@ inline std::vector<std::string> SuccessLines(const std::string& adapter,
     return lines;
 }
 
+// The line after "Seting Failed !" when the lab's device was tried through the lab's adapter.
+inline std::string NextAfterNoAnswer() {
+    return "  Next: check that the device " + kDeviceMac +
+           " is on, waits for an address and is cabled to the network of " + kAdapter +
+           ", and that its MAC is the one on its label";
+}
+
 inline LabRun RunCli(const std::vector<std::string>& labOptions,
                      const std::vector<std::string>& args = {kDeviceMac, kTarget},
                      const std::string& target = kTarget) {

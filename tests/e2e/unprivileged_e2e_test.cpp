@@ -88,28 +88,27 @@ TEST_F(UnprivilegedEndToEnd, AMemberCannotSetAnAddressOffTheSubnet) {
         "    - route: The route addition was refused: " + why,
         "    - Verifying target IP address",
         "    - SETTING FAILED",
-        "Seting Failed !"};
+        "Seting Failed !",
+        NextAfterNoAnswer()};
     EXPECT_EQ(run.out, expected) << Transcript(run);
     EXPECT_FALSE(Contains(run.deviceLog, "took")) << run.deviceLog;
     ExpectNothingLeftFor(run, kTargetElsewhere);
 }
 
+// Start-up already knows the tools cannot change the tables: quillon-cli stops there as not
+// ready, before its check.
 TEST_F(UnprivilegedEndToEnd, SomeoneOutsideTheGroupIsToldWhyAndNothingChanges) {
     const LabRun run = RunCliAs({.member = false});
     ASSERT_EQ(run.problem, "");
-    EXPECT_EQ(run.status, 1) << Transcript(run);
+    EXPECT_EQ(run.status, 3) << Transcript(run);
     const std::string why = "The ARP and route tools cannot change the tables: add yourself to "
                             "the group quillon and log in again, or run as root";
     // Echoes are the tools' group's alone too.
     ASSERT_GE(run.out.size(), 3u) << Transcript(run);
     const std::string noEchoes = run.out[2];
     EXPECT_TRUE(noEchoes.starts_with(kNoEchoes)) << noEchoes;
-    EXPECT_EQ(run.out, (std::vector<std::string>{
-                           "Ready!", why, noEchoes, "Checking for an existing IP at: " + kTarget,
-                           "Can't run ARP.EXE!", "    - arp: Permission denied"}))
-        << Transcript(run);
-    EXPECT_EQ(run.err, (std::vector<std::string>{"warning: " + why, "warning: " + noEchoes,
-                                                 "warning: Can't run ARP.EXE!"}));
+    EXPECT_EQ(run.out, (std::vector<std::string>{"Ready!", why, noEchoes})) << Transcript(run);
+    EXPECT_EQ(run.err, (std::vector<std::string>{"warning: " + why, "warning: " + noEchoes}));
     EXPECT_FALSE(Contains(run.deviceLog, "echo")) << run.deviceLog;
     ExpectTablesUnchanged(run);
 }

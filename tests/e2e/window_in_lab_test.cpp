@@ -139,7 +139,10 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(window.StatusListControl()->Lines().last(), QStringLiteral("Error !"));
+        // "Error !", then the program's own next step.
+        const QStringList atStart = window.StatusListControl()->Lines();
+        QCOMPARE(atStart.at(atStart.size() - 2), QStringLiteral("Error !"));
+        QVERIFY(atStart.last().startsWith(QStringLiteral("  Next: ")));
         QVERIFY(!window.SetButton()->isEnabled());
 
         // The cable is plugged in: the interface gets its address.

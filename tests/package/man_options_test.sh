@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Ties quillon-cli(1) to the program:
-#   man_options_test.sh <quillon-cli> <quillon-cli.1> <version> <release date>
+#   man_options_test.sh <quillon-cli> <quillon-cli.1> <version> <release date> <prefix> \
+#                       [other pages...]
 # the options `quillon-cli --help` lists and those the manual page's OPTIONS section describes
-# must be the same, and the page's title line must carry the program's version and the
-# release date.
+# must be the same, the page's title line must carry the program's version and the release
+# date, and every installed file the pages' FILES name must lie under the configured install
+# prefix (the run-time directories apart).
 set -euo pipefail
 
 program=$1
 page=$2
 version=$3
 date=$4
+prefix=$5
+other_pages=("${@:6}")
 failures=0
 
 fail() {
@@ -42,6 +46,20 @@ fi
 if [[ "$("$program" --version)" != "quillon-cli $version" ]]; then
     fail "--version: expected 'quillon-cli $version', got '$("$program" --version)'"
 fi
+
+# The absolute paths of each page's FILES section, other than the run-time directories.
+for each_page in "$page" "${other_pages[@]}"; do
+    files=$(awk '/^\.SH / { in_files = ($2 == "FILES") } in_files && /^\.I \// { print $2 }' \
+        "$each_page" | grep -vE '^/run/' || true)
+    if [[ -z "$files" ]]; then
+        fail "$each_page: FILES names no installed file"
+    fi
+    for path in $files; do
+        if [[ "$path" != "$prefix"/* ]]; then
+            fail "$each_page: FILES names $path, outside the install prefix $prefix"
+        fi
+    done
+done
 
 if ((failures > 0)); then
     exit 1

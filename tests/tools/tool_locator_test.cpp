@@ -21,6 +21,7 @@ struct LocatorCase {
     Chosen chosen;
     std::vector<std::string> lines;
     bool result;
+    bool fullerWithoutPing = false;
 };
 
 void PrintTo(const LocatorCase& c, std::ostream* os) {
@@ -80,11 +81,35 @@ const LocatorCase kCases[] = {
      {"Ping.exe not found!", "Arp.exe not found!", "Route.exe not found!"},
      false},
     {"DirectoriesCountAsPresent", {"ping/", "arp/", "route/"}, {}, Chosen::Windows, {}, true},
+    // On Linux, where the first directory is the one beside the program: only what is missing
+    // is named.
+    {"NoPingAnywhereFullerFirst",
+     {"arp", "route"},
+     {"arp"},
+     Chosen::Windows,
+     {"Ping.exe not found!"},
+     false,
+     true},
+    {"NoPingAnywhereFullerSecond",
+     {"arp"},
+     {"arp", "route"},
+     Chosen::System,
+     {"Ping.exe not found!"},
+     false,
+     true},
+    {"PingInTheSecondStillDecides",
+     {"arp", "route"},
+     {"ping"},
+     Chosen::System,
+     {"Arp.exe not found!", "Route.exe not found!"},
+     false,
+     true},
 };
 
 TEST_P(ToolLocatorTest, ChoosesTheDirectoryAndReportsMissingTools) {
     const LocatorCase& c = GetParam();
-    const ToolDirectories dirs{Candidate("windows").string(), Candidate("system").string(), {}};
+    const ToolDirectories dirs{Candidate("windows").string(), Candidate("system").string(), {},
+                               c.fullerWithoutPing};
     Fill(dirs.windowsDir, c.windowsEntries);
     Fill(dirs.systemDir, c.systemEntries);
 

@@ -163,13 +163,18 @@ TEST_P(AssignDlgNotReady, ReportsTheErrorAndDisablesSetForGood) {
     }
     expected.push_back("IP address or command lines needed are not available");
     expected.push_back("Error !");
+    // The program's own next step comes after the specified lines and the box.
+    const std::string next = "  Next: mend what the lines above name (a missing tool; an adapter "
+                             "that is up, has a carrier and an IPv4 address), then start the "
+                             "program again";
+    expected.push_back(next);
     EXPECT_EQ(d.window.lines, expected);
     EXPECT_THAT(d.window.boxes.texts, ElementsAre("Error !"));
     EXPECT_FALSE(d.window.setEnabled);
     EXPECT_THAT(d.window.EventsStartingWith("enable Set"), IsEmpty());
-    const std::vector<std::string> tail(d.window.events.end() - 4, d.window.events.end());
+    const std::vector<std::string> tail(d.window.events.end() - 5, d.window.events.end());
     EXPECT_THAT(tail, ElementsAre("line IP address or command lines needed are not available",
-                                  "disable Set", "line Error !", "box Error !"));
+                                  "disable Set", "line Error !", "box Error !", "line " + next));
 
     // Nothing checks readiness again: a run enables Set only at its own end.
     EXPECT_FALSE(d.window.setEnabled);
@@ -268,7 +273,9 @@ TEST(AssignDlgAdapters, AnUncheckedAdapterIsLeftOutWhileTheWindowIsOpen) {
     EXPECT_TRUE(d.dlg.OnSysCommand(second));
     EXPECT_TRUE(d.dlg.OnSysCommand(d.window.submenu[0].commandId));
     EXPECT_THAT(AdaptersTriedFor(d, {192, 0, 2, 77}), IsEmpty());
-    EXPECT_EQ(d.window.lines.back(), "Seting Failed !");
+    EXPECT_EQ(d.window.lines.end()[-2], "Seting Failed !");
+    EXPECT_EQ(d.window.lines.back(),
+              "  Next: no adapter was tried: connect one to the device's network");
     // Other commands are the toolkit's.
     EXPECT_FALSE(d.dlg.OnSysCommand(0xF060));
 }
@@ -617,7 +624,9 @@ TEST(AssignDlgSet, LinesOfTheRunFollowTheStartUpLines) {
     ASSERT_GE(d.window.lines.size(), 3u);
     EXPECT_EQ(d.window.lines[0], "Ready!");
     EXPECT_EQ(d.window.lines[1], "Checking for an existing IP at: 192.0.2.77");
-    EXPECT_EQ(d.window.lines.back(), "Seting Failed !");
+    EXPECT_EQ(d.window.lines.end()[-2], "Seting Failed !");
+    EXPECT_TRUE(d.window.lines.back().starts_with("  Next: check that the device 00-1A-2B-3C-4D-5E"))
+        << d.window.lines.back();
     EXPECT_EQ(d.window.topIndex, static_cast<int>(d.window.lines.size()) - 2);
 }
 
