@@ -23,6 +23,12 @@ QStringList DialogFixture::Lines() const {
     return window->StatusListControl()->Lines();
 }
 
+QStringList DialogFixture::LinesWithoutNextSteps() const {
+    QStringList lines = Lines();
+    lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("  Next: ")); });
+    return lines;
+}
+
 void DialogFixture::FinishRun() {
     ::FinishRun(*dlg);
 }

@@ -21,6 +21,9 @@ struct DialogFixture {
     // Builds the window and runs its start-up; with `show`, also shows and activates it.
     bool Start(bool show = true);
     QStringList Lines() const;
+    // The status list's lines without the next-step lines ("  Next: ...") that follow a
+    // failure: the lines whose texts and order the dialog keeps.
+    QStringList LinesWithoutNextSteps() const;
     // Runs the event loop, as the window's thread does, until the run Set began has ended and
     // its end has been shown; at once when none is under way.
     void FinishRun();

@@ -114,7 +114,7 @@ private slots:
             m_d.services.missingToolLines = {"Cannot find route"};
         }
         QVERIFY(m_d.Start());
-        const QStringList lines = m_d.Lines();
+        const QStringList lines = m_d.LinesWithoutNextSteps();
         QVERIFY(lines.size() >= 2);
         QCOMPARE(
             lines.mid(lines.size() - 2),
@@ -128,7 +128,7 @@ private slots:
         Octet(0)->setFocus();
         FillFields();
         PressInFocus(Qt::Key_Return);
-        QCOMPARE(m_d.Lines(), lines);
+        QCOMPARE(m_d.LinesWithoutNextSteps(), lines);
         QVERIFY(!m_d.window->SetButton()->isEnabled());
     }
 
@@ -365,7 +365,7 @@ private slots:
         };
         QVERIFY(runAndReactivate(
             [this] { QTest::mouseClick(m_d.window->SetButton(), Qt::LeftButton); }));
-        QCOMPARE(m_d.Lines().last(), QStringLiteral("Seting Failed !"));
+        QCOMPARE(m_d.LinesWithoutNextSteps().last(), QStringLiteral("Seting Failed !"));
         QCOMPARE(Focus(), m_d.window->SetButton());
 
         // Enter runs Set again rather than asking to exit.
@@ -478,7 +478,7 @@ private slots:
         PressInFocus(Qt::Key_Return);
         m_d.FinishRun();
         QCOMPARE(m_d.Lines().at(1), QStringLiteral("Checking for an existing IP at: 192.0.2.77"));
-        QCOMPARE(m_d.Lines().last(), QStringLiteral("Seting Failed !"));
+        QCOMPARE(m_d.LinesWithoutNextSteps().last(), QStringLiteral("Seting Failed !"));
         QVERIFY(m_d.window->ClearAfterSetBox()->isChecked()); // Enter does not toggle it
     }
 
@@ -815,7 +815,7 @@ private slots:
             QCOMPARE(count("route add"), 2);
             QVERIFY(m_d.window->isVisible());
             QCOMPARE(finished.count(), 0);
-            QCOMPARE(m_d.Lines().last(), QStringLiteral("Seting Failed !"));
+            QCOMPARE(m_d.LinesWithoutNextSteps().last(), QStringLiteral("Seting Failed !"));
         }
     }
 
