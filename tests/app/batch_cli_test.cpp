@@ -1,6 +1,7 @@
 // quillon-cli --batch and --json over a scripted computer: the list's checks, start-up, the
 // outputs and the exit statuses. The real thing, in labs, is in tests/e2e.
 #include "app/cli_run.h"
+#include "app/json_text.h"
 #include "fake_system_services.h"
 #include "support/captured_stream.h"
 
@@ -220,8 +221,8 @@ TEST_F(BatchCliTest, ABadListStillWritesTheJsonSummary) {
     EXPECT_EQ(m_out.Lines(), (std::vector<std::string>{
                                  "{\"type\":\"summary\",\"devices\":1,\"set\":0,\"failed\":0,"
                                  "\"not_run\":1,\"unconfirmed\":0,\"seconds\":0.000,"
-                                 "\"exit_status\":2,\"mistakes\":[\"" +
-                                 mistake + "\"]}"}));
+                                 "\"exit_status\":2,\"mistakes\":[" +
+                                 JsonString(mistake) + "]}"}));
     EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"quillon-cli: " + mistake}));
 }
 

@@ -43,11 +43,13 @@ Using Ethernet adapter: 192.0.2.1
     ;;
 in-use)
     target=192.0.2.77
-    lab_options=(--in-use "$target")
+    holder=02-51-00-00-00-77
+    lab_options=(--in-use "$target" --in-use-mac "$holder")
     status=1
     expected="Ready!
 Checking for an existing IP at: $target
-[$target] is already in used"
+[$target] is already in used
+  Next: the host $holder answers at $target: choose a free address, or take that host off first"
     warnings="warning: [$target] is already in used"
     ;;
 no-answer)
@@ -59,7 +61,8 @@ Using Ethernet adapter: 192.0.2.1
     - Assigning target IP address
     - Verifying target IP address
     - SETTING FAILED
-Seting Failed !"
+Seting Failed !
+  Next: check that the device $mac is on, waits for an address and is cabled to the network of 192.0.2.1, and that its MAC is the one on its label"
     warnings="warning: Seting Failed !"
     ;;
 foreign)
@@ -76,7 +79,8 @@ Using Ethernet adapter: 192.0.2.1
     - Verifying target IP address
     - SETTING FAILED
 $stays
-Seting Failed !"
+Seting Failed !
+  Next: check that the device $mac is on, waits for an address and is cabled to the network of 192.0.2.1, and that its MAC is the one on its label"
     warnings="warning: Seting Failed !"
     ;;
 refused)
@@ -95,7 +99,8 @@ Using Ethernet adapter: 192.0.2.1
     - Assigning target IP address
     - Verifying target IP address
     - SETTING FAILED
-Seting Failed !"
+Seting Failed !
+  Next: check that the device $mac is on, waits for an address and is cabled to the network of 192.0.2.1, and that its MAC is the one on its label"
     warnings="warning: Seting Failed !"
     ;;
 raced)

@@ -36,8 +36,10 @@ steps='
     set -u
     work=$1
     view=$2 # the registry view the installer writes to
-    msi=$(winepath -w "$work/quillon.msi")
-    newer=$(winepath -w "$work/newer.msi")
+    # winepath.exe through the loader of this build: the winepath script of Debian starts the
+    # 32-bit loader whenever the 32-bit half of Wine is installed.
+    msi=$(wine winepath.exe -w "$work/quillon.msi")
+    newer=$(wine winepath.exe -w "$work/newer.msi")
     folder="$WINEPREFIX/drive_c/Program Files/Ostrel/Quillon"
     # The Start menu of all users, or the user'"'"'s, where Wine puts a machine'"'"'s shortcuts.
     menus=("$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"

@@ -25,10 +25,11 @@ box=
 case $case_name in
 holder)
     target=192.0.2.77
-    last="[$target] is already in used"
+    last="  Next: the host 02-77-00-00-00-07 answers at $target: choose a free address, or take that host off first"
     expected="Ready!
 Checking for an existing IP at: $target
     - $target answers ARP from 02-77-00-00-00-07 but not echo requests
+[$target] is already in used
 $last"
     box=yes
     ;;
