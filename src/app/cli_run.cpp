@@ -75,7 +75,11 @@ int AssignInTheOpen(AssignmentSession& session, AssignmentRequest request,
             // at often enough to be told at once.
             while (!over.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
                 if (stop.StopRequested()) {
-                    console.Note(kStopsAfterCleanUp);
+                    // A run stopped in its check says so itself; one in a try goes on to
+                    // remove what it added, which takes a moment worth announcing.
+                    if (console.Said(ProgressKind::TryingAdapter)) {
+                        console.Note(kStopsAfterCleanUp);
+                    }
                     return;
                 }
             }
