@@ -4,17 +4,22 @@ bool IsQuillonEntry(const NeighbourEntry& entry, unsigned uid) {
     return entry.state == NeighbourState::Permanent && MayTake(entry.protocol, uid);
 }
 
-std::string StaticEntryNotOurs(Ipv4 address, std::string_view interfaceName) {
+namespace {
+
+std::string StaticEntryOn(Ipv4 address, std::string_view interfaceName, std::string_view maker) {
     std::string text = FormatIpv4(address) + " has a static entry on ";
-    text.append(interfaceName).append(" that Quillon did not make");
+    text.append(interfaceName).append(" that ").append(maker);
     return text;
 }
 
+} // namespace
+
+std::string StaticEntryNotOurs(Ipv4 address, std::string_view interfaceName) {
+    return StaticEntryOn(address, interfaceName, "Quillon did not make");
+}
+
 std::string StaticEntryNotOurs(const NeighbourEntry& entry, std::string_view interfaceName) {
-    if (entry.protocol == kQuillonMark) {
-        std::string text = FormatIpv4(entry.address) + " has a static entry on ";
-        text.append(interfaceName).append(" that root set with Quillon's tools");
-        return text;
-    }
-    return StaticEntryNotOurs(entry.address, interfaceName);
+    return StaticEntryOn(entry.address, interfaceName,
+                         entry.protocol == kQuillonMark ? "root set with Quillon's tools"
+                                                        : "Quillon did not make");
 }
