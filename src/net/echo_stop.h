@@ -18,7 +18,8 @@ public:
     EchoStopScope& operator=(const EchoStopScope&) = delete;
 
 private:
-    EchoStopCheck m_previous;
+    EchoStopCheck m_check;
+    const EchoStopCheck* m_previous;
 };
 
 // True when a scope is alive on this thread and its check says stop.
