@@ -24,6 +24,8 @@ build=$(cd "$2" && pwd)
 linux=$(cd "$3" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
+# shellcheck source=lab_lines.sh
+. "$here/lab_lines.sh"
 readonly mac=02-51-00-00-00-01
 target=192.0.2.50
 lab_options=()
@@ -32,14 +34,7 @@ args=("$mac" "$target")
 case $case_name in
 assigns)
     status=0
-    expected="Ready!
-Checking for an existing IP at: $target
-Using Ethernet adapter: 192.0.2.1
-    - Assigning target IP address
-    - Verifying target IP address
-    - COMPLETE
-        MAC: $mac
-        IP: $target
+    expected="$(complete_lines "$mac" "$target")
         Confirmed: the device answers at $target on its own"
     warnings=
     ;;
@@ -57,14 +52,7 @@ Checking for an existing IP at: $target
 no-answer)
     lab_options=(--device-opt --silent)
     status=1
-    expected="Ready!
-Checking for an existing IP at: $target
-Using Ethernet adapter: 192.0.2.1
-    - Assigning target IP address
-    - Verifying target IP address
-    - SETTING FAILED
-Seting Failed !
-  Next: check that the device $mac is on, waits for an address and is cabled to the network of 192.0.2.1, and that its MAC is the one on its label"
+    expected=$(failed_lines "$mac" "$target")
     warnings="warning: Seting Failed !"
     ;;
 foreign)
@@ -95,14 +83,7 @@ killed)
     lab_options=(--device-opt --silent)
     status=1
     expected="Removed the ARP entry and route left for $target by an interrupted run
-Ready!
-Checking for an existing IP at: $target
-Using Ethernet adapter: 192.0.2.1
-    - Assigning target IP address
-    - Verifying target IP address
-    - SETTING FAILED
-Seting Failed !
-  Next: check that the device $mac is on, waits for an address and is cabled to the network of 192.0.2.1, and that its MAC is the one on its label"
+$(failed_lines "$mac" "$target")"
     warnings="warning: Seting Failed !"
     ;;
 discover)
