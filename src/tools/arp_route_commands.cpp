@@ -7,19 +7,13 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// Joins the words with single blanks, as the tools' command lines are written.
-std::string Words(std::initializer_list<std::string_view> words) {
-    std::string text;
-    for (const std::string_view word : words) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += word;
-    }
-    return text;
+// The tool's arguments, one a word.
+std::vector<std::string> Words(std::initializer_list<std::string_view> words) {
+    return std::vector<std::string>(words.begin(), words.end());
 }
 
 // The first line of the tool's output, without its line end, safe to show.
@@ -28,9 +22,20 @@ std::string FirstLine(const std::string& output) {
     return ShownText(std::string_view(output).substr(0, end), kShownToolLineLimit);
 }
 
-ToolRun RunTool(ToolRunner& runner, std::string path, std::string args) {
+// The command line as quillon-cli -v shows it: the tool's path and its arguments, one blank
+// between each.
+std::string CommandLine(const std::string& path, const std::vector<std::string>& args) {
+    std::string line = path;
+    for (const std::string& arg : args) {
+        line += ' ';
+        line += arg;
+    }
+    return ShownText(line, kShownToolLineLimit);
+}
+
+ToolRun RunTool(ToolRunner& runner, std::string path, std::vector<std::string> args) {
     ToolRun run;
-    run.commandLine = ShownText(path + " " + args, kShownToolLineLimit);
+    run.commandLine = CommandLine(path, args);
     runner.m_toolPath = std::move(path);
     runner.m_toolArgs = std::move(args);
     if (runner.Run() != 0) {
@@ -56,13 +61,13 @@ ToolRun RunTool(ToolRunner& runner, std::string path, std::string args) {
 
 ToolRun RunArp(ToolRunner& runner, const std::string& toolDir, std::string_view mac,
                std::string_view ip, std::string_view adapter, bool add) {
-    std::string args = add ? Words({"-s", ip, mac, adapter}) : Words({"-d", ip});
+    std::vector<std::string> args = add ? Words({"-s", ip, mac, adapter}) : Words({"-d", ip});
     return RunTool(runner, ToolFilePath(toolDir, Tool::Arp), std::move(args));
 }
 
 ToolRun RunRoute(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
                  std::string_view adapter, bool add) {
-    std::string args =
+    std::vector<std::string> args =
         add ? Words({"add", ip, "mask", "255.255.255.255", adapter}) : Words({"delete", ip});
     return RunTool(runner, ToolFilePath(toolDir, Tool::Route), std::move(args));
 }

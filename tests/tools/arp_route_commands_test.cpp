@@ -106,7 +106,11 @@ TEST_P(ArpRouteCommandLineTest, ReachesTheToolWordForWordAndReportsItsFailure) {
 
     std::string expected = GetParam().commandLine;
     expected.replace(0, 1, ToolDir());
-    EXPECT_EQ(m_runner.m_toolPath + " " + m_runner.m_toolArgs, expected);
+    std::string commandLine = m_runner.m_toolPath;
+    for (const std::string& arg : m_runner.m_toolArgs) {
+        commandLine += " " + arg;
+    }
+    EXPECT_EQ(commandLine, expected);
     EXPECT_EQ(Calls(), Recorded(expected));
 }
 
