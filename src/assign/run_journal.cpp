@@ -176,9 +176,10 @@ OwnEntries RunJournal::LeftByEndedRunsFor(const std::string& target) const {
         if (record.target != target || !LeftByEndedRun(record, network)) {
             continue;
         }
-        if (std::find(left.adapters.begin(), left.adapters.end(), record.adapter) ==
-            left.adapters.end()) {
-            left.adapters.push_back(record.adapter);
+        if (const std::optional<Ipv4> adapter = ParseIpv4(record.adapter);
+            adapter && std::find(left.adapters.begin(), left.adapters.end(), *adapter) ==
+                           left.adapters.end()) {
+            left.adapters.push_back(*adapter);
         }
         const std::optional<MacAddress> mac = ParseMac(record.mac);
         macsAgree = macsAgree && (!any || mac == left.mac);

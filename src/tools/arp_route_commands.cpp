@@ -1,20 +1,15 @@
 #include "tools/arp_route_commands.h"
 
 #include "base/shown_text.h"
+#include "net/neighbour_table.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_files.h"
 #include "tools/tool_runner.h"
 
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// The tool's arguments, one a word.
-std::vector<std::string> Words(std::initializer_list<std::string_view> words) {
-    return std::vector<std::string>(words.begin(), words.end());
-}
 
 // The first line of the tool's output, without its line end, safe to show.
 std::string FirstLine(const std::string& output) {
@@ -59,15 +54,19 @@ ToolRun RunTool(ToolRunner& runner, std::string path, std::vector<std::string> a
 
 } // namespace
 
-ToolRun RunArp(ToolRunner& runner, const std::string& toolDir, std::string_view mac,
-               std::string_view ip, std::string_view adapter, bool add) {
-    std::vector<std::string> args = add ? Words({"-s", ip, mac, adapter}) : Words({"-d", ip});
+// The tools' syntax: addresses in dotted decimal, the MAC as upper-case groups joined by "-".
+ToolRun RunArp(ToolRunner& runner, const std::string& toolDir, const MacAddress& mac, Ipv4 ip,
+               Ipv4 adapter, bool add) {
+    std::vector<std::string> args =
+        add ? std::vector<std::string>{"-s", FormatIpv4(ip), MacText(mac), FormatIpv4(adapter)}
+            : std::vector<std::string>{"-d", FormatIpv4(ip)};
     return RunTool(runner, ToolFilePath(toolDir, Tool::Arp), std::move(args));
 }
 
-ToolRun RunRoute(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
-                 std::string_view adapter, bool add) {
+ToolRun RunRoute(ToolRunner& runner, const std::string& toolDir, Ipv4 ip, Ipv4 adapter, bool add) {
     std::vector<std::string> args =
-        add ? Words({"add", ip, "mask", "255.255.255.255", adapter}) : Words({"delete", ip});
+        add ? std::vector<std::string>{"add", FormatIpv4(ip), "mask", "255.255.255.255",
+                                       FormatIpv4(adapter)}
+            : std::vector<std::string>{"delete", FormatIpv4(ip)};
     return RunTool(runner, ToolFilePath(toolDir, Tool::Route), std::move(args));
 }

@@ -3,6 +3,7 @@
 #include "assign/run_journal.h"
 
 #include "assign/journal_match.h"
+#include "support/address_values.h"
 #include "support/ended_process.h"
 #include "tools/temp_dir.h"
 
@@ -230,17 +231,17 @@ TEST_F(EndedRunsTest, TellsWhatEndedRunsLeftForATarget) {
     const struct {
         const char* name;
         std::vector<std::pair<std::string, std::string>> runs; // adapter, MAC of ended runs
-        std::vector<std::string> adapters;
+        std::vector<Ipv4> adapters;
         std::optional<MacAddress> mac;
     } cases[] = {
-        {"one run", {{"198.51.100.1", "00-11-22-33-44-55"}}, {"198.51.100.1"}, device},
+        {"one run", {{"198.51.100.1", "00-11-22-33-44-55"}}, {Ip("198.51.100.1")}, device},
         {"one device through two adapters",
          {{"198.51.100.1", "00-11-22-33-44-55"}, {"203.0.113.1", "00-11-22-33-44-55"}},
-         {"198.51.100.1", "203.0.113.1"},
+         {Ip("198.51.100.1"), Ip("203.0.113.1")},
          device},
         {"two devices",
          {{"198.51.100.1", "00-11-22-33-44-55"}, {"198.51.100.1", "00-11-22-33-44-66"}},
-         {"198.51.100.1"},
+         {Ip("198.51.100.1")},
          std::nullopt},
         {"none", {}, {}, std::nullopt},
     };
