@@ -76,7 +76,7 @@ OwnEntries RealSystemServices::OwnEntriesFor(Ipv4 ip) const {
     OwnEntries own = m_added.For(ip);
     if (own.adapters.empty() && m_journal) {
         // Not this process's: what a killed run left, by the journal.
-        own = m_journal->LeftByEndedRunsFor(FormatIpv4(ip));
+        own = m_journal->LeftByEndedRunsFor(ip);
     }
     return own;
 }
@@ -109,16 +109,14 @@ std::string RealSystemServices::RecordTry(Ipv4 target, Ipv4 adapter, const MacAd
         }
     }
     std::string problem;
-    m_journal->Write({FormatIpv4(target), FormatIpv4(adapter), CurrentProcess(), *network,
-                      MacText(mac), interfaceIndex},
-                     problem);
+    m_journal->Write({target, adapter, CurrentProcess(), *network, mac, interfaceIndex}, problem);
     return problem;
 }
 
 void RealSystemServices::ForgetTry(Ipv4 target) {
     if (m_journal) {
         std::string ignored;
-        m_journal->Remove(CurrentProcess(), FormatIpv4(target), ignored);
+        m_journal->Remove(CurrentProcess(), target, ignored);
     }
 }
 
@@ -128,23 +126,15 @@ std::vector<Ipv4> RealSystemServices::InterruptedRunTargets(std::vector<DroppedR
     }
     JournalReview review = m_journal->Review(FindLeftInTables);
     dropped = std::move(review.dropped);
-    std::vector<Ipv4> targets;
-    for (const std::string& target : review.targets) {
-        // A record holds its target in dotted decimal, or it is not read at all.
-        if (const std::optional<Ipv4> address = ParseIpv4(target)) {
-            targets.push_back(*address);
-        }
-    }
-    return targets;
+    return std::move(review.targets);
 }
 
 void RealSystemServices::ForgetInterruptedRuns(Ipv4 target) {
     if (m_journal) {
-        m_journal->ForgetEndedRunsFor(FormatIpv4(target));
+        m_journal->ForgetEndedRunsFor(target);
     }
 }
 
 LockResult RealSystemServices::LockAddress(Ipv4 target, AddressLock& lock, std::string& problem) {
-    // The lock is named by the address in dotted decimal, as the arp and route tools name it.
-    return AddressLock::Take(m_toolDir, FormatIpv4(target), lock, problem);
+    return AddressLock::Take(m_toolDir, target, lock, problem);
 }

@@ -176,14 +176,14 @@ LockResult FakeSystemServices::LockAddress(Ipv4 address, AddressLock& lock, std:
         }
         if (const auto outsider = heldByOutsider.find(target); outsider != heldByOutsider.end()) {
             problem = outsider->second;
-            return AddressLock::TakeInProcess(target, lock) == LockResult::Taken
+            return AddressLock::TakeInProcess(address, lock) == LockResult::Taken
                        ? LockResult::Ignored
                        : LockResult::HeldElsewhere;
         }
     }
     // This process's own lock, so that the runs of a batch keep apart as they do on a computer,
     // and tests running side by side do not.
-    return AddressLock::TakeInProcess(target, lock);
+    return AddressLock::TakeInProcess(address, lock);
 }
 
 bool FakeSystemServices::OpenJournal(std::string& problem) {
