@@ -25,13 +25,15 @@ for argument in "$@"; do
     esac
 done
 
-# dpkg-dev and file: for the Debian package scripts/package.sh makes.
+# dpkg-dev and file: for the Debian package scripts/package.sh makes; ieee-data: the makers' names
+# of quillon-cli --discover.
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libmnl-dev
     libcap2-bin
     dpkg-dev file
+    ieee-data
 )
 test_packages=(
     "${run_packages[@]}"

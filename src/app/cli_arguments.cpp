@@ -14,7 +14,7 @@
 
 namespace {
 
-enum class OptionId { Adapter, Batch, Jobs, Json, Quiet, Verbose, Help, Version };
+enum class OptionId { Adapter, Batch, Discover, Jobs, Json, Quiet, Verbose, Help, Version };
 
 // The options as getopt_long would take them: a short name (0: none), a long name, and for an
 // option that takes a value, what the value is ("needs ...").
@@ -25,9 +25,10 @@ struct OptionSpec {
     const char* valueName; // nullptr: takes no value
 };
 
-constexpr std::array<OptionSpec, 8> kOptions{{
+constexpr std::array<OptionSpec, 9> kOptions{{
     {OptionId::Adapter, 'a', "adapter", "an adapter address"},
     {OptionId::Batch, 0, "batch", "a value"},
+    {OptionId::Discover, 0, "discover", nullptr},
     {OptionId::Jobs, 'j', "jobs", "a value"},
     {OptionId::Json, 0, "json", nullptr},
     {OptionId::Quiet, 'q', "quiet", nullptr},
@@ -158,6 +159,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         return std::nullopt;
     }
     bool jobsGiven = false;
+    bool discover = false;
     for (const GivenOption& option : options) {
         switch (option.spec->id) {
         case OptionId::Help:
@@ -170,8 +172,8 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
             break;
         case OptionId::Quiet:
         case OptionId::Verbose: {
-            const CliVerbosity wanted = option.spec->id == OptionId::Quiet ? CliVerbosity::Quiet
-                                                                           : CliVerbosity::Verbose;
+            const CliVerbosity wanted =
+                option.spec->id == OptionId::Quiet ? CliVerbosity::Quiet : CliVerbosity::Verbose;
             if (parsed.verbosity != CliVerbosity::Normal && parsed.verbosity != wanted) {
                 error = "--quiet and --verbose cannot go together";
                 return std::nullopt;
@@ -214,6 +216,9 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         case OptionId::Json:
             parsed.json = true;
             break;
+        case OptionId::Discover:
+            discover = true;
+            break;
         }
     }
     if (parsed.action != CliArguments::Action::Assign && !words.empty()) {
@@ -222,6 +227,23 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         return std::nullopt;
     }
     if (parsed.action != CliArguments::Action::Assign) {
+        return parsed;
+    }
+    if (discover) {
+        if (parsed.IsBatch()) {
+            error = "--discover and --batch cannot go together";
+            return std::nullopt;
+        }
+        if (jobsGiven) {
+            error = "--jobs goes with --batch";
+            return std::nullopt;
+        }
+        if (!words.empty()) {
+            error = "unexpected argument '" + ShownText(words[0]) +
+                    "': --discover lists devices, it gives none an address";
+            return std::nullopt;
+        }
+        parsed.action = CliArguments::Action::Discover;
         return parsed;
     }
     if (parsed.IsBatch()) {
@@ -268,6 +290,7 @@ std::string CliUsage() {
     return std::string(
                "usage: quillon-cli [options] <mac> <ip>\n"
                "       quillon-cli [options] --batch <file>\n"
+               "       quillon-cli [-a ADDR] [--json] --discover\n"
                "Gives the network device with hardware address <mac> the IPv4 address <ip> by the\n"
                "ARP/ping method, printing every step. ") +
            CliPrivilegesNote() +
@@ -282,6 +305,8 @@ std::string CliUsage() {
            "                      several at a time: one 'mac,ip' or 'mac,ip,adapter' a line,\n"
            "                      '#' comments, blank lines and a header line allowed; the\n"
            "                      whole list is checked before anything runs\n"
+           "  --discover          lists the devices that answer on the adapters' subnets (or\n"
+           "                      on those of -a): MAC, address, adapter, maker\n"
            "  -j, --jobs N        devices of a batch run at the same time (1 to 256; default:\n"
            "                      every device, at most 128)\n"
            "  --json              results as JSON, one object a line: one per device (outcome,\n"
@@ -297,7 +322,8 @@ std::string CliUsage() {
            "no answer, network failure; in a batch: at least one device); 2 bad arguments or a\n"
            "bad list, nothing done; 3 not ready (a tool or a local address missing, the tools\n"
            "cannot change the tables, host name unreadable), nothing done; 130 interrupted by\n"
-           "Ctrl+C (128 + the signal's number), after the clean-up.\n";
+           "Ctrl+C (128 + the signal's number), after the clean-up. --discover: 0 devices\n"
+           "found, 1 none, 2 bad arguments, 3 no adapter to sweep or the tables unreadable.\n";
 }
 
 std::string CliVersion() {

@@ -4,6 +4,7 @@
 #include "app/batch_device.h"
 #include "app/cli_arguments.h"
 #include "app/console_progress.h"
+#include "app/discover_cli.h"
 #include "app/socket_support.h"
 #include "app/terminal.h"
 #include "assign/assignment_procedure.h"
@@ -128,6 +129,9 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     case CliArguments::Action::Version:
         std::fputs(CliVersion().c_str(), out);
         return kCliAssigned;
+    case CliArguments::Action::Discover:
+        // Reads the tables and sends datagrams as any user may: the tools are not needed.
+        return RunDiscoverCli(*arguments, services, out, err);
     case CliArguments::Action::Assign:
         break;
     }
@@ -173,6 +177,5 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     if (!readiness.Ready() || !readiness.toolsCanChange) {
         return kCliNotReady;
     }
-    return AssignInTheOpen(session, DeviceRequest(session, arguments->mac, arguments->ip),
-                           console);
+    return AssignInTheOpen(session, DeviceRequest(session, arguments->mac, arguments->ip), console);
 }
