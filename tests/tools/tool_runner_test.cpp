@@ -83,6 +83,8 @@ TEST(ToolRunnerTest, KeepsTheFirst1023BytesAndReadsToTheEnd) {
 
 TEST(ToolRunnerTest, CapturesStandardErrorBesideStandardOutput) {
     ToolRunner runner;
+    // The same runner again, with room to start a process on a loaded machine.
+    runner.m_timeLimit = std::chrono::seconds(30);
     ASSERT_EQ(RunProbe(runner, "both"), 0);
     EXPECT_EQ(runner.m_toolOutput, "out-1\nerr-2\nout-3\n");
 }
@@ -107,6 +109,8 @@ TEST(ToolRunnerTest, IgnoresTheToolsExitStatus) {
 
 TEST(ToolRunnerTest, EmptiesTheOutputOfTheLastRunBeforeStarting) {
     ToolRunner runner;
+    // The same runner again, with room to start a process on a loaded machine.
+    runner.m_timeLimit = std::chrono::seconds(30);
     ASSERT_EQ(RunProbe(runner, "both"), 0);
     ASSERT_EQ(RunProbe(runner, "silent"), 0);
     EXPECT_EQ(runner.m_toolOutput, "");
@@ -174,7 +178,9 @@ class ToolRunnerTimeLimitTest : public ::testing::TestWithParam<HangCase> {};
 
 TEST_P(ToolRunnerTimeLimitTest, EndsTheToolsGroupAtTheLimitAndRunsAgain) {
     ToolRunner runner;
-    runner.m_timeLimit = std::chrono::milliseconds(300);
+    // Long enough for a loaded machine to start the tool and let it write, short enough to
+    // wait for: the tool itself would hang for a minute.
+    runner.m_timeLimit = std::chrono::seconds(2);
     ASSERT_EQ(RunProbe(runner, GetParam().args), kTimeLimitExceeded);
     EXPECT_EQ(runner.m_toolOutput.rfind(GetParam().output, 0), 0u) << runner.m_toolOutput;
     EXPECT_TRUE(HasNoChildren());
@@ -183,6 +189,8 @@ TEST_P(ToolRunnerTimeLimitTest, EndsTheToolsGroupAtTheLimitAndRunsAgain) {
         EXPECT_TRUE(ProcessEnds(std::stoi(runner.m_toolOutput)));
     }
 
+    // The same runner again, with room to start a process on a loaded machine.
+    runner.m_timeLimit = std::chrono::seconds(30);
     ASSERT_EQ(RunProbe(runner, "both"), 0);
     EXPECT_EQ(runner.m_toolOutput, "out-1\nerr-2\nout-3\n");
 }

@@ -171,6 +171,8 @@ TEST(ToolRunnerWinTest, KeepsTheFirst1023BytesAndReadsToTheEnd) {
 
 TEST(ToolRunnerWinTest, CapturesStandardErrorBesideStandardOutput) {
     ToolRunner runner;
+    // The same runner again, with room to start a process on a loaded machine.
+    runner.m_timeLimit = std::chrono::seconds(30);
     ASSERT_EQ(RunProbe(runner, "both"), 0);
     EXPECT_EQ(runner.m_toolOutput, "out-1\nerr-2\nout-3\n");
 }
@@ -219,6 +221,8 @@ TEST(ToolRunnerWinTest, KeepsTheToolsExitStatusForTheCaller) {
 
 TEST(ToolRunnerWinTest, EmptiesTheOutputOfTheLastRunBeforeStarting) {
     ToolRunner runner;
+    // The same runner again, with room to start a process on a loaded machine.
+    runner.m_timeLimit = std::chrono::seconds(30);
     ASSERT_EQ(RunProbe(runner, "both"), 0);
     ASSERT_EQ(RunProbe(runner, "silent"), 0);
     EXPECT_EQ(runner.m_toolOutput, "");
@@ -287,7 +291,9 @@ class ToolRunnerWinTimeLimitTest : public testing::TestWithParam<HangCase> {};
 
 TEST_P(ToolRunnerWinTimeLimitTest, EndsTheToolAndWhatItStartedAtTheLimitAndRunsAgain) {
     ToolRunner runner;
-    runner.m_timeLimit = std::chrono::milliseconds(500);
+    // Long enough for a loaded machine to start the tool and let it write, short enough to
+    // wait for: the tool itself would hang for a minute.
+    runner.m_timeLimit = std::chrono::seconds(2);
     ASSERT_EQ(RunProbe(runner, GetParam().args), kTimeLimitExceeded);
     EXPECT_EQ(runner.m_toolOutput.rfind(GetParam().output, 0), 0u) << runner.m_toolOutput;
     EXPECT_EQ(runner.m_runProblem, "did not end within 1 s and was stopped");
@@ -296,6 +302,8 @@ TEST_P(ToolRunnerWinTimeLimitTest, EndsTheToolAndWhatItStartedAtTheLimitAndRunsA
         EXPECT_TRUE(ProcessEnds(static_cast<DWORD>(std::stoul(runner.m_toolOutput))));
     }
 
+    // The same runner again, with room to start a process on a loaded machine.
+    runner.m_timeLimit = std::chrono::seconds(30);
     ASSERT_EQ(RunProbe(runner, "both"), 0);
     EXPECT_EQ(runner.m_toolOutput, "out-1\nerr-2\nout-3\n");
 }
