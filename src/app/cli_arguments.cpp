@@ -306,7 +306,8 @@ std::string CliUsage() {
            "no answer, network failure; in a batch: at least one device); 2 bad arguments or a\n"
            "bad list, nothing done; 3 not ready (a tool or a local address missing, the tools\n"
            "cannot change the tables, host name unreadable), nothing done; 130 interrupted by\n"
-           "Ctrl+C (128 + the signal's number), after the clean-up.\n";
+           "Ctrl+C, after the clean-up (on Windows Ctrl+Break too; on Linux 128 + the\n"
+           "signal's number: 129 a hang-up, 143 SIGTERM).\n";
 }
 
 std::string CliVersion() {
