@@ -157,6 +157,15 @@ std::optional<std::array<std::uint8_t, 4>> ParseIpv4Text(std::string_view text) 
     return ToOctets(*address);
 }
 
+bool CliAsksForJson(std::span<const std::string> args) {
+    std::vector<GivenOption> options;
+    std::vector<std::string> words;
+    std::string error;
+    SplitWords(args, options, words, error); // the options before a mistake are read all the same
+    return std::any_of(options.begin(), options.end(),
+                       [](const GivenOption& option) { return option.spec->id == OptionId::Json; });
+}
+
 std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                                               std::string& error) {
     CliArguments parsed;
@@ -178,8 +187,8 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
             break;
         case OptionId::Quiet:
         case OptionId::Verbose: {
-            const CliVerbosity wanted = option.spec->id == OptionId::Quiet ? CliVerbosity::Quiet
-                                                                           : CliVerbosity::Verbose;
+            const CliVerbosity wanted =
+                option.spec->id == OptionId::Quiet ? CliVerbosity::Quiet : CliVerbosity::Verbose;
             if (parsed.verbosity != CliVerbosity::Normal && parsed.verbosity != wanted) {
                 error = "--quiet and --verbose cannot go together";
                 return std::nullopt;

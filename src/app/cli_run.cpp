@@ -2,6 +2,7 @@
 
 #include "app/batch_cli.h"
 #include "app/batch_device.h"
+#include "app/batch_report.h"
 #include "app/cli_arguments.h"
 #include "app/console_progress.h"
 #include "app/socket_support.h"
@@ -121,6 +122,9 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     const auto arguments = ParseCliArguments(args, error);
     if (!arguments) {
         std::fprintf(err, "quillon-cli: %s (see quillon-cli --help)\n", error.c_str());
+        if (CliAsksForJson(args)) {
+            std::fprintf(out, "%s\n", SummaryJson({}, 0.0, kCliBadArguments, {error}).c_str());
+        }
         return kCliBadArguments;
     }
     switch (arguments->action) {

@@ -220,6 +220,7 @@ struct NoRunCase {
     int devices;
     std::vector<std::string> mistakes;
     std::string cannotRun; // why this process could change nothing, when it cannot
+    std::string errEnd;    // what standard error says after each mistake
 };
 
 void PrintTo(const NoRunCase& c, std::ostream* os) {
@@ -244,7 +245,7 @@ TEST_P(BatchCliNoRunTest, JsonStillWritesTheSummary) {
     std::vector<std::string> err;
     for (const std::string& mistake : GetParam().mistakes) {
         mistakes += (mistakes.empty() ? "" : ",") + JsonString(named(mistake));
-        err.push_back("quillon-cli: " + named(mistake));
+        err.push_back("quillon-cli: " + named(mistake) + GetParam().errEnd);
     }
     if (!GetParam().cannotRun.empty()) {
         err.push_back("warning: " + GetParam().cannotRun);
@@ -268,12 +269,14 @@ const std::string kNotAMac = "'x' is not a MAC address: 0A-1B-2C-3D-4E-5F, 0a:1b
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchCliNoRunTest,
     testing::Values(
-        NoRunCase{"BadList", {"--batch", "LIST"}, kCliBadArguments, 1, {"LIST:2: " + kNotAMac}, ""},
+        NoRunCase{
+            "BadList", {"--batch", "LIST"}, kCliBadArguments, 1, {"LIST:2: " + kNotAMac}, "", ""},
         NoRunCase{"AdapterNotOfThisComputer",
                   {"-a", "198.51.100.9", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
                   kCliBadArguments,
                   1,
                   {"--adapter 198.51.100.9 is not an address of this computer"},
+                  "",
                   ""},
         // Every mistake of the command line at once, not one per try.
         NoRunCase{"AdaptersAndAddressNoDeviceCanHold",
@@ -285,6 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "--adapter 203.0.113.7 is not an address of this computer",
                    "no device can hold that address: 192.0.2.255 is the broadcast address of "
                    "192.0.2.0/24"},
+                  "",
                   ""},
         // The adapters are judged before the list is read: it counts no device yet.
         NoRunCase{"BatchWithAnAdapterNotOfThisComputer",
@@ -292,13 +296,30 @@ INSTANTIATE_TEST_SUITE_P(
                   kCliBadArguments,
                   0,
                   {"--adapter 198.51.100.9 is not an address of this computer"},
+                  "",
                   ""},
         NoRunCase{"ProcessThatCanChangeNothing",
                   {"0A-1B-2C-3D-4E-5F", "192.0.2.50"},
                   kCliNotReady,
                   1,
                   {},
-                  "quillon-cli needs administrator rights and changed nothing"}),
+                  "quillon-cli needs administrator rights and changed nothing",
+                  ""},
+        // A command line that cannot be read, --json among its options before the mistake.
+        NoRunCase{"BadCommandLine",
+                  {"-q", "--jobs", "0", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                  kCliBadArguments,
+                  0,
+                  {"--jobs: '0' is not a number from 1 to 256"},
+                  "",
+                  " (see quillon-cli --help)"},
+        NoRunCase{"UnknownOptionAfterJson",
+                  {"--frobnicate", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                  kCliBadArguments,
+                  0,
+                  {"unknown option '--frobnicate'"},
+                  "",
+                  " (see quillon-cli --help)"}),
     [](const testing::TestParamInfo<NoRunCase>& p) { return std::string(p.param.name); });
 
 TEST_F(BatchCliTest, AListThatCannotBeReadIsABadArgument) {
