@@ -44,6 +44,7 @@ test_packages=(
     wine wine64 fonts-wine xdotool zip tcpdump
     lintian wixl msitools
     clang libclang-rt-14-dev
+    ieee-data
 )
 # 32-bit Windows programs run under Wine's 32-bit half, an i386 package: the i686 build's tests
 # need it. A machine that cannot get it, or whose kernel runs no 32-bit programs, still builds
