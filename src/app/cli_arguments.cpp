@@ -14,7 +14,7 @@
 
 namespace {
 
-enum class OptionId { Adapter, Batch, Jobs, Json, Quiet, Verbose, Help, Version };
+enum class OptionId { Adapter, Batch, Discover, Jobs, Json, Quiet, Verbose, Help, Version };
 
 // The options as getopt_long would take them: a short name (0: none), a long name, and for an
 // option that takes a value, what the value is ("needs ...").
@@ -25,9 +25,10 @@ struct OptionSpec {
     const char* valueName; // nullptr: takes no value
 };
 
-constexpr std::array<OptionSpec, 8> kOptions{{
+constexpr std::array<OptionSpec, 9> kOptions{{
     {OptionId::Adapter, 'a', "adapter", "an adapter address"},
     {OptionId::Batch, 0, "batch", "a value"},
+    {OptionId::Discover, 0, "discover", nullptr},
     {OptionId::Jobs, 'j', "jobs", "a value"},
     {OptionId::Json, 0, "json", nullptr},
     {OptionId::Quiet, 'q', "quiet", nullptr},
@@ -175,6 +176,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         return std::nullopt;
     }
     bool jobsGiven = false;
+    bool discover = false;
     for (const GivenOption& option : options) {
         switch (option.spec->id) {
         case OptionId::Help:
@@ -231,6 +233,9 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         case OptionId::Json:
             parsed.json = true;
             break;
+        case OptionId::Discover:
+            discover = true;
+            break;
         }
     }
     if (parsed.action != CliArguments::Action::Assign && !words.empty()) {
@@ -239,6 +244,23 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         return std::nullopt;
     }
     if (parsed.action != CliArguments::Action::Assign) {
+        return parsed;
+    }
+    if (discover) {
+        if (parsed.IsBatch()) {
+            error = "--discover and --batch cannot go together";
+            return std::nullopt;
+        }
+        if (jobsGiven) {
+            error = "--jobs goes with --batch";
+            return std::nullopt;
+        }
+        if (!words.empty()) {
+            error = "unexpected argument '" + ShownText(words[0]) +
+                    "': --discover lists devices, it gives none an address";
+            return std::nullopt;
+        }
+        parsed.action = CliArguments::Action::Discover;
         return parsed;
     }
     if (parsed.IsBatch()) {
@@ -286,6 +308,7 @@ std::string CliUsage() {
     return std::string(
                "usage: quillon-cli [options] <mac> <ip>\n"
                "       quillon-cli [options] --batch <file>\n"
+               "       quillon-cli [-a ADDR] [--json] --discover\n"
                "Gives the network device with hardware address <mac> the IPv4 address <ip> by the\n"
                "ARP/ping method, printing every step. ") +
            CliPrivilegesNote() +
@@ -300,6 +323,8 @@ std::string CliUsage() {
            "                      several at a time: one 'mac,ip' or 'mac,ip,adapter' a line,\n"
            "                      '#' comments, blank lines and a header line allowed; the\n"
            "                      whole list is checked before anything runs\n"
+           "  --discover          lists the devices that answer on the adapters' subnets (or\n"
+           "                      on those of -a): MAC, address, adapter, maker\n"
            "  -j, --jobs N        devices of a batch run at the same time (1 to 256; default:\n"
            "                      every device, at most 128)\n"
            "  --json              results as JSON, one object a line: one per device (outcome,\n"
@@ -316,7 +341,8 @@ std::string CliUsage() {
            "bad list, nothing done; 3 not ready (a tool or a local address missing, the tools\n"
            "cannot change the tables, host name unreadable), nothing done; 130 interrupted by\n"
            "Ctrl+C, after the clean-up (on Windows Ctrl+Break too; on Linux 128 + the\n"
-           "signal's number: 129 a hang-up, 143 SIGTERM).\n";
+           "signal's number: 129 a hang-up, 143 SIGTERM). --discover: 0 devices found,\n"
+           "1 none, 2 bad arguments, 3 no adapter to sweep or the tables unreadable.\n";
 }
 
 std::string CliVersion() {

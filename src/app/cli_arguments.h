@@ -17,7 +17,7 @@ enum class CliVerbosity { Quiet, Normal, Verbose };
 
 // What the command line of quillon-cli asks for.
 struct CliArguments {
-    enum class Action { Assign, Help, Version };
+    enum class Action { Assign, Discover, Help, Version };
     Action action = Action::Assign;
     MacAddress mac{};           // the device's hardware address, a valid one (IsValidMac)
     Ipv4 ip = 0;                // the wanted address

@@ -5,6 +5,7 @@
 #include "app/batch_report.h"
 #include "app/cli_arguments.h"
 #include "app/console_progress.h"
+#include "app/discover_cli.h"
 #include "app/socket_support.h"
 #include "app/terminal.h"
 #include "assign/assignment_procedure.h"
@@ -134,6 +135,9 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     case CliArguments::Action::Version:
         std::fputs(CliVersion().c_str(), out);
         return kCliAssigned;
+    case CliArguments::Action::Discover:
+        // Reads the tables and sends datagrams as any user may: the tools are not needed.
+        return RunDiscoverCli(*arguments, services, out, err);
     case CliArguments::Action::Assign:
         break;
     }

@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+bool ReadNeighbourEntries(Ipv4 address, std::vector<NeighbourEntry>& found) {
+    if (!ReadNeighbourTable(found)) {
+        return false;
+    }
+    std::erase_if(found, [&](const NeighbourEntry& entry) { return entry.address != address; });
+    return true;
+}
+
 std::optional<MacAddress> HolderSeenDuringCheck(std::span<const NeighbourEntry> entries,
                                                 Ipv4 address, std::span<const unsigned> interfaces,
                                                 std::chrono::milliseconds checkAge,

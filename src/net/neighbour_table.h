@@ -34,8 +34,11 @@ struct NeighbourEntry {
     std::uint8_t protocol = 0; // who made it (Linux's NDA_PROTOCOL); 0 when unsaid
 };
 
-// Replaces `found` with the system's IPv4 neighbour entries for `address`, of every interface.
-// False, with `found` empty, when the table cannot be read. Any user may read it.
+// Replaces `found` with the system's IPv4 neighbour entries, of every interface. False, with
+// `found` empty, when the table cannot be read. Any user may read it.
+bool ReadNeighbourTable(std::vector<NeighbourEntry>& found);
+
+// The same, only the entries for `address`.
 bool ReadNeighbourEntries(Ipv4 address, std::vector<NeighbourEntry>& found);
 
 // The hardware address of the host that answered for `address` during a check that began

@@ -86,12 +86,11 @@ int ListNeighbours(NetlinkSocket& socket, std::vector<NeighbourEntry>& entries) 
         });
 }
 
-bool ReadNeighbourEntries(Ipv4 address, std::vector<NeighbourEntry>& found) {
+bool ReadNeighbourTable(std::vector<NeighbourEntry>& found) {
     NetlinkSocket socket;
     if (ListNeighbours(socket, found) != 0) {
         found.clear();
         return false;
     }
-    std::erase_if(found, [&](const NeighbourEntry& entry) { return entry.address != address; });
     return true;
 }

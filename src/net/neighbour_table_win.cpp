@@ -34,7 +34,7 @@ NeighbourState StateOf(NL_NEIGHBOR_STATE state) {
 
 } // namespace
 
-bool ReadNeighbourEntries(Ipv4 address, std::vector<NeighbourEntry>& found) {
+bool ReadNeighbourTable(std::vector<NeighbourEntry>& found) {
     found.clear();
     MIB_IPNET_TABLE2* table = nullptr;
     if (GetIpNetTable2(AF_INET, &table) != NO_ERROR) {
@@ -42,12 +42,11 @@ bool ReadNeighbourEntries(Ipv4 address, std::vector<NeighbourEntry>& found) {
     }
     for (ULONG i = 0; i < table->NumEntries; ++i) {
         const MIB_IPNET_ROW2& row = table->Table[i];
-        if (row.Address.si_family != AF_INET ||
-            ntohl(row.Address.Ipv4.sin_addr.s_addr) != address) {
+        if (row.Address.si_family != AF_INET) {
             continue;
         }
         NeighbourEntry entry;
-        entry.address = address;
+        entry.address = ntohl(row.Address.Ipv4.sin_addr.s_addr);
         entry.interfaceIndex = row.InterfaceIndex;
         entry.state = row.IsUnreachable ? NeighbourState::Failed : StateOf(row.State);
         if (row.PhysicalAddressLength == 6) {

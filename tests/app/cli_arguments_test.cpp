@@ -68,6 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"Batch", {"--batch", "rack7.csv", "--jobs", "3", "--json"}, nullptr},
         ArgsCase{"BatchFromStandardInput", {"--batch=-", "-j", "1", "-a", "192.0.2.1"}, nullptr},
         ArgsCase{"JsonForOneDevice", {"--json", "0A-1B-2C-3D-4E-5F", "192.0.2.50"}, nullptr},
+        ArgsCase{"Discover", {"--discover", "-a", "192.0.2.1", "--json"}, nullptr},
+        ArgsCase{"DiscoverShortened", {"--disc"}, nullptr},
+        ArgsCase{"DiscoverWithADevice",
+                 {"--discover", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                 "unexpected argument '0A-1B-2C-3D-4E-5F': --discover lists devices"},
+        ArgsCase{"DiscoverAndBatch",
+                 {"--discover", "--batch", "rack7.csv"},
+                 "--discover and --batch cannot go together"},
+        ArgsCase{"DiscoverWithJobs", {"--discover", "-j4"}, "--jobs goes with --batch"},
         ArgsCase{"BatchWithoutFile", {"--batch"}, "--batch needs a value"},
         ArgsCase{"BatchWithEmptyName", {"--batch="}, "--batch needs a file name"},
         ArgsCase{"BatchAndADevice",
@@ -91,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"UnknownShortInABundle",
                  {"-qx", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
                  "unknown option '-x'"},
-        ArgsCase{"OptionsAfterWords", {"0A-1B-2C-3D-4E-5F", "-q", "192.0.2.50", "-v"},
+        ArgsCase{"OptionsAfterWords",
+                 {"0A-1B-2C-3D-4E-5F", "-q", "192.0.2.50", "-v"},
                  "--quiet and --verbose cannot go together"},
         ArgsCase{"VersionWithMore", {"--version", "extra"}, "unexpected argument 'extra'"},
         ArgsCase{"HelpWithMore", {"-h", "0A-1B-2C-3D-4E-5F"}, "unexpected argument"},
@@ -165,6 +175,16 @@ TEST(CliArguments, ReadsTheBatchOptions) {
     EXPECT_TRUE(parsed->IsBatch());
     EXPECT_EQ(parsed->batchFile, "-");
     EXPECT_EQ(parsed->jobs, 0); // the batch's default
+    EXPECT_TRUE(parsed->json);
+}
+
+TEST(CliArguments, ReadsADiscoveryLimitedToAnAdapter) {
+    std::string error;
+    const std::vector<std::string> args{"-a192.0.2.1", "--discover", "--json"};
+    const auto parsed = ParseCliArguments(args, error);
+    ASSERT_TRUE(parsed.has_value()) << error;
+    EXPECT_EQ(parsed->action, CliArguments::Action::Discover);
+    EXPECT_EQ(parsed->adapters, std::vector<Ipv4>{0xC0000201});
     EXPECT_TRUE(parsed->json);
 }
 

@@ -170,11 +170,11 @@ TEST(CliEndToEnd, FindsAHostThatIgnoresEchoesByItsArpAnswer) {
 TEST(CliEndToEnd, RefusesTheGatewayOfARouteBeforeAnyChange) {
     QUILLON_REQUIRE_NETNS();
     const std::string gateway = "192.0.2.77";
-    const LabRun run = RunInLab(
-        {"--in-use", gateway, "--in-use-ignores-echoes"},
-        {"sh", "-c", "ip route add 10.99.0.0/16 via \"$2\" && exec \"$1\" \"$3\" \"$2\"", "sh",
-         CliPath(), gateway, kDeviceMac},
-        gateway);
+    const LabRun run =
+        RunInLab({"--in-use", gateway, "--in-use-ignores-echoes"},
+                 {"sh", "-c", "ip route add 10.99.0.0/16 via \"$2\" && exec \"$1\" \"$3\" \"$2\"",
+                  "sh", CliPath(), gateway, kDeviceMac},
+                 gateway);
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 2) << Transcript(run);
     const std::string why = "Invalid IP address! " + gateway +
@@ -276,13 +276,12 @@ TEST(CliEndToEnd, FindsAHostThatAnswersOnlyTheSecondEchoOfTheCheck) {
         RunCli(DeviceOptions({"--address", kTarget, "--pattern=010"}), {someoneElse, kTarget});
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 1) << Transcript(run);
-    EXPECT_EQ(run.out,
-              (std::vector<std::string>{"Ready!", "Checking for an existing IP at: " + kTarget,
-                                        "[" + kTarget + "] is already in used",
-                                        "  Next: the host " + kDeviceMac +
-                                            " answers at " + kTarget +
-                                            ": choose a free address, or take that host off "
-                                            "first"}))
+    EXPECT_EQ(run.out, (std::vector<std::string>{
+                           "Ready!", "Checking for an existing IP at: " + kTarget,
+                           "[" + kTarget + "] is already in used",
+                           "  Next: the host " + kDeviceMac + " answers at " + kTarget +
+                               ": choose a free address, or take that host off "
+                               "first"}))
         << Transcript(run);
     // The check's three echoes reached it, and it answered the second alone.
     EXPECT_TRUE(Contains(run.deviceLog, "echo seq 1 from " + kAdapter +
@@ -428,3 +427,41 @@ TEST(CliEndToEnd, TerminationDuringATryWaitsForTheCleanUp) {
 }
 
 } // namespace
+
+// --discover as any user may run it: the sweep of the adapters' subnets finds the host that
+// holds an address, echoes ignored or not, and says that the device still waiting for an
+// address cannot be found so. The wire that leads nowhere is swept and finds nothing.
+TEST(CliEndToEnd, DiscoverListsTheHostsThatAnswerOnTheSubnets) {
+    QUILLON_REQUIRE_NETNS();
+    const std::string host = "192.0.2.77";
+    const std::string hostMac = "02-77-00-00-00-07";
+    const std::vector<std::string> lab{
+        "--in-use", host, "--in-use-mac", hostMac, "--in-use-ignores-echoes", "--second-adapter"};
+    const LabRun plain = RunCli(lab, {"--discover"}, host);
+    ASSERT_EQ(plain.problem, "");
+    EXPECT_EQ(plain.status, 0) << Transcript(plain);
+    ASSERT_EQ(plain.out.size(), 3u) << Transcript(plain);
+    EXPECT_EQ(plain.out[0].rfind("MAC ", 0), 0u) << plain.out[0];
+    EXPECT_EQ(plain.out[1], hostMac + "  " + host +
+                                "       lan0      sweep     "
+                                "(locally administered)");
+    EXPECT_EQ(plain.out[2], "1 device found");
+    EXPECT_EQ(plain.err,
+              (std::vector<std::string>{"Sweeping 198.51.100.0/24 on nowhere0",
+                                        "Sweeping 192.0.2.0/24 on lan0",
+                                        "note: a sweep finds the devices that answer at an "
+                                        "address; a device still without one is not listed"}));
+    EXPECT_FALSE(Contains(plain.deviceLog, "echo seq")) << plain.deviceLog;
+
+    // Only the wire that leads nowhere: nothing found, and the JSON summary says so.
+    std::vector<std::string> json{"--discover", "--json", "-a", kDecoyAdapter};
+    const LabRun nothing = RunCli(lab, json, host);
+    ASSERT_EQ(nothing.problem, "");
+    EXPECT_EQ(nothing.status, 1) << Transcript(nothing);
+    EXPECT_EQ(nothing.out,
+              (std::vector<std::string>{
+                  "{\"type\":\"summary\",\"devices\":0,\"subnets_swept\":1,\"exit_status\":1,"
+                  "\"notes\":[\"a sweep finds the devices that answer at an address; a device "
+                  "still without one is not listed\"]}"}))
+        << Transcript(nothing);
+}
