@@ -50,6 +50,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUILLON_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The maintainer scripts: group (adduser), owner and mode (dpkg), capability (libcap2-bin).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libcap2-bin")
+# The makers' names that quillon-cli --discover shows come from the IEEE registry it installs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ieee-data")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_BINARY_DIR}/packaging/postinst"
                                        "${PROJECT_BINARY_DIR}/packaging/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

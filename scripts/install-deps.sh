@@ -25,13 +25,15 @@ for argument in "$@"; do
     esac
 done
 
-# dpkg-dev and file: for the Debian package scripts/package.sh makes.
+# dpkg-dev and file: for the Debian package scripts/package.sh makes; ieee-data: the makers' names
+# of quillon-cli --discover.
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libmnl-dev
     libcap2-bin
     dpkg-dev file
+    ieee-data
 )
 test_packages=(
     "${run_packages[@]}"
@@ -44,7 +46,6 @@ test_packages=(
     wine wine64 fonts-wine xdotool zip tcpdump
     lintian wixl msitools
     clang libclang-rt-14-dev
-    ieee-data
 )
 # 32-bit Windows programs run under Wine's 32-bit half, an i386 package: the i686 build's tests
 # need it. A machine that cannot get it, or whose kernel runs no 32-bit programs, still builds

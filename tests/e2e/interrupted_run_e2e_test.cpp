@@ -140,3 +140,21 @@ TEST(InterruptedRunEndToEnd, CtrlCDuringTheExistenceCheckStopsBeforeAnyChange) {
 }
 
 } // namespace
+
+// SIGTERM during --discover's sweep: the sweep ends at its next look, the JSON summary still
+// goes out, saying how the run ended, and the process ends by the signal. Nothing in the lab
+// answers, so each of the two subnets' sweeps lasts at least a second.
+TEST(InterruptedRunEndToEnd, TerminationDuringADiscoveryStillWritesTheSummary) {
+    QUILLON_REQUIRE_NETNS();
+    TempDir notes;
+    const std::string script = std::string(kWaitFunctions) +
+                               "\"$2\" --discover --json >\"$1/out\" 2>\"$1/err\" & run=$!\n"
+                               "wait_for_line \"$1/err\" 'Sweeping 192.0.2.0/24'\n"
+                               "kill -TERM $run; wait $run";
+    const LabRun run = RunScriptInLab({"--second-adapter"}, script, notes);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 128 + SIGTERM) << Transcript(run);
+    const std::string out = ReadFile(notes.Path() / "out");
+    EXPECT_EQ(out.rfind("{\"type\":\"summary\",\"devices\":0,", 0), 0u) << out;
+    EXPECT_NE(out.find("\"exit_status\":143,"), std::string::npos) << out;
+}

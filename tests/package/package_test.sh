@@ -54,6 +54,8 @@ for needed in adduser libcap2-bin libc6 libgcc-s1 libmnl0 libqt6widgets6 libqt6g
         fail "Depends lacks $needed: $depends"
     fi
 done
+# Recommended, not needed: without it --discover says the registry is not installed.
+expect_eq Recommends ieee-data "$(dpkg-deb -f "$deb" Recommends)"
 
 # Contents: exactly these files, owned by root.
 expected_files=(

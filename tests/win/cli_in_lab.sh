@@ -10,7 +10,8 @@
 # prefix gives away, is refused before anything runs), foreign (an administrator's static
 # entry for the address, which outlives the run), raced (a first run for the address is held
 # still once its try has added the ARP entry and the route; a second one leaves the address to
-# it, changing nothing, and the first then ends as it would have alone). Each checks the exit status, every line of
+# it, changing nothing, and the first then ends as it would have alone), discover (--discover
+# lists a host of the adapter's subnet). Each checks the exit status, every line of
 # standard output and standard error of the (last) run, and that neither a static ARP entry
 # (but the administrator's) nor a host route is left.
 # The Linux build gives quillon-devsim and the arp and route tools that the relay standing in
@@ -23,21 +24,17 @@ build=$(cd "$2" && pwd)
 linux=$(cd "$3" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
+# shellcheck source=lab_lines.sh
+. "$here/lab_lines.sh"
 readonly mac=02-51-00-00-00-01
 target=192.0.2.50
 lab_options=()
+args=("$mac" "$target")
 
 case $case_name in
 assigns)
     status=0
-    expected="Ready!
-Checking for an existing IP at: $target
-Using Ethernet adapter: 192.0.2.1
-    - Assigning target IP address
-    - Verifying target IP address
-    - COMPLETE
-        MAC: $mac
-        IP: $target
+    expected="$(complete_lines "$mac" "$target")
         Confirmed: the device answers at $target on its own"
     warnings=
     ;;
@@ -55,14 +52,7 @@ Checking for an existing IP at: $target
 no-answer)
     lab_options=(--device-opt --silent)
     status=1
-    expected="Ready!
-Checking for an existing IP at: $target
-Using Ethernet adapter: 192.0.2.1
-    - Assigning target IP address
-    - Verifying target IP address
-    - SETTING FAILED
-Seting Failed !
-  Next: check that the device $mac is on, waits for an address and is cabled to the network of 192.0.2.1, and that its MAC is the one on its label"
+    expected=$(failed_lines "$mac" "$target")
     warnings="warning: Seting Failed !"
     ;;
 foreign)
@@ -93,15 +83,21 @@ killed)
     lab_options=(--device-opt --silent)
     status=1
     expected="Removed the ARP entry and route left for $target by an interrupted run
-Ready!
-Checking for an existing IP at: $target
-Using Ethernet adapter: 192.0.2.1
-    - Assigning target IP address
-    - Verifying target IP address
-    - SETTING FAILED
-Seting Failed !
-  Next: check that the device $mac is on, waits for an address and is cabled to the network of 192.0.2.1, and that its MAC is the one on its label"
+$(failed_lines "$mac" "$target")"
     warnings="warning: Seting Failed !"
+    ;;
+discover)
+    # Lists the host that holds an address, found by the sweep though it ignores echoes; the
+    # device, still waiting for its address, cannot be found so.
+    holder=02-51-00-00-00-77
+    lab_options=(--in-use 192.0.2.77 --in-use-mac "$holder" --in-use-ignores-echoes)
+    args=(--discover)
+    status=0
+    expected="MAC                ADDRESS          ADAPTER   HEARD     MAKER
+$holder  192.0.2.77       lan0      sweep     (locally administered)
+1 device found"
+    warnings="Sweeping 192.0.2.0/24 on lan0
+note: a sweep finds the devices that answer at an address; a device still without one is not listed"
     ;;
 raced)
     lab_options=(--device-opt --silent)
@@ -161,7 +157,7 @@ runs='
     bash "$work" "$target" \
     "$here/private_prefix.sh" "$build" --relay "$linux/libexec/quillon" -- \
     env case_name="$case_name" bash -c "$runs" bash "$work" "$target" \
-    wine "$build/bin/quillon-cli.exe" "$mac" "$target"
+    wine "$build/bin/quillon-cli.exe" "${args[@]}"
 
 fail() {
     echo "cli_in_lab $case_name: $*" >&2

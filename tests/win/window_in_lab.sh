@@ -35,14 +35,7 @@ for _ in $(seq 200); do
     sleep 0.1
 done
 lines=$(probe lines "$caption" "$status_list")
-expected="Ready!
-Checking for an existing IP at: $target
-Using Ethernet adapter: 192.0.2.1
-    - Assigning target IP address
-    - Verifying target IP address
-    - COMPLETE
-        MAC: $mac
-        IP: $target
+expected="$(complete_lines "$mac" "$target")
         Confirmed: the device answers at $target on its own"
 [[ $lines == "$expected" ]] || fail "status list:
 $lines

@@ -6,6 +6,9 @@
 #     namespace with the tool relay, and exits with its status;
 #   - the second time, it gives the script what driving the window takes.
 
+# shellcheck source=lab_lines.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lab_lines.sh"
+
 readonly caption="Ostrel Quillon"
 readonly mac=02-51-00-00-00-01
 # The controls the scripts look at: the status list, the first MAC field and the six MAC fields.

@@ -43,14 +43,7 @@ $last"
 unconfirmed)
     target=192.0.2.50
     last="        Not confirmed: the device answered only through the static entry and may not keep the address"
-    expected="Ready!
-Checking for an existing IP at: $target
-Using Ethernet adapter: 192.0.2.1
-    - Assigning target IP address
-    - Verifying target IP address
-    - COMPLETE
-        MAC: $mac
-        IP: $target
+    expected="$(complete_lines "$mac" "$target")
 $last"
     ;;
 *)

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The sweep that needs no privilege, end to end (root, to make the lab): quillon-cli --discover
+# run as an ordinary user (nobody, through setpriv) on a /24 full of hosts that all ignore echo
+# requests, each with a MAC of its own and answering ARP only for its own address.
+#
+#   scripts/bench-discover.sh [build dir (default build)] [hosts (default 200)] [runs (default 3)]
+#   scripts/bench-discover.sh --smoke [build dir]     10 hosts, one run, as the tests run it
+#
+# Targets: every host found, in no more than 5 s per run. Exits 1 when a run failed or, except
+# with --smoke, missed a target; skipped (77) with --smoke when not root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+smoke=0
+if [[ ${1:-} == --smoke ]]; then
+    smoke=1
+    shift
+fi
+build=${1:-build}
+hosts=${2:-200}
+runs=${3:-3}
+((!smoke)) || { hosts=10; runs=1; }
+readonly target_ms=5000
+cli=$(realpath "$build/bin/quillon-cli")
+[[ $(id -u) -eq 0 ]] || { echo "bench-discover: needs root for the lab" >&2; exit $((smoke ? 77 : 2)); }
+[[ -x $cli ]] || { echo "bench-discover: build $build first" >&2; exit 2; }
+((hosts >= 1 && hosts <= 250)) || { echo "bench-discover: 1 to 250 hosts" >&2; exit 2; }
+
+computer=qbench-disc-c-$$
+wire=qbench-disc-h-$$
+work=$(mktemp -d /tmp/quillon-bench-discover.XXXXXX)
+cleanup() {
+    ip netns del "$computer" 2>/dev/null || true
+    ip netns del "$wire" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The computer's namespace and the wire's, where every host is a macvlan of the veth's end.
+ip netns add "$computer"
+ip netns add "$wire"
+ip -n "$computer" link set lo up
+ip -n "$computer" link add lan0 type veth peer name wire0 netns "$wire"
+ip -n "$computer" addr add 10.250.0.1/24 dev lan0
+ip -n "$computer" link set lan0 up
+ip -n "$wire" link set wire0 up
+ip netns exec "$wire" sysctl -qw net.ipv4.conf.all.arp_ignore=1 net.ipv4.icmp_echo_ignore_all=1
+for ((i = 1; i <= hosts; i++)); do
+    echo "link add h$i link wire0 type macvlan mode bridge"
+    echo "addr add 10.250.0.$((i + 1))/24 dev h$i"
+    echo "link set h$i up"
+done >"$work/hosts.batch"
+ip -n "$wire" -batch "$work/hosts.batch"
+
+echo "| hosts | run | found | wall ms | peak KiB | met |"
+echo "|---|---|---|---|---|---|"
+failed=0
+for ((run = 1; run <= runs; run++)); do
+    # Each run starts from an empty neighbour table, as a computer newly on the wire.
+    ip -n "$computer" neigh flush dev lan0
+    start=${EPOCHREALTIME/./}
+    status=0
+    # ip netns exec and setpriv each exec the next: time measures quillon-cli itself.
+    /usr/bin/time -f "%M" -o "$work/peak" ip netns exec "$computer" \
+        setpriv --reuid=65534 --regid=65534 --clear-groups "$cli" --discover --json \
+        >"$work/out" 2>"$work/err" || status=$?
+    end=${EPOCHREALTIME/./}
+    wall=$(((end - start) / 1000))
+    found=$(grep -c '"type":"device"' "$work/out" || true)
+    met=yes
+    if ((status != 0 || found != hosts)); then
+        met=NO
+        failed=1
+    elif ((!smoke && wall > target_ms)); then
+        met=NO
+        failed=1
+    fi
+    echo "| $hosts | $run | $found | $wall | $(cat "$work/peak") | $met |"
+    if ((status != 0)); then
+        echo "bench-discover: quillon-cli exited $status:" >&2
+        cat "$work/err" >&2
+    fi
+done
+exit $failed
