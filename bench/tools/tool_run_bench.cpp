@@ -44,12 +44,13 @@ void ArpSetThenDelete(benchmark::State& state) {
     const double cpuBefore = ChildrenCpuSeconds();
     const bool entered = ns.RunInside([&] {
         for (auto _ : state) {
-            for (const char* args :
-                 {"-s 10.77.0.50 00-11-22-33-44-55 10.77.0.1", "-d 10.77.0.50"}) {
+            for (const std::vector<std::string>& args :
+                 {std::vector<std::string>{"-s", "10.77.0.50", "00-11-22-33-44-55", "10.77.0.1"},
+                  std::vector<std::string>{"-d", "10.77.0.50"}}) {
                 runner.m_toolArgs = args;
                 // The tools say nothing when they succeed.
                 if (runner.Run() != 0 || !runner.m_toolOutput.empty()) {
-                    failure = std::string("arp ") + args + ": " + runner.m_toolOutput;
+                    failure = "arp " + args.front() + ": " + runner.m_toolOutput;
                     state.SkipWithError(failure.c_str());
                     return;
                 }

@@ -11,7 +11,6 @@
 #include "base/shown_text.h"
 #include "base/string_table.h"
 #include "net/address_text.h"
-#include "net/neighbour_table.h"
 #include "net/target_address.h"
 
 #include <algorithm>
@@ -73,14 +72,14 @@ std::optional<std::string> ReadList(const std::string& name, std::string& error)
 void RefuseWhatThisComputerCannotDo(BatchList& list, const AssignmentSession& session) {
     for (const BatchDevice& device : list.devices) {
         if (const std::string refusal =
-                TargetRefusalText(FromOctets(device.ip), session.Readiness().ownSubnets);
+                TargetRefusalText(device.ip, session.Readiness().ownSubnets);
             !refusal.empty()) {
             list.errors.push_back({device.line, kNoDeviceCanHold + refusal});
         }
-        if (!device.adapter.empty() && session.Readiness().hostNameRead &&
-            session.Holding(ParseIpv4(device.adapter).value_or(0)) == nullptr) {
-            list.errors.push_back(
-                {device.line, "adapter " + device.adapter + " is not an address of this computer"});
+        if (device.adapter && session.Readiness().hostNameRead &&
+            session.Holding(*device.adapter) == nullptr) {
+            list.errors.push_back({device.line, "adapter " + FormatIpv4(*device.adapter) +
+                                                    " is not an address of this computer"});
         }
     }
     std::stable_sort(
@@ -96,13 +95,9 @@ std::optional<std::vector<BatchDevice>> DevicesToRun(const CliArguments& argumen
                                                      std::vector<std::string>& mistakes,
                                                      std::size_t& listed) {
     if (!arguments.IsBatch()) {
-        BatchDevice device;
-        device.line = 1;
-        device.mac = MacText(arguments.mac);
-        device.ip = ToOctets(arguments.ip);
-        device.ipText = FormatIpv4(arguments.ip);
         listed = 1;
-        return std::vector<BatchDevice>{device};
+        return std::vector<BatchDevice>{
+            {.line = 1, .mac = arguments.mac, .ip = arguments.ip, .adapter = std::nullopt}};
     }
     const std::string shownName =
         arguments.batchFile == "-" ? "<stdin>" : ShownText(arguments.batchFile);

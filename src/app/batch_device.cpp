@@ -1,7 +1,6 @@
 #include "app/batch_device.h"
 
 #include "assign/assignment_session.h"
-#include "net/address_text.h"
 #include "net/local_addresses.h"
 
 #include <cstdint>
@@ -26,13 +25,7 @@ AssignmentRequest DeviceRequest(const AssignmentSession& session, const MacAddre
 
 AssignmentResult RunBatchDevice(const AssignmentSession& session, const BatchDevice& device,
                                 ProgressSink& progress, const StopToken& stop) {
-    // The list's texts were checked when it was read: parsed here once, into the request.
-    std::optional<Ipv4> adapter;
-    if (!device.adapter.empty()) {
-        adapter = ParseIpv4(device.adapter);
-    }
-    AssignmentRequest request = DeviceRequest(
-        session, ParseMac(device.mac).value_or(MacAddress{}), FromOctets(device.ip), adapter);
+    AssignmentRequest request = DeviceRequest(session, device.mac, device.ip, device.adapter);
     request.stop = &stop;
     return session.Assign(request, progress);
 }

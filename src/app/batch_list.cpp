@@ -1,7 +1,8 @@
 #include "app/batch_list.h"
 
-#include "app/cli_arguments.h"
+#include "assign/mac_address.h"
 #include "base/shown_text.h"
+#include "net/neighbour_table.h"
 
 #include <algorithm>
 #include <array>
@@ -113,38 +114,38 @@ private:
         BatchDevice device;
         device.line = number;
         bool good = true;
-        if (const MacEntry mac = ReadMacEntry(fields[0]); mac.refusal == MacRefusal::None) {
-            device.mac = mac.text;
+        const MacEntry mac = ReadMacEntry(fields[0]);
+        if (mac.refusal == MacRefusal::None) {
+            device.mac = mac.address;
         } else {
             Error(number, Shown(fields[0]) + " " + std::string(MacRefusalReason(mac.refusal)));
             good = false;
         }
-        if (const auto ip = ParseIpv4Text(fields[1])) {
+        const std::optional<Ipv4> ip = ParseIpv4(fields[1]);
+        if (ip) {
             device.ip = *ip;
-            device.ipText = std::string(fields[1]);
         } else {
             Error(number, Shown(fields[1]) + " is not an IPv4 address: four decimal parts of 0 "
                                              "to 255 expected");
             good = false;
         }
         if (fields.size() == 3 && !fields[2].empty()) {
-            if (ParseIpv4Text(fields[2])) {
-                device.adapter = std::string(fields[2]);
-            } else {
+            device.adapter = ParseIpv4(fields[2]);
+            if (!device.adapter) {
                 Error(number, "adapter " + Shown(fields[2]) +
                                   " is not an IPv4 address: four decimal parts of 0 to 255 "
                                   "expected");
                 good = false;
             }
         }
-        if (!device.mac.empty()) {
-            good = Unique(number, "MAC " + device.mac, m_macLines) && good;
+        if (mac.refusal == MacRefusal::None) {
+            good = Unique(number, "MAC " + MacText(device.mac), m_macLines) && good;
         }
-        if (!device.ipText.empty()) {
-            good = Unique(number, "address " + device.ipText, m_ipLines) && good;
+        if (ip) {
+            good = Unique(number, "address " + FormatIpv4(device.ip), m_ipLines) && good;
         }
         if (good) {
-            m_list.devices.push_back(std::move(device));
+            m_list.devices.push_back(device);
         }
     }
 

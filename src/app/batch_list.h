@@ -1,8 +1,9 @@
 #pragma once
 
-#include <array>
+#include "net/address_text.h"
+
 #include <cstddef>
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,12 @@
 inline constexpr std::size_t kBatchListMostBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kBatchListMostLines = 100000;
 
-// One device of a batch list: a line `mac,ip` or `mac,ip,adapter`.
+// One device of a batch list: a line `mac,ip` or `mac,ip,adapter`, read into values once.
 struct BatchDevice {
-    int line = 0;    // where the list names it, counted from 1
-    std::string mac; // upper-case groups joined by "-", as the status lines show it
-    std::array<std::uint8_t, 4> ip{}; // the wanted address, first part first
-    std::string ipText;               // the same, dotted decimal
-    std::string adapter;              // the only adapter address to try; empty: every one
+    int line = 0;                // where the list names it, counted from 1
+    MacAddress mac{};            // the device's hardware address, a valid one
+    Ipv4 ip = 0;                 // the wanted address
+    std::optional<Ipv4> adapter; // the only adapter address to try; none: every one
 };
 
 // A mistake in the list; `line` 0 when it concerns the list as a whole.

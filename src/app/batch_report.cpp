@@ -16,9 +16,14 @@ namespace {
 // MAC and address in columns, so that the lines of a batch read as a table.
 std::string DeviceColumns(const BatchDevice& device) {
     char columns[64];
-    std::snprintf(columns, sizeof columns, "%-17s  %-15s  ", device.mac.c_str(),
-                  device.ipText.c_str());
+    std::snprintf(columns, sizeof columns, "%-17s  %-15s  ", MacText(device.mac).c_str(),
+                  FormatIpv4(device.ip).c_str());
     return columns;
+}
+
+// The adapter of the current or last try, dotted; empty before the first.
+std::string AdapterText(const BatchDeviceState& state) {
+    return state.adaptersTried.empty() ? std::string() : FormatIpv4(state.adaptersTried.back());
 }
 
 std::string SecondsText(double seconds) {
@@ -61,7 +66,6 @@ void BatchDeviceState::NoteProgress(const ProgressEvent& event) {
         break;
     case ProgressKind::TryingAdapter:
         phase = BatchPhase::Trying;
-        adapter = FormatIpv4(event.adapter);
         adaptersTried.push_back(event.adapter);
         break;
     case ProgressKind::HolderSeenByArp:
@@ -133,12 +137,12 @@ std::string_view OutcomeKey(AssignmentOutcome outcome) {
 std::string OutcomeText(const BatchDeviceState& state) {
     switch (state.outcome) {
     case AssignmentOutcome::Complete:
-        return "complete through " + state.adapter +
+        return "complete through " + AdapterText(state) +
                (state.confirmation == Confirmation::NotConfirmed ? " (not confirmed)" : "");
     case AssignmentOutcome::AlreadySet:
         return "already set";
     case AssignmentOutcome::Failed:
-        return state.adapter.empty() ? "failed: no adapter to try" : "failed: no answer";
+        return state.adaptersTried.empty() ? "failed: no adapter to try" : "failed: no answer";
     case AssignmentOutcome::AddressInUse:
         return "failed: address already in use";
     case AssignmentOutcome::EchoesUnavailable:
@@ -158,6 +162,10 @@ std::string OutcomeText(const BatchDeviceState& state) {
     return "not run: interrupted";
 }
 
+std::string DeviceName(const BatchDevice& device) {
+    return MacText(device.mac) + " " + FormatIpv4(device.ip);
+}
+
 std::string FinalLine(const BatchDeviceState& state) {
     std::string line = DeviceColumns(state.device) + OutcomeText(state);
     if (!IsNotRun(state)) {
@@ -173,7 +181,7 @@ std::string LiveLine(const BatchDeviceState& state, BatchClock::time_point now) 
     case BatchPhase::Checking:
         return DeviceColumns(state.device) + "checking  " + SecondsText(state.Seconds(now));
     case BatchPhase::Trying:
-        return DeviceColumns(state.device) + "trying adapter " + state.adapter + "  " +
+        return DeviceColumns(state.device) + "trying adapter " + AdapterText(state) + "  " +
                SecondsText(state.Seconds(now));
     case BatchPhase::Done:
         break;
@@ -206,9 +214,9 @@ std::vector<std::string> SummaryLines(const std::vector<BatchDeviceState>& state
 std::string DeviceJson(const BatchDeviceState& state) {
     JsonObject object;
     object.Add("type", "device").Add("line", state.device.line);
-    object.Add("mac", state.device.mac).Add("ip", state.device.ipText);
+    object.Add("mac", MacText(state.device.mac)).Add("ip", FormatIpv4(state.device.ip));
     if (state.outcome == AssignmentOutcome::Complete) {
-        object.Add("adapter", state.adapter);
+        object.Add("adapter", AdapterText(state));
     } else {
         object.AddNull("adapter");
     }

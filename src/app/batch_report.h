@@ -23,8 +23,7 @@ struct BatchDeviceState {
     // How the run ended; Stopped also for a device the batch never started.
     AssignmentOutcome outcome = AssignmentOutcome::Stopped;
     Confirmation confirmation = Confirmation::NotChecked; // after a COMPLETE
-    std::string adapter; // the adapter of the current or last try; empty before the first
-    std::vector<Ipv4> adaptersTried; // in the order tried
+    std::vector<Ipv4> adaptersTried; // in the order tried; the last, the current or last try's
     std::optional<MacAddress> holder; // who answered at the address, when ARP told it
     BatchClock::time_point started{};
     BatchClock::time_point finished{};
@@ -50,6 +49,9 @@ std::string ProgressLine(const std::vector<BatchDeviceState>& states);
 // them.
 std::string_view OutcomeKey(AssignmentOutcome outcome);
 std::string OutcomeText(const BatchDeviceState& state);
+
+// The device as a warning names it: its MAC and its address, one blank between.
+std::string DeviceName(const BatchDevice& device);
 
 // The line of a finished device: MAC, address, outcome, seconds.
 std::string FinalLine(const BatchDeviceState& state);

@@ -175,8 +175,7 @@ public:
             text.out +=
                 (m_output == BatchOutput::Json ? DeviceJson(state) : FinalLine(state)) + "\n";
             for (const std::string& warning : state.notes) {
-                text.err += "warning: " + state.device.mac + " " + state.device.ipText + ": " +
-                            warning + "\n";
+                text.err += "warning: " + DeviceName(state.device) + ": " + warning + "\n";
             }
         }
         return text;

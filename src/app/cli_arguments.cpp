@@ -150,14 +150,6 @@ bool SplitWords(std::span<const std::string> args, std::vector<GivenOption>& opt
 
 } // namespace
 
-std::optional<std::array<std::uint8_t, 4>> ParseIpv4Text(std::string_view text) {
-    const std::optional<Ipv4> address = ParseIpv4(text);
-    if (!address) {
-        return std::nullopt;
-    }
-    return ToOctets(*address);
-}
-
 bool CliAsksForJson(std::span<const std::string> args) {
     std::vector<GivenOption> options;
     std::vector<std::string> words;
@@ -199,7 +191,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
             break;
         }
         case OptionId::Adapter: {
-            const auto adapter = ParseIpv4Text(option.value);
+            const std::optional<Ipv4> adapter = ParseIpv4(option.value);
             if (!adapter) {
                 error = option.name + ": '" + ShownText(option.value) +
                         "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
@@ -209,7 +201,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                 error = "at most " + std::to_string(kMaxLocalAddresses) + " adapters can be named";
                 return std::nullopt;
             }
-            parsed.adapters.push_back(FromOctets(*adapter));
+            parsed.adapters.push_back(*adapter);
             break;
         }
         case OptionId::Batch:
@@ -288,7 +280,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         error = "missing the IP address after the MAC address";
         return std::nullopt;
     }
-    const auto ip = ParseIpv4Text(words[1]);
+    const std::optional<Ipv4> ip = ParseIpv4(words[1]);
     if (!ip) {
         error = "'" + ShownText(words[1]) +
                 "' is not an IPv4 address: four decimal parts of 0 to 255 expected";
@@ -298,9 +290,8 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         error = "unexpected argument '" + ShownText(words[2]) + "'";
         return std::nullopt;
     }
-    // ReadMacEntry gave the one form ParseMac reads.
-    parsed.mac = ParseMac(mac.text).value_or(MacAddress{});
-    parsed.ip = FromOctets(*ip);
+    parsed.mac = mac.address;
+    parsed.ip = *ip;
     return parsed;
 }
 

@@ -30,10 +30,6 @@ struct CliArguments {
     bool IsBatch() const { return !batchFile.empty(); }
 };
 
-// Four decimal parts of 0 to 255 joined by dots. A part with a leading zero is refused, since
-// some programs read it as octal.
-std::optional<std::array<std::uint8_t, 4>> ParseIpv4Text(std::string_view text);
-
 // Parses the words after the program name. On a mistake returns nothing and sets `error` to
 // one line naming it.
 std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,

@@ -6,22 +6,21 @@
 
 namespace {
 
-// The keys held in this process alone.
+// The addresses held in this process alone.
 std::mutex g_heldMutex;
-std::set<std::string> g_held;
+std::set<Ipv4> g_held;
 
 } // namespace
 
 AddressLock::AddressLock(AddressLock&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, kNone)), m_inProcess(std::move(other.m_inProcess)) {
-    other.m_inProcess.clear();
-}
+    : m_handle(std::exchange(other.m_handle, kNone)),
+      m_inProcess(std::exchange(other.m_inProcess, std::nullopt)) {}
 
 AddressLock& AddressLock::operator=(AddressLock&& other) noexcept {
     if (this != &other) {
         Release();
         m_handle = std::exchange(other.m_handle, kNone);
-        m_inProcess = std::exchange(other.m_inProcess, {});
+        m_inProcess = std::exchange(other.m_inProcess, std::nullopt);
     }
     return *this;
 }
@@ -32,19 +31,19 @@ AddressLock::~AddressLock() {
 
 void AddressLock::Release() {
     ReleaseHandle();
-    if (!m_inProcess.empty()) {
+    if (m_inProcess) {
         const std::lock_guard guard(g_heldMutex);
-        g_held.erase(m_inProcess);
-        m_inProcess.clear();
+        g_held.erase(*m_inProcess);
+        m_inProcess.reset();
     }
 }
 
-LockResult AddressLock::TakeInProcess(const std::string& key, AddressLock& lock) {
+LockResult AddressLock::TakeInProcess(Ipv4 address, AddressLock& lock) {
     lock.Release();
     const std::lock_guard guard(g_heldMutex);
-    if (!g_held.insert(key).second) {
+    if (!g_held.insert(address).second) {
         return LockResult::HeldElsewhere;
     }
-    lock.m_inProcess = key;
+    lock.m_inProcess = address;
     return LockResult::Taken;
 }

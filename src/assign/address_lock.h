@@ -1,5 +1,8 @@
 #pragma once
 
+#include "net/address_text.h"
+
+#include <optional>
 #include <string>
 
 // How taking the lock for an address went.
@@ -25,24 +28,24 @@ public:
     AddressLock& operator=(const AddressLock&) = delete;
     ~AddressLock();
 
-    bool Held() const { return m_handle != kNone || !m_inProcess.empty(); }
+    bool Held() const { return m_handle != kNone || m_inProcess.has_value(); }
     // Lets go of the address now; nothing when none is held.
     void Release();
 
-    // Takes the lock of the address `key` (dotted-decimal) without waiting: a run that finds
+    // Takes the lock of `address` without waiting: a run that finds
     // the address taken ends at once instead of setting it after the other run. On Linux the
     // lock is kept for each network namespace, whose tables are its own; a holder counts when
     // it is root, this user, or in the group of the arp tool in `toolDir` (the users who can
     // change the tables); another holder is named in `error` and the result is Ignored.
-    static LockResult Take(const std::string& toolDir, const std::string& key, AddressLock& lock,
+    static LockResult Take(const std::string& toolDir, Ipv4 address, AddressLock& lock,
                            std::string& error);
     // The same among the runs of this process alone, on every platform.
-    static LockResult TakeInProcess(const std::string& key, AddressLock& lock);
+    static LockResult TakeInProcess(Ipv4 address, AddressLock& lock);
 
 private:
     static constexpr long long kNone = -1;
     void ReleaseHandle();
 
-    long long m_handle = kNone; // the platform's handle of the held lock
-    std::string m_inProcess;    // the key held in this process alone
+    long long m_handle = kNone;      // the platform's handle of the held lock
+    std::optional<Ipv4> m_inProcess; // the address held in this process alone
 };

@@ -22,27 +22,22 @@ void AddressLock::ReleaseHandle() {
     m_handle = kNone;
 }
 
-LockResult AddressLock::Take(const std::string& toolDir, const std::string& key,
-                             AddressLock& lock, std::string& error) {
+LockResult AddressLock::Take(const std::string& toolDir, Ipv4 address, AddressLock& lock,
+                             std::string& error) {
     lock.Release();
-    const std::optional<Ipv4> address = ParseIpv4(key);
-    if (!address) {
-        error = key + " is not an address";
-        return LockResult::Failed;
-    }
     for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
         int fd = -1;
-        const int bound = BindAddressLock(*address, fd);
+        const int bound = BindAddressLock(address, fd);
         if (bound == 0) {
             lock.m_handle = fd;
             return LockResult::Taken;
         }
         if (bound != EADDRINUSE) {
-            error = "@" + AddressLockName(*address) + ": " + std::strerror(bound);
+            error = "@" + AddressLockName(address) + ": " + std::strerror(bound);
             return LockResult::Failed;
         }
         std::optional<LockHolder> holder;
-        if (const int found = FindAddressLockHolder(*address, holder); found != 0) {
+        if (const int found = FindAddressLockHolder(address, holder); found != 0) {
             error = std::string("/proc/net/unix: ") + std::strerror(found);
             return LockResult::Failed;
         }
@@ -53,12 +48,12 @@ LockResult AddressLock::Take(const std::string& toolDir, const std::string& key,
         if (HolderCounts(*holder, getuid(), FileGroup(toolDir + "/arp"))) {
             return LockResult::HeldElsewhere;
         }
-        if (TakeInProcess(key, lock) != LockResult::Taken) {
+        if (TakeInProcess(address, lock) != LockResult::Taken) {
             return LockResult::HeldElsewhere;
         }
         error = DescribeHolder(*holder);
         return LockResult::Ignored;
     }
-    error = "@" + AddressLockName(*address) + " keeps changing hands";
+    error = "@" + AddressLockName(address) + " keeps changing hands";
     return LockResult::Failed;
 }

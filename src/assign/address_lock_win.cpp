@@ -12,21 +12,22 @@ void AddressLock::ReleaseHandle() {
     }
 }
 
-LockResult AddressLock::Take(const std::string& /*toolDir*/, const std::string& key,
-                             AddressLock& lock, std::string& error) {
+LockResult AddressLock::Take(const std::string& /*toolDir*/, Ipv4 address, AddressLock& lock,
+                             std::string& error) {
     lock.Release();
+    const std::string key = "Global\\Quillon-address-" + FormatIpv4(address);
     // A named mutex in the namespace every session shares: the lock is that the object
     // exists, and the system destroys it with the last handle, when its holder closes it or
     // ends. Whoever made it first holds the address; another run of any user, this process
     // included, finds it there (or may not even open another user's) and leaves the address.
-    const std::wstring name = WideFromUtf8("Global\\Quillon-address-" + key);
+    const std::wstring name = WideFromUtf8(key);
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
     const DWORD created = GetLastError();
     if (mutex == nullptr) {
         if (created == ERROR_ACCESS_DENIED) {
             return LockResult::HeldElsewhere;
         }
-        error = "Global\\Quillon-address-" + key + ": " + SystemMessage(created);
+        error = key + ": " + SystemMessage(created);
         return LockResult::Failed;
     }
     if (created == ERROR_ALREADY_EXISTS) {

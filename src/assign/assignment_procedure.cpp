@@ -71,7 +71,7 @@ bool IsHeld(LockResult result) {
 
 bool LockTarget(ProgressSink& progress, SystemServices& system, Ipv4 address, AddressLock& lock) {
     std::string problem;
-    switch (system.LockAddress(FormatIpv4(address), lock, problem)) {
+    switch (system.LockAddress(address, lock, problem)) {
     case LockResult::Taken:
         return true;
     case LockResult::Ignored:
@@ -106,15 +106,14 @@ void ReportCannotRun(ProgressSink& progress, Tool tool, const ToolRun& run) {
     }
 }
 
-ToolRun RunArp(ProgressSink& progress, SystemServices& system, std::string_view mac,
-               std::string_view ip, std::string_view adapter, bool add) {
+ToolRun RunArp(ProgressSink& progress, SystemServices& system, const MacAddress& mac, Ipv4 ip,
+               Ipv4 adapter, bool add) {
     ToolRun run = system.RunArp(mac, ip, adapter, add);
     ReportCannotRun(progress, Tool::Arp, run);
     return run;
 }
 
-ToolRun RunRoute(ProgressSink& progress, SystemServices& system, std::string_view ip,
-                 std::string_view adapter, bool add) {
+ToolRun RunRoute(ProgressSink& progress, SystemServices& system, Ipv4 ip, Ipv4 adapter, bool add) {
     ToolRun run = system.RunRoute(ip, adapter, add);
     ReportCannotRun(progress, Tool::Route, run);
     return run;
@@ -123,7 +122,7 @@ ToolRun RunRoute(ProgressSink& progress, SystemServices& system, std::string_vie
 // One series of echo requests to `target`, its answers reported (for those who want every
 // detail).
 EchoSeries Probe(ProgressSink& progress, SystemServices& system, Ipv4 target, SeriesEnd end) {
-    const EchoSeries series = system.PingHost(FormatIpv4(target), kProbeEchoCount, end);
+    const EchoSeries series = system.PingHost(target, kProbeEchoCount, end);
     ProgressEvent answered;
     answered.kind = ProgressKind::EchoesAnswered;
     answered.target = target;
@@ -146,18 +145,17 @@ void ReportToolProblem(ProgressSink& progress, Tool tool, const ToolRun& run) {
 
 // Removes what a try added: the route first, then the ARP entry. True when both tools ran and
 // reported no problem.
-bool RemoveTryConfiguration(ProgressSink& progress, SystemServices& system,
-                            const std::string& target) {
-    const ToolRun route = RunRoute(progress, system, target, {}, false);
+bool RemoveTryConfiguration(ProgressSink& progress, SystemServices& system, Ipv4 target) {
+    const ToolRun route = RunRoute(progress, system, target, 0, false);
     ReportToolProblem(progress, Tool::Route, route);
-    const ToolRun arp = RunArp(progress, system, {}, target, {}, false);
+    const ToolRun arp = RunArp(progress, system, {}, target, 0, false);
     ReportToolProblem(progress, Tool::Arp, arp);
     return route.started && route.problem.empty() && arp.started && arp.problem.empty();
 }
 
 // Ends a try: its entries removed, and its note in the journal dropped once nothing of it can
 // be left. A note kept because a tool failed lets a later start try again.
-void EndTry(ProgressSink& progress, SystemServices& system, const std::string& target) {
+void EndTry(ProgressSink& progress, SystemServices& system, Ipv4 target) {
     if (RemoveTryConfiguration(progress, system, target)) {
         system.ForgetTry(target);
     }
@@ -255,17 +253,15 @@ enum class TriesEnd { Answered, NoAnswer, Stopped };
 TriesEnd TryAdapters(ProgressSink& progress, SystemServices& system,
                      const AssignmentRequest& request, std::span<const LocalSubnet> ownSubnets,
                      AssignmentResult& result) {
-    const std::string mac = MacText(request.mac);
-    const std::string target = FormatIpv4(request.target);
+    const Ipv4 target = request.target;
     for (const Ipv4 adapterAddress : request.adapters) {
         if (StopAsked(request)) {
             return TriesEnd::Stopped;
         }
-        const std::string adapter = FormatIpv4(adapterAddress);
         result.adapter = adapterAddress;
-        const std::string unrecorded = system.RecordTry(target, adapter, mac);
-        const ToolRun arp = RunArp(progress, system, mac, target, adapter, true);
-        const ToolRun route = RunRoute(progress, system, target, adapter, true);
+        const std::string unrecorded = system.RecordTry(target, adapterAddress, request.mac);
+        const ToolRun arp = RunArp(progress, system, request.mac, target, adapterAddress, true);
+        const ToolRun route = RunRoute(progress, system, target, adapterAddress, true);
         ProgressEvent trying;
         trying.kind = ProgressKind::TryingAdapter;
         trying.target = request.target;
@@ -301,7 +297,6 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
                          std::span<const LocalSubnet> ownSubnets, ProgressSink& progress,
                          AssignmentResult& result) {
     const Ipv4 address = request.target;
-    const std::string target = FormatIpv4(address);
     // Multicast, broadcast, loopback and this computer's own addresses would be probed for
     // seconds or, worse, answered by the computer itself.
     const TargetCheck check = CheckTargetAddress(address, ownSubnets);
@@ -331,7 +326,7 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     Report(progress, ProgressKind::Checking, address);
     // Nothing has been added yet: a tool that cannot be run now would fail every later step
     // the same way, each time with its box, so the run stops here.
-    const ToolRun arpDelete = RunArp(progress, system, {}, target, {}, false);
+    const ToolRun arpDelete = RunArp(progress, system, {}, address, 0, false);
     ReportToolProblem(progress, Tool::Arp, arpDelete);
     if (!arpDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
@@ -369,9 +364,8 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
     }
     // Any echo answered means a host is there, even one that let the last go unanswered.
     const bool echoAnswered = firstProbe.answered > 0;
-    const std::optional<MacAddress> holder =
-        HolderSince(system, address, InterfacesHolding(address, ownSubnets), checkBegan,
-                    echoAnswered);
+    const std::optional<MacAddress> holder = HolderSince(
+        system, address, InterfacesHolding(address, ownSubnets), checkBegan, echoAnswered);
     if (holder && *holder == request.mac) {
         // The device itself answers: there is nothing to do.
         ReportMac(progress, ProgressKind::AlreadySet, address, request.mac);
@@ -385,7 +379,7 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
         return AssignmentOutcome::AddressInUse;
     }
 
-    const ToolRun routeDelete = RunRoute(progress, system, target, {}, false);
+    const ToolRun routeDelete = RunRoute(progress, system, address, 0, false);
     ReportToolProblem(progress, Tool::Route, routeDelete);
     if (!routeDelete.started) {
         return AssignmentOutcome::ToolsUnavailable;
@@ -418,7 +412,7 @@ AssignmentOutcome Assign(const AssignmentRequest& request, SystemServices& syste
 std::vector<Ipv4> UndoInterruptedRuns(SystemServices& system, ProgressSink& progress) {
     const std::lock_guard lock(g_undoing);
     std::vector<DroppedRecord> dropped;
-    const std::vector<std::string> targets = system.InterruptedRunTargets(dropped);
+    const std::vector<Ipv4> targets = system.InterruptedRunTargets(dropped);
     for (const DroppedRecord& record : dropped) {
         ProgressEvent event;
         event.kind = DroppedKind(record.reason);
@@ -426,7 +420,7 @@ std::vector<Ipv4> UndoInterruptedRuns(SystemServices& system, ProgressSink& prog
         progress.OnProgress(event);
     }
     std::vector<Ipv4> undone;
-    for (const std::string& target : targets) {
+    for (const Ipv4 target : targets) {
         // A run that holds the address now (it may have begun since the journal was read) owns
         // what is there; the notes stay for a later start.
         AddressLock held;
@@ -437,9 +431,8 @@ std::vector<Ipv4> UndoInterruptedRuns(SystemServices& system, ProgressSink& prog
         if (!RemoveTryConfiguration(progress, system, target)) {
             continue; // the notes stay for the next start
         }
-        const Ipv4 address = ParseIpv4(target).value_or(0);
-        Report(progress, ProgressKind::LeftoversUndone, address);
-        undone.push_back(address);
+        Report(progress, ProgressKind::LeftoversUndone, target);
+        undone.push_back(target);
         system.ForgetInterruptedRuns(target);
     }
     return undone;

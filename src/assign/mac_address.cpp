@@ -67,13 +67,18 @@ int DigitValue(char digit) {
     return static_cast<int>(kHexDigits.find(digit));
 }
 
-// What the twelve upper-case digits of an address name, by the one rule of KindOfMac.
-MacRefusal Meaning(std::string_view digits) {
+// The address the twelve upper-case digits spell.
+MacAddress AddressOf(std::string_view digits) {
     MacAddress mac{};
     for (std::size_t i = 0; i < mac.size(); ++i) {
         mac[i] = static_cast<std::uint8_t>(DigitValue(digits[2 * i]) * 16 +
                                            DigitValue(digits[2 * i + 1]));
     }
+    return mac;
+}
+
+// What an address names, by the one rule of KindOfMac.
+MacRefusal Meaning(const MacAddress& mac) {
     switch (KindOfMac(mac)) {
     case MacKind::Device:
         break;
@@ -128,7 +133,7 @@ bool IsValidMac(std::string_view text) {
         start = hyphen + 1;
         hyphen = copy.find('-', start);
     }
-    return groups == kGroupCount && Meaning(digits) == MacRefusal::None;
+    return groups == kGroupCount && Meaning(AddressOf(digits)) == MacRefusal::None;
 }
 
 MacEntry ReadMacEntry(std::string_view text) {
@@ -136,10 +141,11 @@ MacEntry ReadMacEntry(std::string_view text) {
     if (!digits) {
         return {};
     }
-    if (const MacRefusal refusal = Meaning(*digits); refusal != MacRefusal::None) {
+    const MacAddress address = AddressOf(*digits);
+    if (const MacRefusal refusal = Meaning(address); refusal != MacRefusal::None) {
         return {{}, refusal};
     }
-    MacEntry entry{{}, MacRefusal::None};
+    MacEntry entry{{}, MacRefusal::None, address};
     for (std::size_t i = 0; i < digits->size(); i += 2) {
         if (i > 0) {
             entry.text += '-';

@@ -41,6 +41,7 @@ enum class MacRefusal {
 struct MacEntry {
     std::string text; // empty unless refusal is None
     MacRefusal refusal = MacRefusal::NotAMac;
+    MacAddress address{}; // the same address as a value; all zero unless refusal is None
 };
 MacEntry ReadMacEntry(std::string_view text);
 

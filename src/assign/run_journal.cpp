@@ -2,6 +2,7 @@
 
 #include "assign/mac_address.h"
 #include "net/address_text.h"
+#include "net/neighbour_table.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,9 +32,9 @@ std::string FormatRunRecord(const RunRecord& record) {
     text += "\npid " + std::to_string(record.process.pid);
     text += "\nstarted " + std::to_string(record.process.started);
     text += "\nnetwork " + record.network;
-    text += "\ntarget " + record.target;
-    text += "\nadapter " + record.adapter;
-    text += "\nmac " + record.mac;
+    text += "\ntarget " + FormatIpv4(record.target);
+    text += "\nadapter " + FormatIpv4(record.adapter);
+    text += "\nmac " + MacText(record.mac);
     text += "\ninterface " + std::to_string(record.interfaceIndex);
     return text + "\n";
 }
@@ -69,13 +70,20 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text) {
     const auto pid = ParseDecimal<std::int64_t>(fields["pid"]);
     const auto started = ParseDecimal<std::uint64_t>(fields["started"]);
     const auto interfaceIndex = ParseDecimal<unsigned>(fields["interface"]);
-    if (!pid || *pid <= 0 || !started || !interfaceIndex || !ParseIpv4(fields["target"]) ||
-        !ParseIpv4(fields["adapter"]) || !IsValidMac(fields["mac"])) {
+    const std::optional<Ipv4> target = ParseIpv4(fields["target"]);
+    const std::optional<Ipv4> adapter = ParseIpv4(fields["adapter"]);
+    // Only the form the journal writes, which is the one form of a device's address.
+    const std::optional<MacAddress> mac =
+        IsValidMac(fields["mac"]) ? ParseMac(fields["mac"]) : std::nullopt;
+    if (!pid || *pid <= 0 || !started || !interfaceIndex || !target || !adapter || !mac) {
         return std::nullopt;
     }
-    return RunRecord{
-        std::string(fields["target"]),  std::string(fields["adapter"]), {*pid, *started},
-        std::string(fields["network"]), std::string(fields["mac"]),     *interfaceIndex};
+    return RunRecord{*target, *adapter,       {*pid, *started}, std::string(fields["network"]),
+                     *mac,    *interfaceIndex};
+}
+
+std::string RunRecordFileName(std::int64_t pid, Ipv4 target) {
+    return "run-" + std::to_string(pid) + "-" + FormatIpv4(target) + ".record";
 }
 
 std::optional<RunJournal> RunJournal::OpenForThisProcess(std::string& error) {
@@ -123,13 +131,13 @@ JournalReview RunJournal::Review(
         return network && record.network == *network;
     };
     // What a running process is trying is in use: the tables hold its try, not the ended one's.
-    std::vector<std::string> inUse;
+    std::vector<Ipv4> inUse;
     for (const RunRecord& record : records) {
         if (here(record) && IsProcessRunning(record.process)) {
             inUse.push_back(record.target);
         }
     }
-    const auto used = [&](const std::string& target) {
+    const auto used = [&](Ipv4 target) {
         return std::find(inUse.begin(), inUse.end(), target) != inUse.end();
     };
     for (const RunRecord& record : records) {
@@ -148,7 +156,7 @@ JournalReview RunJournal::Review(
             drop = DroppedRecord::Reason::NothingLeft;
         }
         if (std::string ignored; Remove(record.process, record.target, ignored)) {
-            review.dropped.push_back({drop, record.target});
+            review.dropped.push_back({drop, FormatIpv4(record.target)});
         }
     }
     std::sort(review.targets.begin(), review.targets.end());
@@ -157,7 +165,7 @@ JournalReview RunJournal::Review(
     return review;
 }
 
-void RunJournal::ForgetEndedRunsFor(const std::string& target) const {
+void RunJournal::ForgetEndedRunsFor(Ipv4 target) const {
     const std::optional<std::string> network = CurrentNetworkStack();
     for (const RunRecord& record : Records()) {
         if (record.target == target && LeftByEndedRun(record, network)) {
@@ -167,7 +175,7 @@ void RunJournal::ForgetEndedRunsFor(const std::string& target) const {
     }
 }
 
-OwnEntries RunJournal::LeftByEndedRunsFor(const std::string& target) const {
+OwnEntries RunJournal::LeftByEndedRunsFor(Ipv4 target) const {
     const std::optional<std::string> network = CurrentNetworkStack();
     OwnEntries left;
     bool any = false;
@@ -180,13 +188,11 @@ OwnEntries RunJournal::LeftByEndedRunsFor(const std::string& target) const {
             left.adapters.end()) {
             left.adapters.push_back(record.adapter);
         }
-        const std::optional<MacAddress> mac = ParseMac(record.mac);
-        macsAgree = macsAgree && (!any || mac == left.mac);
-        left.mac = mac;
+        macsAgree = macsAgree && (!any || record.mac == left.mac);
+        left.mac = record.mac;
         any = true;
     }
-    // Runs that bound the address to different devices, or a MAC that cannot be read: any MAC
-    // may be one of theirs.
+    // Runs that bound the address to different devices: any MAC may be one of theirs.
     if (!macsAgree) {
         left.mac.reset();
     }

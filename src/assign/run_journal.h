@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/address_text.h"
 #include "tools/checked_deletes.h"
 
 #include <cstdint>
@@ -22,20 +23,24 @@ struct ProcessStamp {
 // interface `interfaceIndex` and the host route for `target` through it (the interface holding
 // the adapter address `adapter`), by `process`, in the network stack `network`.
 struct RunRecord {
-    std::string target;
-    std::string adapter;
+    Ipv4 target = 0;
+    Ipv4 adapter = 0;
     ProcessStamp process;
     std::string network;
-    std::string mac;             // hardware-address text
+    MacAddress mac{};
     unsigned interfaceIndex = 0; // the system's number of the interface; 0 when not known
 
     bool operator==(const RunRecord&) const = default;
 };
 
-// A record as it is stored, and back. Nothing for text that is not a whole record of this
-// program's, with both addresses in dotted-decimal form.
+// A record as it is stored, and back: the journal's only text. Nothing for text that is not a
+// whole record of this program's, with both addresses in dotted-decimal form and the MAC in
+// upper-case groups joined by "-".
 std::string FormatRunRecord(const RunRecord& record);
 std::optional<RunRecord> ParseRunRecord(std::string_view text);
+// The name of the file that holds the record of process `pid`'s try for `target`: one file per
+// try in flight, since a process tries several targets at once in a batch.
+std::string RunRecordFileName(std::int64_t pid, Ipv4 target);
 
 // This process, and whether the process a record names still runs. A process that may exist
 // (it cannot be asked, or its start time cannot be read) counts as running.
@@ -91,7 +96,7 @@ struct DroppedRecord {
 struct JournalReview {
     // The targets that processes no longer running left entries for in this network stack,
     // each once, in order; none that a running process is trying right now.
-    std::vector<std::string> targets;
+    std::vector<Ipv4> targets;
     // Each record dropped because it can never be applied: not a record, made in an earlier
     // boot, or naming entries that are no longer in the tables.
     std::vector<DroppedRecord> dropped;
@@ -116,7 +121,7 @@ public:
     // one of that process for that target.
     bool Write(const RunRecord& record, std::string& error) const;
     // Removes the record of `process` for `target`; one that is not there counts as removed.
-    bool Remove(const ProcessStamp& process, const std::string& target, std::string& error) const;
+    bool Remove(const ProcessStamp& process, Ipv4 target, std::string& error) const;
     // Every record that can be read; files that are not records are passed over, and their
     // names put in `junk` when it is given.
     std::vector<RunRecord> Records(std::vector<std::string>* junk = nullptr) const;
@@ -130,12 +135,12 @@ public:
     Review(const std::function<std::optional<LeftInTables>(const RunRecord&)>& leftIn) const;
 
     // Removes the records of processes no longer running for `target`.
-    void ForgetEndedRunsFor(const std::string& target) const;
+    void ForgetEndedRunsFor(Ipv4 target) const;
 
     // What processes no longer running added for `target` in this process's network stack:
     // the adapter addresses they went through, each once (where those entries may be), and the
     // MAC they bound the ARP entry to when all of them name the same one.
-    OwnEntries LeftByEndedRunsFor(const std::string& target) const;
+    OwnEntries LeftByEndedRunsFor(Ipv4 target) const;
 
 private:
     explicit RunJournal(std::string directory) : m_directory(std::move(directory)) {}

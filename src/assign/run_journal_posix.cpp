@@ -16,11 +16,6 @@ std::string Failure(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
 }
 
-// One file per try in flight: a process tries several targets at once in a batch.
-std::string RecordName(std::int64_t pid, const std::string& target) {
-    return "run-" + std::to_string(pid) + "-" + target + ".record";
-}
-
 // Makes a rename or removal in `directory` as lasting as the files themselves.
 bool SyncDirectory(const std::string& directory, std::string& error) {
     const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -137,9 +132,10 @@ std::optional<RunJournal> RunJournal::Open(const std::string& directory, std::st
 }
 
 bool RunJournal::Write(const RunRecord& record, std::string& error) const {
-    const std::string path = m_directory + "/" + RecordName(record.process.pid, record.target);
+    const std::string path =
+        m_directory + "/" + RunRecordFileName(record.process.pid, record.target);
     const std::string temporary =
-        m_directory + "/." + RecordName(record.process.pid, record.target) + ".new";
+        m_directory + "/." + RunRecordFileName(record.process.pid, record.target) + ".new";
     const int fd =
         open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -163,9 +159,8 @@ bool RunJournal::Write(const RunRecord& record, std::string& error) const {
     return SyncDirectory(m_directory, error);
 }
 
-bool RunJournal::Remove(const ProcessStamp& process, const std::string& target,
-                        std::string& error) const {
-    const std::string path = m_directory + "/" + RecordName(process.pid, target);
+bool RunJournal::Remove(const ProcessStamp& process, Ipv4 target, std::string& error) const {
+    const std::string path = m_directory + "/" + RunRecordFileName(process.pid, target);
     if (unlink(path.c_str()) != 0) {
         if (errno == ENOENT) {
             return true;
@@ -204,7 +199,7 @@ std::vector<RunRecord> RunJournal::Records(std::vector<std::string>* junk) const
         // A record is filed under its own process id; one under another name was not written
         // here and is not trusted.
         std::optional<RunRecord> record = text ? ParseRunRecord(*text) : std::nullopt;
-        if (record && name == RecordName(record->process.pid, record->target)) {
+        if (record && name == RunRecordFileName(record->process.pid, record->target)) {
             records.push_back(std::move(*record));
         } else if (junk != nullptr) {
             junk->emplace_back(name);

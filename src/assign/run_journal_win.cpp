@@ -14,11 +14,6 @@ std::string Failure(const std::string& what, DWORD error) {
     return what + ": " + SystemMessage(error);
 }
 
-// One file per try in flight: a process tries several targets at once in a batch.
-std::string RecordName(std::int64_t pid, const std::string& target) {
-    return "run-" + std::to_string(pid) + "-" + target + ".record";
-}
-
 // Creation time of an open process, in 100 ns units; 0 when it cannot be read.
 std::uint64_t CreationTimeOf(HANDLE process) {
     FILETIME created{};
@@ -171,9 +166,10 @@ std::optional<RunJournal> RunJournal::Open(const std::string& directory, std::st
 }
 
 bool RunJournal::Write(const RunRecord& record, std::string& error) const {
-    const std::string path = m_directory + "\\" + RecordName(record.process.pid, record.target);
+    const std::string path =
+        m_directory + "\\" + RunRecordFileName(record.process.pid, record.target);
     const std::string temporary =
-        m_directory + "\\." + RecordName(record.process.pid, record.target) + ".new";
+        m_directory + "\\." + RunRecordFileName(record.process.pid, record.target) + ".new";
     const std::wstring wideTemporary = WideFromUtf8(temporary);
     // The record reaches the disk before its name does, so no name ever shows half a record.
     if (const DWORD failure = WriteFlushedFile(wideTemporary, FormatRunRecord(record), 0);
@@ -191,9 +187,8 @@ bool RunJournal::Write(const RunRecord& record, std::string& error) const {
     return true;
 }
 
-bool RunJournal::Remove(const ProcessStamp& process, const std::string& target,
-                        std::string& error) const {
-    const std::string path = m_directory + "\\" + RecordName(process.pid, target);
+bool RunJournal::Remove(const ProcessStamp& process, Ipv4 target, std::string& error) const {
+    const std::string path = m_directory + "\\" + RunRecordFileName(process.pid, target);
     if (!DeleteFileW(WideFromUtf8(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
         error = Failure(path, GetLastError());
         return false;
@@ -231,7 +226,7 @@ std::vector<RunRecord> RunJournal::Records(std::vector<std::string>* junk) const
         const std::string name = Utf8FromWide(found.cFileName);
         const std::optional<std::string> text = ReadSmallFile(m_directory + "\\" + name);
         std::optional<RunRecord> record = text ? ParseRunRecord(*text) : std::nullopt;
-        if (record && name == RecordName(record->process.pid, record->target)) {
+        if (record && name == RunRecordFileName(record->process.pid, record->target)) {
             records.push_back(std::move(*record));
         } else if (junk != nullptr) {
             junk->push_back(name);

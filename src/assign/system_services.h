@@ -10,7 +10,6 @@
 #include "tools/arp_route_commands.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 class StatusSink;
@@ -36,7 +35,7 @@ public:
     virtual bool LocateTools(StatusSink& status, std::string& toolDir) = 0;
 
     // One series of up to `count` echo requests to `host`, ending as `end` says.
-    virtual EchoSeries PingHost(const std::string& host, int count, SeriesEnd end) = 0;
+    virtual EchoSeries PingHost(Ipv4 host, int count, SeriesEnd end) = 0;
 
     // The system's neighbour (ARP) entries for `address`: who answered ARP for it, and when.
     // False when the table cannot be read.
@@ -54,15 +53,14 @@ public:
     // change the tables for this user (WhatWillNotWork then says why): a run could only fail.
     virtual bool ToolsCanChangeTables() = 0;
 
-    // With `add`: a static ARP entry ip -> mac on the interface holding `adapter`. Without:
-    // deletes the entry for ip; `mac` and `adapter` are empty then. Whether the tool could be
-    // run, and what went wrong in its own words.
-    virtual ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                           bool add) = 0;
+    // With `add`: a static ARP entry ip -> mac on the interface holding the adapter address
+    // `adapter`. Without: deletes the entry for ip; `mac` and `adapter` are all zero then.
+    // Whether the tool could be run, and what went wrong in its own words.
+    virtual ToolRun RunArp(const MacAddress& mac, Ipv4 ip, Ipv4 adapter, bool add) = 0;
 
     // With `add`: a host route to ip through the interface holding `adapter`. Without: deletes
-    // the route to ip; `adapter` is empty then. As RunArp.
-    virtual ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) = 0;
+    // the route to ip; `adapter` is 0 then. As RunArp.
+    virtual ToolRun RunRoute(Ipv4 ip, Ipv4 adapter, bool add) = 0;
 
     // Absolute path of the help page shipped with the program.
     virtual std::string HelpPagePath() = 0;
@@ -75,19 +73,17 @@ public:
     // Before a try adds its ARP entry target -> mac and host route through `adapter`: notes
     // them for this process, replacing its last note for that target. Empty, or why the note
     // could not be written (then a kill of the run would leave them).
-    virtual std::string RecordTry(const std::string& target, const std::string& adapter,
-                                  const std::string& mac) = 0;
+    virtual std::string RecordTry(Ipv4 target, Ipv4 adapter, const MacAddress& mac) = 0;
     // Once the try's route and ARP entry have been deleted: drops this process's note for it.
-    virtual void ForgetTry(const std::string& target) = 0;
+    virtual void ForgetTry(Ipv4 target) = 0;
     // The targets that runs of processes no longer running left an entry or route for that is
     // still in the tables as they noted it, each once; none that a running process is trying
     // right now. Notes that can never apply are dropped, each named in `dropped`.
-    virtual std::vector<std::string> InterruptedRunTargets(std::vector<DroppedRecord>& dropped) = 0;
+    virtual std::vector<Ipv4> InterruptedRunTargets(std::vector<DroppedRecord>& dropped) = 0;
     // Once the route and ARP entry for `target` have been deleted: drops those runs' notes.
-    virtual void ForgetInterruptedRuns(const std::string& target) = 0;
+    virtual void ForgetInterruptedRuns(Ipv4 target) = 0;
 
     // Takes the lock that keeps every other run on this computer, of any process or user, away
     // from `target` while `lock` holds it; see AddressLock. `problem` says why on Failed.
-    virtual LockResult LockAddress(const std::string& target, AddressLock& lock,
-                                   std::string& problem) = 0;
+    virtual LockResult LockAddress(Ipv4 target, AddressLock& lock, std::string& problem) = 0;
 };

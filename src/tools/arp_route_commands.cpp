@@ -1,26 +1,15 @@
 #include "tools/arp_route_commands.h"
 
 #include "base/shown_text.h"
+#include "net/neighbour_table.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_files.h"
 #include "tools/tool_runner.h"
 
-#include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace {
-
-// Joins the words with single blanks, as the tools' command lines are written.
-std::string Words(std::initializer_list<std::string_view> words) {
-    std::string text;
-    for (const std::string_view word : words) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += word;
-    }
-    return text;
-}
 
 // The first line of the tool's output, without its line end, safe to show.
 std::string FirstLine(const std::string& output) {
@@ -28,9 +17,20 @@ std::string FirstLine(const std::string& output) {
     return ShownText(std::string_view(output).substr(0, end), kShownToolLineLimit);
 }
 
-ToolRun RunTool(ToolRunner& runner, std::string path, std::string args) {
+// The command line as quillon-cli -v shows it: the tool's path and its arguments, one blank
+// between each.
+std::string CommandLine(const std::string& path, const std::vector<std::string>& args) {
+    std::string line = path;
+    for (const std::string& arg : args) {
+        line += ' ';
+        line += arg;
+    }
+    return ShownText(line, kShownToolLineLimit);
+}
+
+ToolRun RunTool(ToolRunner& runner, std::string path, std::vector<std::string> args) {
     ToolRun run;
-    run.commandLine = ShownText(path + " " + args, kShownToolLineLimit);
+    run.commandLine = CommandLine(path, args);
     runner.m_toolPath = std::move(path);
     runner.m_toolArgs = std::move(args);
     if (runner.Run() != 0) {
@@ -54,15 +54,19 @@ ToolRun RunTool(ToolRunner& runner, std::string path, std::string args) {
 
 } // namespace
 
-ToolRun RunArp(ToolRunner& runner, const std::string& toolDir, std::string_view mac,
-               std::string_view ip, std::string_view adapter, bool add) {
-    std::string args = add ? Words({"-s", ip, mac, adapter}) : Words({"-d", ip});
+// The tools' syntax: addresses in dotted decimal, the MAC as upper-case groups joined by "-".
+ToolRun RunArp(ToolRunner& runner, const std::string& toolDir, const MacAddress& mac, Ipv4 ip,
+               Ipv4 adapter, bool add) {
+    std::vector<std::string> args =
+        add ? std::vector<std::string>{"-s", FormatIpv4(ip), MacText(mac), FormatIpv4(adapter)}
+            : std::vector<std::string>{"-d", FormatIpv4(ip)};
     return RunTool(runner, ToolFilePath(toolDir, Tool::Arp), std::move(args));
 }
 
-ToolRun RunRoute(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
-                 std::string_view adapter, bool add) {
-    std::string args =
-        add ? Words({"add", ip, "mask", "255.255.255.255", adapter}) : Words({"delete", ip});
+ToolRun RunRoute(ToolRunner& runner, const std::string& toolDir, Ipv4 ip, Ipv4 adapter, bool add) {
+    std::vector<std::string> args =
+        add ? std::vector<std::string>{"add", FormatIpv4(ip), "mask", "255.255.255.255",
+                                       FormatIpv4(adapter)}
+            : std::vector<std::string>{"delete", FormatIpv4(ip)};
     return RunTool(runner, ToolFilePath(toolDir, Tool::Route), std::move(args));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/address_text.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,15 +26,15 @@ struct ToolRun {
     std::string said;
 };
 
-// The ARP and route commands, run through `runner` with the tools in `toolDir`. The caller
-// tells the user when a tool could not be run or reported a problem.
+// The ARP and route commands, run through `runner` with the tools in `toolDir`; their command
+// lines are written here, in the tools' own syntax. The caller tells the user when a tool could
+// not be run or reported a problem.
 
-// With `add`: a static ARP entry ip -> mac on the interface holding `adapter`; without: deletes
-// the entry for ip (mac and adapter unused).
-ToolRun RunArp(ToolRunner& runner, const std::string& toolDir, std::string_view mac,
-               std::string_view ip, std::string_view adapter, bool add);
+// With `add`: a static ARP entry ip -> mac on the interface holding the adapter address
+// `adapter`; without: deletes the entry for ip (mac and adapter unused).
+ToolRun RunArp(ToolRunner& runner, const std::string& toolDir, const MacAddress& mac, Ipv4 ip,
+               Ipv4 adapter, bool add);
 
 // With `add`: a host route to ip through the interface holding `adapter`; without: deletes the
 // route to ip (adapter unused).
-ToolRun RunRoute(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
-                 std::string_view adapter, bool add);
+ToolRun RunRoute(ToolRunner& runner, const std::string& toolDir, Ipv4 ip, Ipv4 adapter, bool add);

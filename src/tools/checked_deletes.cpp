@@ -24,17 +24,16 @@ struct Deletion {
     const char* leftover; // what is still there when the deletion did not take, before the address
 };
 
-ToolRun Delete(const Deletion& deletion, ToolRunner& runner, std::string_view ip,
-               const OwnEntries& own, const std::optional<DeletionTables>& tables) {
-    const std::optional<Ipv4> address = ParseIpv4(ip);
-    if (!tables || !address) {
+ToolRun Delete(const Deletion& deletion, ToolRunner& runner, Ipv4 address, const OwnEntries& own,
+               const std::optional<DeletionTables>& tables) {
+    if (!tables) {
         return deletion.runTool();
     }
     const auto& read = deletion.arp ? tables->arp : tables->routes;
     const std::vector<unsigned> ownInterfaces = tables->interfacesOf(own.adapters);
     const std::optional<MacAddress> ownMac = deletion.arp ? own.mac : std::nullopt;
     std::vector<TableRow> rows;
-    if (read(*address, rows)) {
+    if (read(address, rows)) {
         // The tool would take everything for the address, someone else's too.
         if (const TableRow* foreign = ForeignRow(rows, ownInterfaces, ownMac)) {
             if (!deletion.arp) {
@@ -42,21 +41,21 @@ ToolRun Delete(const Deletion& deletion, ToolRunner& runner, std::string_view ip
             }
             return ToolRun{true,
                            {},
-                           ShownText(StaticEntryNotOurs(*address, tables->interfaceName(
-                                                                        foreign->interfaceIndex)) +
+                           ShownText(StaticEntryNotOurs(
+                                         address, tables->interfaceName(foreign->interfaceIndex)) +
                                          "; it stays",
                                      kShownToolLineLimit)};
         }
     }
     ToolRun run = deletion.runTool();
-    if (!run.started || !read(*address, rows)) {
+    if (!run.started || !read(address, rows)) {
         return run; // nothing ran, or the tool's word is all there is
     }
     run.notice.clear();
     if (!OwnRowLeft(rows, ownInterfaces, ownMac)) {
         run.problem.clear(); // nothing of Quillon's is left, whatever the tool said
     } else if (run.problem.empty() || runner.m_exitStatus == 0) {
-        run.problem = deletion.leftover + FormatIpv4(*address) + " is still there";
+        run.problem = deletion.leftover + FormatIpv4(address) + " is still there";
     }
     return run;
 }
@@ -80,57 +79,53 @@ bool OwnRowLeft(std::span<const TableRow> rows, std::span<const unsigned> ownInt
     });
 }
 
-ToolRun DeleteArpEntry(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
+ToolRun DeleteArpEntry(ToolRunner& runner, const std::string& toolDir, Ipv4 ip,
                        const OwnEntries& own, const std::optional<DeletionTables>& tables) {
-    const Deletion deletion{true, [&] { return RunArp(runner, toolDir, {}, ip, {}, false); },
+    const Deletion deletion{true, [&] { return RunArp(runner, toolDir, {}, ip, 0, false); },
                             "the static entry for "};
     return Delete(deletion, runner, ip, own, tables);
 }
 
-ToolRun DeleteHostRoute(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
+ToolRun DeleteHostRoute(ToolRunner& runner, const std::string& toolDir, Ipv4 ip,
                         const OwnEntries& own, const std::optional<DeletionTables>& tables) {
-    const Deletion deletion{false, [&] { return RunRoute(runner, toolDir, ip, {}, false); },
+    const Deletion deletion{false, [&] { return RunRoute(runner, toolDir, ip, 0, false); },
                             "the host route to "};
     return Delete(deletion, runner, ip, own, tables);
 }
 
-ToolRun AddArpEntry(ToolRunner& runner, const std::string& toolDir, std::string_view mac,
-                    std::string_view ip, std::string_view adapter,
-                    const std::optional<DeletionTables>& tables) {
-    const std::optional<Ipv4> address = ParseIpv4(ip);
+ToolRun AddArpEntry(ToolRunner& runner, const std::string& toolDir, const MacAddress& mac, Ipv4 ip,
+                    Ipv4 adapter, const std::optional<DeletionTables>& tables) {
     std::vector<TableRow> rows;
-    if (tables && address && tables->arp(*address, rows)) {
-        const std::string adapters[] = {std::string(adapter)};
-        if (const TableRow* foreign =
-                ForeignRow(rows, tables->interfacesOf(adapters), ParseMac(mac))) {
+    if (tables && tables->arp(ip, rows)) {
+        const Ipv4 adapters[] = {adapter};
+        if (const TableRow* foreign = ForeignRow(rows, tables->interfacesOf(adapters), mac)) {
             return ToolRun{true, ShownText("The ARP entry addition was refused: " +
-                                               StaticEntryNotOurs(*address,
-                                                                  tables->interfaceName(
-                                                                      foreign->interfaceIndex)),
+                                               StaticEntryNotOurs(ip, tables->interfaceName(
+                                                                          foreign->interfaceIndex)),
                                            kShownToolLineLimit)};
         }
     }
     return RunArp(runner, toolDir, mac, ip, adapter, true);
 }
 
-void AddedEntries::Adding(const std::string& ip, std::string_view mac, const std::string& adapter) {
+void AddedEntries::Adding(Ipv4 ip, const std::optional<MacAddress>& mac, Ipv4 adapter) {
     const std::lock_guard lock(m_mutex);
     OwnEntries& own = m_added[ip];
-    if (const std::optional<MacAddress> parsed = ParseMac(mac)) {
-        own.mac = parsed;
+    if (mac) {
+        own.mac = mac;
     }
     if (std::find(own.adapters.begin(), own.adapters.end(), adapter) == own.adapters.end()) {
         own.adapters.push_back(adapter);
     }
 }
 
-OwnEntries AddedEntries::For(const std::string& ip) const {
+OwnEntries AddedEntries::For(Ipv4 ip) const {
     const std::lock_guard lock(m_mutex);
     const auto found = m_added.find(ip);
     return found != m_added.end() ? found->second : OwnEntries{};
 }
 
-void AddedEntries::Deleted(const std::string& ip) {
+void AddedEntries::Deleted(Ipv4 ip) {
     const std::lock_guard lock(m_mutex);
     m_added.erase(ip);
 }

@@ -25,8 +25,8 @@
 // the adapter addresses `adapters`, the ARP entry bound to `mac`. A static entry or host route
 // through another interface, or an entry bound to another MAC, is someone else's.
 struct OwnEntries {
-    std::optional<MacAddress> mac;     // none when not known: any MAC
-    std::vector<std::string> adapters; // none: nothing for the address is Quillon's
+    std::optional<MacAddress> mac; // none when not known: any MAC
+    std::vector<Ipv4> adapters;    // none: nothing for the address is Quillon's
 };
 
 // One row of the ARP or the route table for an address, as a deletion judges it.
@@ -51,7 +51,7 @@ struct DeletionTables {
     std::function<bool(Ipv4, std::vector<TableRow>&)> arp;
     std::function<bool(Ipv4, std::vector<TableRow>&)> routes;
     // The interface that holds each adapter address (those no interface holds are left out).
-    std::function<std::vector<unsigned>(std::span<const std::string>)> interfacesOf;
+    std::function<std::vector<unsigned>(std::span<const Ipv4>)> interfacesOf;
     // The interface's name as the user knows it, for the line about an entry left alone.
     std::function<std::string(unsigned)> interfaceName;
 };
@@ -65,31 +65,30 @@ std::optional<DeletionTables> PlatformDeletionTables();
 // after the tool ran, only a static entry or host route of Quillon's still in the table is a
 // problem, whatever the tool said. A table that cannot be read leaves the judgement to the
 // tool's exit status.
-ToolRun DeleteArpEntry(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
+ToolRun DeleteArpEntry(ToolRunner& runner, const std::string& toolDir, Ipv4 ip,
                        const OwnEntries& own, const std::optional<DeletionTables>& tables);
-ToolRun DeleteHostRoute(ToolRunner& runner, const std::string& toolDir, std::string_view ip,
+ToolRun DeleteHostRoute(ToolRunner& runner, const std::string& toolDir, Ipv4 ip,
                         const OwnEntries& own, const std::optional<DeletionTables>& tables);
 
 // Adds the static ARP entry ip -> mac through `adapter` with the tools in `toolDir`, as RunArp
 // with `add` does. With `tables`, a static entry for `ip` that is not this one (another MAC, or
 // another interface) keeps the tool from running, which would overwrite it: the run is refused
 // in the words of this project's arp tool.
-ToolRun AddArpEntry(ToolRunner& runner, const std::string& toolDir, std::string_view mac,
-                    std::string_view ip, std::string_view adapter,
-                    const std::optional<DeletionTables>& tables);
+ToolRun AddArpEntry(ToolRunner& runner, const std::string& toolDir, const MacAddress& mac, Ipv4 ip,
+                    Ipv4 adapter, const std::optional<DeletionTables>& tables);
 
 // What this process added, by target address: what its own deletes may take as Quillon's. A
 // batch adds and deletes for several targets at once, each target in one thread at a time.
 class AddedEntries final {
 public:
-    // An ARP entry ip -> mac, or a host route, through `adapter`, is about to be added.
-    void Adding(const std::string& ip, std::string_view mac, const std::string& adapter);
+    // An ARP entry ip -> mac (none: a host route) through `adapter` is about to be added.
+    void Adding(Ipv4 ip, const std::optional<MacAddress>& mac, Ipv4 adapter);
     // What was added for `ip` and not deleted since; nothing when nothing was.
-    OwnEntries For(const std::string& ip) const;
+    OwnEntries For(Ipv4 ip) const;
     // Nothing of Quillon's is left for `ip`.
-    void Deleted(const std::string& ip);
+    void Deleted(Ipv4 ip);
 
 private:
     mutable std::mutex m_mutex;
-    std::map<std::string, OwnEntries> m_added;
+    std::map<Ipv4, OwnEntries> m_added;
 };

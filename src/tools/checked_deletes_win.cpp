@@ -38,15 +38,14 @@ bool ReadRouteRows(Ipv4 address, std::vector<TableRow>& rows) {
     return true;
 }
 
-std::vector<unsigned> InterfacesOf(std::span<const std::string> adapters) {
+std::vector<unsigned> InterfacesOf(std::span<const Ipv4> adapters) {
     std::vector<unsigned> interfaces;
     std::vector<InterfaceDescription> found;
     if (adapters.empty() || !ReadInterfaceDescriptions(found)) {
         return interfaces;
     }
-    for (const std::string& adapter : adapters) {
-        const std::optional<Ipv4> address = ParseIpv4(adapter);
-        const InterfaceDescription* holder = address ? Holding(found, *address) : nullptr;
+    for (const Ipv4 adapter : adapters) {
+        const InterfaceDescription* holder = Holding(found, adapter);
         if (holder != nullptr && holder->index != 0) {
             interfaces.push_back(holder->index);
         }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 // Runs one command-line tool as a child process with its standard output and standard error
 // on one pipe, and reads that pipe to its end. The caller sets m_toolPath and m_toolArgs
@@ -19,7 +20,10 @@ public:
     int Run();
 
     std::string m_toolPath;   // full path of the tool
-    std::string m_toolArgs;   // argument text, words separated by blanks
+    // The arguments after the tool's name, each handed to the tool as it is: no shell or
+    // splitting ever interprets them (on Windows the command line is built to give the tool
+    // exactly these back).
+    std::vector<std::string> m_toolArgs;
     std::string m_toolOutput; // what the tool wrote during the last run (first 1023 bytes)
     // The tool's exit status after a run that returned 0; -1 when it was ended by a signal,
     // 0 where the platform does not tell.

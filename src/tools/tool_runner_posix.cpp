@@ -90,16 +90,12 @@ std::optional<int> ReapChild(pid_t pid, Clock::time_point deadline) {
     return status;
 }
 
-// The argument vector: the path itself, then the words of the argument text. The tool is
-// started directly from it, so no shell ever interprets the text.
-std::vector<std::string> SplitArguments(const std::string& path, const std::string& args) {
+// The argument vector: the path itself, then the arguments. The tool is started directly
+// from it, so no shell ever interprets them.
+std::vector<std::string> ArgumentVector(const std::string& path,
+                                        const std::vector<std::string>& args) {
     std::vector<std::string> words{path};
-    std::size_t pos = 0;
-    while ((pos = args.find_first_not_of(" \t", pos)) != std::string::npos) {
-        const std::size_t end = args.find_first_of(" \t", pos);
-        words.push_back(args.substr(pos, end - pos));
-        pos = end;
-    }
+    words.insert(words.end(), args.begin(), args.end());
     return words;
 }
 
@@ -232,7 +228,7 @@ int ToolRunner::Run() {
 
     pid_t pid = -1;
     const int spawnError =
-        setup.IsolateChild() ? setup.Spawn(pid, SplitArguments(m_toolPath, m_toolArgs)) : EINVAL;
+        setup.IsolateChild() ? setup.Spawn(pid, ArgumentVector(m_toolPath, m_toolArgs)) : EINVAL;
     if (spawnError != 0) {
         // EACCES: this user may not run the tool (not in its group, or not executable).
         m_runProblem = std::strerror(spawnError);

@@ -59,13 +59,39 @@ bool Duplicate(HANDLE source, bool inheritable, Handle& copy) {
                            DUPLICATE_SAME_ACCESS) != FALSE;
 }
 
+// One argument as the C runtime's and CommandLineToArgvW's parsing gives it back: as it is
+// when it has no blank, tab, line end or quotation mark and is not empty; otherwise in
+// quotation marks, each quotation mark inside preceded by a backslash, and the backslashes
+// that precede a quotation mark (the closing one included) doubled.
+std::wstring QuotedArgument(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        return arg;
+    }
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quotation mark escape, elsewhere they stand for themselves.
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    quoted += L'"';
+    return quoted;
+}
+
 // The child's command line: the path in quotation marks, so that a directory with blanks in
-// its name cannot make the system start another program, then one blank and the arguments.
-std::wstring CommandLine(const std::wstring& path, const std::string& args) {
+// its name cannot make the system start another program, then each argument after a blank,
+// quoted where it needs to be. A path holds no quotation mark on Windows.
+std::wstring CommandLine(const std::wstring& path, const std::vector<std::string>& args) {
     std::wstring line = L"\"" + path + L"\"";
-    if (!args.empty()) {
+    for (const std::string& arg : args) {
         line += L' ';
-        line += WideFromUtf8(args);
+        line += QuotedArgument(WideFromUtf8(arg));
     }
     return line;
 }

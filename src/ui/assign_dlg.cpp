@@ -66,10 +66,13 @@ void CAssignDlg::OnProgress(const ProgressEvent& event) {
         m_window.EnableSet(false);
     }
     const StatusText text = FormatProgress(event);
+    // Once the user has said Yes to leaving, how the run ended goes to the list alone: an
+    // alert's box would hold the window up until answered.
+    const bool boxes = !m_closing;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
-        AddStatus(text.lines[i], text.alert && i + 1 == text.lines.size());
+        AddStatus(text.lines[i], boxes && text.alert && i + 1 == text.lines.size());
     }
-    if (!text.box.empty()) {
+    if (!text.box.empty() && boxes) {
         m_window.Boxes().Show(text.box, text.boxStyle);
     }
     if (!text.next.empty()) {

@@ -22,8 +22,9 @@ bool RealSystemServices::LocateTools(StatusSink& status, std::string& toolDir) {
     return allPresent;
 }
 
-EchoSeries RealSystemServices::PingHost(const std::string& host, int count, SeriesEnd end) {
-    return SendEchoSeries(host, count, end);
+EchoSeries RealSystemServices::PingHost(Ipv4 host, int count, SeriesEnd end) {
+    // The echo layer takes a target as the ping tool's users write one.
+    return SendEchoSeries(FormatIpv4(host), count, end);
 }
 
 bool RealSystemServices::ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) {
@@ -48,36 +49,34 @@ bool RealSystemServices::ToolsCanChangeTables() {
     return ToolsCannotChangeTables(m_toolDir).empty();
 }
 
-ToolRun RealSystemServices::RunArp(std::string_view mac, std::string_view ip,
-                                   std::string_view adapter, bool add) {
+ToolRun RealSystemServices::RunArp(const MacAddress& mac, Ipv4 ip, Ipv4 adapter, bool add) {
     ToolRunner runner;
     if (add) {
-        m_added.Adding(std::string(ip), mac, std::string(adapter));
+        m_added.Adding(ip, mac, adapter);
         return AddArpEntry(runner, m_toolDir, mac, ip, adapter, m_deletionTables);
     }
     // The clean-up deletes the route first, then the ARP entry: with it, nothing is left.
     const ToolRun run = DeleteArpEntry(runner, m_toolDir, ip, OwnEntriesFor(ip), m_deletionTables);
     if (run.started && run.problem.empty()) {
-        m_added.Deleted(std::string(ip));
+        m_added.Deleted(ip);
     }
     return run;
 }
 
-ToolRun RealSystemServices::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
+ToolRun RealSystemServices::RunRoute(Ipv4 ip, Ipv4 adapter, bool add) {
     ToolRunner runner;
     if (add) {
-        m_added.Adding(std::string(ip), {}, std::string(adapter));
+        m_added.Adding(ip, std::nullopt, adapter);
         return ::RunRoute(runner, m_toolDir, ip, adapter, add);
     }
     return DeleteHostRoute(runner, m_toolDir, ip, OwnEntriesFor(ip), m_deletionTables);
 }
 
-OwnEntries RealSystemServices::OwnEntriesFor(std::string_view ip) const {
-    const std::string target(ip);
-    OwnEntries own = m_added.For(target);
+OwnEntries RealSystemServices::OwnEntriesFor(Ipv4 ip) const {
+    OwnEntries own = m_added.For(ip);
     if (own.adapters.empty() && m_journal) {
         // Not this process's: what a killed run left, by the journal.
-        own = m_journal->LeftByEndedRunsFor(target);
+        own = m_journal->LeftByEndedRunsFor(ip);
     }
     return own;
 }
@@ -93,8 +92,7 @@ bool RealSystemServices::OpenJournal(std::string& problem) {
     return m_journal.has_value();
 }
 
-std::string RealSystemServices::RecordTry(const std::string& target, const std::string& adapter,
-                                          const std::string& mac) {
+std::string RealSystemServices::RecordTry(Ipv4 target, Ipv4 adapter, const MacAddress& mac) {
     if (!m_journal) {
         return {}; // said once, at start-up
     }
@@ -105,9 +103,8 @@ std::string RealSystemServices::RecordTry(const std::string& target, const std::
     // The interface the tools put the entry and route on: the one holding the adapter address.
     unsigned interfaceIndex = 0;
     std::vector<InterfaceDescription> found;
-    const std::optional<Ipv4> address = ParseIpv4(adapter);
-    if (address && ::DiscoverLocalAddresses(found)) {
-        if (const InterfaceDescription* holding = Holding(found, *address)) {
+    if (::DiscoverLocalAddresses(found)) {
+        if (const InterfaceDescription* holding = Holding(found, adapter)) {
             interfaceIndex = holding->index;
         }
     }
@@ -116,15 +113,14 @@ std::string RealSystemServices::RecordTry(const std::string& target, const std::
     return problem;
 }
 
-void RealSystemServices::ForgetTry(const std::string& target) {
+void RealSystemServices::ForgetTry(Ipv4 target) {
     if (m_journal) {
         std::string ignored;
         m_journal->Remove(CurrentProcess(), target, ignored);
     }
 }
 
-std::vector<std::string>
-RealSystemServices::InterruptedRunTargets(std::vector<DroppedRecord>& dropped) {
+std::vector<Ipv4> RealSystemServices::InterruptedRunTargets(std::vector<DroppedRecord>& dropped) {
     if (!m_journal) {
         return {};
     }
@@ -133,13 +129,12 @@ RealSystemServices::InterruptedRunTargets(std::vector<DroppedRecord>& dropped) {
     return std::move(review.targets);
 }
 
-void RealSystemServices::ForgetInterruptedRuns(const std::string& target) {
+void RealSystemServices::ForgetInterruptedRuns(Ipv4 target) {
     if (m_journal) {
         m_journal->ForgetEndedRunsFor(target);
     }
 }
 
-LockResult RealSystemServices::LockAddress(const std::string& target, AddressLock& lock,
-                                           std::string& problem) {
+LockResult RealSystemServices::LockAddress(Ipv4 target, AddressLock& lock, std::string& problem) {
     return AddressLock::Take(m_toolDir, target, lock, problem);
 }

@@ -60,9 +60,9 @@ TEST_P(BatchListTest, ReadsEveryDeviceOrNamesEveryMistakeWithItsLine) {
     ASSERT_EQ(list.devices.size(), c.devices.size());
     for (std::size_t i = 0; i < c.devices.size(); ++i) {
         EXPECT_EQ(list.devices[i].line, c.devices[i].line);
-        EXPECT_EQ(list.devices[i].mac, c.devices[i].mac);
-        EXPECT_EQ(list.devices[i].ipText, c.devices[i].ip);
-        EXPECT_EQ(list.devices[i].adapter, c.devices[i].adapter);
+        EXPECT_EQ(list.devices[i].mac, ParseMac(c.devices[i].mac));
+        EXPECT_EQ(list.devices[i].ip, ParseIpv4(c.devices[i].ip));
+        EXPECT_EQ(list.devices[i].adapter, ParseIpv4(c.devices[i].adapter));
     }
 }
 
@@ -147,7 +147,7 @@ TEST_P(BatchListMacTest, TakesTheWrittenFormsAndRefusesWhatNamesNoOneDevice) {
     if (c.refusal == MacRefusal::None) {
         ASSERT_TRUE(list.errors.empty()) << list.errors[0].message;
         ASSERT_EQ(list.devices.size(), 1u);
-        EXPECT_EQ(list.devices[0].mac, c.normal);
+        EXPECT_EQ(list.devices[0].mac, ParseMac(c.normal));
         return;
     }
     ASSERT_EQ(list.errors.size(), 1u);

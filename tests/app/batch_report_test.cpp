@@ -26,8 +26,8 @@ ProgressEvent Step(ProgressKind kind, const char* target, const char* adapter = 
 BatchDevice Device(int n) {
     BatchDevice device;
     device.line = n;
-    device.mac = "02-51-00-00-00-" + std::string(n < 10 ? "0" : "") + std::to_string(n);
-    device.ipText = "192.0.2." + std::to_string(49 + n);
+    device.mac = *ParseMac("02-51-00-00-00-" + std::string(n < 10 ? "0" : "") + std::to_string(n));
+    device.ip = FromOctets({192, 0, 2, static_cast<std::uint8_t>(49 + n)});
     return device;
 }
 

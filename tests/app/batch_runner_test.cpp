@@ -19,7 +19,7 @@ namespace {
 ProgressEvent Step(ProgressKind kind, const BatchDevice& device, Tool tool = Tool::Arp) {
     ProgressEvent event;
     event.kind = kind;
-    event.target = FromOctets(device.ip);
+    event.target = device.ip;
     event.adapter = *ParseIpv4("192.0.2.1");
     event.tool = tool;
     return event;
@@ -30,9 +30,8 @@ std::vector<BatchDevice> Devices(int count) {
     for (int n = 1; n <= count; ++n) {
         BatchDevice device;
         device.line = n;
-        device.mac = "02-51-00-00-00-" + std::string(n < 10 ? "0" : "") + std::to_string(n);
-        device.ip = {192, 0, 2, static_cast<std::uint8_t>(49 + n)};
-        device.ipText = FormatIpv4(device.ip);
+        device.mac = *ParseMac("02-51-00-00-00-" + std::string(n < 10 ? "0" : "") + std::to_string(n));
+        device.ip = FromOctets({192, 0, 2, static_cast<std::uint8_t>(49 + n)});
         devices.push_back(device);
     }
     return devices;

@@ -51,8 +51,8 @@ TEST(DocumentedOutput, TheOutcomeTableIsTheOutcomesTheProgramGives) {
 TEST(DocumentedOutput, TheObjectsHaveTheDocumentedFieldsInOrder) {
     BatchDeviceState state;
     state.device.line = 1;
-    state.device.mac = "02-51-00-00-00-01";
-    state.device.ipText = "192.0.2.50";
+    state.device.mac = *ParseMac("02-51-00-00-00-01");
+    state.device.ip = *ParseIpv4("192.0.2.50");
     state.phase = BatchPhase::Done;
     ASSERT_FALSE(Tags("JSON OUTPUT/Device object").empty()) << QUILLON_CLI_MAN_PAGE;
     EXPECT_EQ(JsonKeys(DeviceJson(state)), Tags("JSON OUTPUT/Device object"));

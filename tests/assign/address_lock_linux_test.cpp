@@ -103,11 +103,11 @@ TEST(AddressLockTest, AnotherProcessHoldsItUntilItIsKilled) {
 
     AddressLock lock;
     std::string error;
-    EXPECT_EQ(AddressLock::Take({}, "198.18.250.60", lock, error), LockResult::HeldElsewhere);
+    EXPECT_EQ(AddressLock::Take({}, address, lock, error), LockResult::HeldElsewhere);
     holder.Kill();
     ASSERT_EQ(FindAddressLockHolder(address, found), 0);
     EXPECT_FALSE(found.has_value());
-    EXPECT_EQ(AddressLock::Take({}, "198.18.250.60", lock, error), LockResult::Taken) << error;
+    EXPECT_EQ(AddressLock::Take({}, address, lock, error), LockResult::Taken) << error;
     EXPECT_TRUE(ProcessHoldsAddressLock(getpid(), address));
 }
 
@@ -138,13 +138,13 @@ TEST(AddressLockTest, OnlyAHolderThatCanChangeTheTablesCounts) {
         ASSERT_TRUE(holder.Ready()) << c.name;
         AddressLock lock;
         std::string error;
-        EXPECT_EQ(AddressLock::Take(tools.Path().string(), "198.18.250.61", lock, error), c.result)
+        EXPECT_EQ(AddressLock::Take(tools.Path().string(), address, lock, error), c.result)
             << c.name << ": " << error;
         if (c.result == LockResult::Ignored) {
             EXPECT_EQ(error, "process " + std::to_string(holder.Pid()) + " of user 65533");
             EXPECT_TRUE(lock.Held());
             AddressLock second;
-            EXPECT_EQ(AddressLock::Take(tools.Path().string(), "198.18.250.61", second, error),
+            EXPECT_EQ(AddressLock::Take(tools.Path().string(), address, second, error),
                       LockResult::HeldElsewhere);
         } else {
             EXPECT_FALSE(lock.Held()) << c.name;

@@ -8,8 +8,12 @@
 namespace {
 
 // The delete forms must not be handed a hardware address or an adapter.
-std::string Absent(std::string_view value) {
-    return value.empty() ? "" : " <unexpected " + std::string(value) + ">";
+std::string Absent(const MacAddress& mac) {
+    return mac == MacAddress{} ? "" : " <unexpected " + MacText(mac) + ">";
+}
+
+std::string Absent(Ipv4 adapter) {
+    return adapter == 0 ? "" : " <unexpected " + FormatIpv4(adapter) + ">";
 }
 
 } // namespace
@@ -69,7 +73,8 @@ bool FakeSystemServices::LocateTools(StatusSink& status, std::string& dir) {
     return missingToolLines.empty();
 }
 
-EchoSeries FakeSystemServices::PingHost(const std::string& host, int count, SeriesEnd end) {
+EchoSeries FakeSystemServices::PingHost(Ipv4 address, int count, SeriesEnd end) {
+    const std::string host = FormatIpv4(address);
     Record("ping " + host + " x" + std::to_string(count) +
            (end == SeriesEnd::AtFirstAnswer ? " until answered" : ""));
     if (onPing) {
@@ -133,31 +138,33 @@ ToolRun FakeSystemServices::Result(const std::string& call, bool starts) const {
     return toolRun ? toolRun(call) : ToolRun{true, {}};
 }
 
-ToolRun FakeSystemServices::RunArp(std::string_view mac, std::string_view ip,
-                                   std::string_view adapter, bool add) {
+ToolRun FakeSystemServices::RunArp(const MacAddress& mac, Ipv4 ip, Ipv4 adapter, bool add) {
     const std::string call =
-        add ? "arp -s " + std::string(ip) + " " + std::string(mac) + " " + std::string(adapter)
-            : "arp -d " + std::string(ip) + Absent(mac) + Absent(adapter);
+        add ? "arp -s " + FormatIpv4(ip) + " " + MacText(mac) + " " + FormatIpv4(adapter)
+            : "arp -d " + FormatIpv4(ip) + Absent(mac) + Absent(adapter);
     Record(call);
     return Result(call, arpToolRuns);
 }
 
-ToolRun FakeSystemServices::RunRoute(std::string_view ip, std::string_view adapter, bool add) {
-    const std::string call = add ? "route add " + std::string(ip) + " " + std::string(adapter)
-                                 : "route delete " + std::string(ip) + Absent(adapter);
+ToolRun FakeSystemServices::RunRoute(Ipv4 ip, Ipv4 adapter, bool add) {
+    const std::string call = add ? "route add " + FormatIpv4(ip) + " " + FormatIpv4(adapter)
+                                 : "route delete " + FormatIpv4(ip) + Absent(adapter);
     Record(call);
     return Result(call, routeToolRuns);
 }
 
-std::vector<std::string>
-FakeSystemServices::InterruptedRunTargets(std::vector<DroppedRecord>& dropped) {
+std::vector<Ipv4> FakeSystemServices::InterruptedRunTargets(std::vector<DroppedRecord>& dropped) {
     const std::lock_guard lock(m_lock.mutex);
     dropped = std::exchange(droppedRecords, {});
-    return interruptedRuns;
+    std::vector<Ipv4> targets;
+    for (const std::string& target : interruptedRuns) {
+        targets.push_back(ParseIpv4(target).value_or(0));
+    }
+    return targets;
 }
 
-LockResult FakeSystemServices::LockAddress(const std::string& target, AddressLock& lock,
-                                           std::string& problem) {
+LockResult FakeSystemServices::LockAddress(Ipv4 address, AddressLock& lock, std::string& problem) {
+    const std::string target = FormatIpv4(address);
     {
         const std::lock_guard guard(m_lock.mutex);
         if (heldElsewhere.contains(target)) {
@@ -169,14 +176,14 @@ LockResult FakeSystemServices::LockAddress(const std::string& target, AddressLoc
         }
         if (const auto outsider = heldByOutsider.find(target); outsider != heldByOutsider.end()) {
             problem = outsider->second;
-            return AddressLock::TakeInProcess(target, lock) == LockResult::Taken
+            return AddressLock::TakeInProcess(address, lock) == LockResult::Taken
                        ? LockResult::Ignored
                        : LockResult::HeldElsewhere;
         }
     }
     // This process's own lock, so that the runs of a batch keep apart as they do on a computer,
     // and tests running side by side do not.
-    return AddressLock::TakeInProcess(target, lock);
+    return AddressLock::TakeInProcess(address, lock);
 }
 
 bool FakeSystemServices::OpenJournal(std::string& problem) {
@@ -184,19 +191,18 @@ bool FakeSystemServices::OpenJournal(std::string& problem) {
     return journalProblem.empty();
 }
 
-std::string FakeSystemServices::RecordTry(const std::string& target, const std::string& adapter,
-                                          const std::string& /*mac*/) {
-    Record("journal try " + target + " " + adapter);
+std::string FakeSystemServices::RecordTry(Ipv4 target, Ipv4 adapter, const MacAddress& /*mac*/) {
+    Record("journal try " + FormatIpv4(target) + " " + FormatIpv4(adapter));
     const std::lock_guard lock(m_lock.mutex);
     return recordProblem;
 }
 
-void FakeSystemServices::ForgetTry(const std::string& target) {
-    Record("journal done " + target);
+void FakeSystemServices::ForgetTry(Ipv4 target) {
+    Record("journal done " + FormatIpv4(target));
 }
 
-void FakeSystemServices::ForgetInterruptedRuns(const std::string& target) {
-    Record("journal forget " + target);
+void FakeSystemServices::ForgetInterruptedRuns(Ipv4 target) {
+    Record("journal forget " + FormatIpv4(target));
     const std::lock_guard lock(m_lock.mutex);
-    std::erase(interruptedRuns, target);
+    std::erase(interruptedRuns, FormatIpv4(target));
 }

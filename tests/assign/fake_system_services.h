@@ -77,23 +77,20 @@ public:
 
     bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) override;
     bool LocateTools(StatusSink& status, std::string& dir) override;
-    EchoSeries PingHost(const std::string& host, int count, SeriesEnd end) override;
+    EchoSeries PingHost(Ipv4 host, int count, SeriesEnd end) override;
     bool ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) override;
     bool ReadRoutes(std::vector<RouteEntry>& found) override;
     std::vector<std::string> WhatWillNotWork() override;
     bool ToolsCanChangeTables() override { return toolsCanChange; }
-    ToolRun RunArp(std::string_view mac, std::string_view ip, std::string_view adapter,
-                   bool add) override;
-    ToolRun RunRoute(std::string_view ip, std::string_view adapter, bool add) override;
+    ToolRun RunArp(const MacAddress& mac, Ipv4 ip, Ipv4 adapter, bool add) override;
+    ToolRun RunRoute(Ipv4 ip, Ipv4 adapter, bool add) override;
     std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
     bool OpenJournal(std::string& problem) override;
-    std::string RecordTry(const std::string& target, const std::string& adapter,
-                          const std::string& mac) override;
-    void ForgetTry(const std::string& target) override;
-    std::vector<std::string> InterruptedRunTargets(std::vector<DroppedRecord>& dropped) override;
-    void ForgetInterruptedRuns(const std::string& target) override;
-    LockResult LockAddress(const std::string& target, AddressLock& lock,
-                           std::string& problem) override;
+    std::string RecordTry(Ipv4 target, Ipv4 adapter, const MacAddress& mac) override;
+    void ForgetTry(Ipv4 target) override;
+    std::vector<Ipv4> InterruptedRunTargets(std::vector<DroppedRecord>& dropped) override;
+    void ForgetInterruptedRuns(Ipv4 target) override;
+    LockResult LockAddress(Ipv4 target, AddressLock& lock, std::string& problem) override;
 
 private:
     void Record(const std::string& call);

@@ -64,6 +64,9 @@ TEST_P(ReadMacEntryTest, GivesTheHyphenFormOrTheRefusal) {
     EXPECT_EQ(entry.text, GetParam().normal);
     // What the entry gives is what the assignment takes, and nothing else.
     EXPECT_EQ(IsValidMac(entry.text), entry.refusal == MacRefusal::None);
+    // The value is the address the text spells, so that no front end parses the text again.
+    EXPECT_EQ(entry.address,
+              entry.refusal == MacRefusal::None ? *ParseMac(entry.text) : MacAddress{});
     EXPECT_EQ(MacRefusalReason(entry.refusal).empty(), entry.refusal == MacRefusal::None);
 }
 

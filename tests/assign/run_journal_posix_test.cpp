@@ -1,5 +1,6 @@
 #include "assign/run_journal.h"
 
+#include "support/address_values.h"
 #include "support/ended_process.h"
 #include "tools/temp_dir.h"
 
@@ -22,8 +23,8 @@ mode_t ModeOf(const fs::path& path) {
     return info.st_mode & 07777;
 }
 
-const RunRecord kRecord{"192.0.2.50", "192.0.2.1",         {4242, 987654321},
-                        "b/4099",     "00-11-22-33-44-55", 3};
+const RunRecord kRecord{Ip("192.0.2.50"), Ip("192.0.2.1"),          {4242, 987654321},
+                        "b/4099",         Mac("00-11-22-33-44-55"), 3};
 
 TEST(RunJournalDirectoryTest, RunForRootTheUsersRuntimeDirectoryOtherwise) {
     EXPECT_EQ(JournalDirectoryFor(true, "/run/user/1000"), "/run/quillon");

@@ -3,6 +3,7 @@
 #include "assign/run_journal.h"
 
 #include "assign/journal_match.h"
+#include "support/address_values.h"
 #include "support/ended_process.h"
 #include "tools/temp_dir.h"
 
@@ -18,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const RunRecord kRecord{"192.0.2.50", "192.0.2.1",         {4242, 987654321},
-                        "b/4099",     "00-11-22-33-44-55", 3};
+const RunRecord kRecord{Ip("192.0.2.50"), Ip("192.0.2.1"),          {4242, 987654321},
+                        "b/4099",         Mac("00-11-22-33-44-55"), 3};
 
 // One record per try in flight: a process (a batch) may try several targets at once.
 TEST(RunJournalTest, KeepsOneRecordPerProcessAndTargetUntilItIsRemoved) {
@@ -30,10 +31,10 @@ TEST(RunJournalTest, KeepsOneRecordPerProcessAndTargetUntilItIsRemoved) {
 
     ASSERT_TRUE(journal->Write(kRecord, error)) << error;
     RunRecord next = kRecord; // the same try through the next adapter
-    next.adapter = "198.51.100.1";
+    next.adapter = Ip("198.51.100.1");
     ASSERT_TRUE(journal->Write(next, error)) << error;
     RunRecord sideBySide = kRecord; // the same process, another device
-    sideBySide.target = "192.0.2.51";
+    sideBySide.target = Ip("192.0.2.51");
     ASSERT_TRUE(journal->Write(sideBySide, error)) << error;
     RunRecord other = kRecord;
     other.process.pid = 4343;
@@ -99,14 +100,14 @@ protected:
                const std::string& network = CurrentNetworkStack().value_or("")) {
         std::string error;
         ASSERT_TRUE(m_journal->Write(
-            {target, "192.0.2.1", process, network, "00-11-22-33-44-55", 3}, error))
+            {Ip(target), Ip("192.0.2.1"), process, network, Mac("00-11-22-33-44-55"), 3}, error))
             << error;
     }
 
     std::vector<std::string> TargetsRecorded() const {
         std::vector<std::string> targets;
         for (const RunRecord& record : m_journal->Records()) {
-            targets.push_back(record.target);
+            targets.push_back(FormatIpv4(record.target));
         }
         std::sort(targets.begin(), targets.end());
         return targets;
@@ -118,13 +119,13 @@ protected:
 
 // What the tables still hold of each target's try, as the test has it.
 std::optional<LeftInTables> LeftOf(const RunRecord& record) {
-    if (record.target == "192.0.2.50") {
+    if (record.target == Ip("192.0.2.50")) {
         return LeftInTables{false, true}; // only the route
     }
-    if (record.target == "192.0.2.60") {
+    if (record.target == Ip("192.0.2.60")) {
         return LeftInTables{true, false}; // only the entry
     }
-    if (record.target == "192.0.2.120") {
+    if (record.target == Ip("192.0.2.120")) {
         return std::nullopt; // the tables cannot be read
     }
     return LeftInTables{}; // nothing of it: gone, or never the record's
@@ -156,7 +157,7 @@ TEST_F(EndedRunsTest, NamesWhatEndedRunsLeftAndDropsWhatCanNeverApply) {
     m_dir.AddFile("quillon/run-5-192.0.2.55.record", "quillon run record 1\npid 5\n");
 
     const JournalReview review = m_journal->Review(LeftOf);
-    EXPECT_EQ(review.targets, (std::vector<std::string>{"192.0.2.50", "192.0.2.60"}));
+    EXPECT_EQ(review.targets, (std::vector<Ipv4>{Ip("192.0.2.50"), Ip("192.0.2.60")}));
     using Reason = DroppedRecord::Reason;
     std::vector<DroppedRecord> dropped{{Reason::NotARecord, "run-5-192.0.2.55.record"},
                                        {Reason::NothingLeft, "192.0.2.110"}};
@@ -176,10 +177,10 @@ TEST_F(EndedRunsTest, NamesWhatEndedRunsLeftAndDropsWhatCanNeverApply) {
     EXPECT_EQ(again.targets, review.targets);
     EXPECT_TRUE(again.dropped.empty());
 
-    m_journal->ForgetEndedRunsFor("192.0.2.50");
-    EXPECT_EQ(m_journal->Review(LeftOf).targets, (std::vector<std::string>{"192.0.2.60"}));
+    m_journal->ForgetEndedRunsFor(Ip("192.0.2.50"));
+    EXPECT_EQ(m_journal->Review(LeftOf).targets, (std::vector<Ipv4>{Ip("192.0.2.60")}));
     // The running process's record is not forgotten with its target's.
-    m_journal->ForgetEndedRunsFor("192.0.2.70");
+    m_journal->ForgetEndedRunsFor(Ip("192.0.2.70"));
     EXPECT_EQ(TargetsRecorded(),
               (std::vector<std::string>{"192.0.2.120", "192.0.2.60", "192.0.2.70", "192.0.2.80",
                                         "192.0.2.90", "192.0.2.90"}));
@@ -230,17 +231,17 @@ TEST_F(EndedRunsTest, TellsWhatEndedRunsLeftForATarget) {
     const struct {
         const char* name;
         std::vector<std::pair<std::string, std::string>> runs; // adapter, MAC of ended runs
-        std::vector<std::string> adapters;
+        std::vector<Ipv4> adapters;
         std::optional<MacAddress> mac;
     } cases[] = {
-        {"one run", {{"198.51.100.1", "00-11-22-33-44-55"}}, {"198.51.100.1"}, device},
+        {"one run", {{"198.51.100.1", "00-11-22-33-44-55"}}, {Ip("198.51.100.1")}, device},
         {"one device through two adapters",
          {{"198.51.100.1", "00-11-22-33-44-55"}, {"203.0.113.1", "00-11-22-33-44-55"}},
-         {"198.51.100.1", "203.0.113.1"},
+         {Ip("198.51.100.1"), Ip("203.0.113.1")},
          device},
         {"two devices",
          {{"198.51.100.1", "00-11-22-33-44-55"}, {"198.51.100.1", "00-11-22-33-44-66"}},
-         {"198.51.100.1"},
+         {Ip("198.51.100.1")},
          std::nullopt},
         {"none", {}, {}, std::nullopt},
     };
@@ -249,17 +250,21 @@ TEST_F(EndedRunsTest, TellsWhatEndedRunsLeftForATarget) {
         const std::string target = "192.0.2." + std::to_string(50 + n++);
         std::string error;
         for (const auto& [adapter, mac] : c.runs) {
-            ASSERT_TRUE(
-                m_journal->Write({target, adapter, {EndedProcessId(), 0}, here, mac, 3}, error))
+            ASSERT_TRUE(m_journal->Write(
+                {Ip(target), Ip(adapter), {EndedProcessId(), 0}, here, Mac(mac), 3}, error))
                 << error;
         }
         // Neither a running process's record nor one of another namespace counts.
         Write(target, CurrentProcess());
-        ASSERT_TRUE(m_journal->Write(
-            {target, "192.0.2.254", {EndedProcessId(), 0}, "net:[1]", "00-11-22-33-44-77", 3},
-            error))
+        ASSERT_TRUE(m_journal->Write({Ip(target),
+                                      Ip("192.0.2.254"),
+                                      {EndedProcessId(), 0},
+                                      "net:[1]",
+                                      Mac("00-11-22-33-44-77"),
+                                      3},
+                                     error))
             << error;
-        OwnEntries left = m_journal->LeftByEndedRunsFor(target);
+        OwnEntries left = m_journal->LeftByEndedRunsFor(Ip(target));
         std::sort(left.adapters.begin(), left.adapters.end()); // in no particular order
         EXPECT_EQ(left.adapters, c.adapters) << c.name;
         EXPECT_EQ(left.mac, c.mac) << c.name;

@@ -3,6 +3,7 @@
 #include "assign/run_journal.h"
 
 #include "base/wide_text_win.h"
+#include "support/address_values.h"
 #include "support/ended_process.h"
 #include "tools/temp_dir.h"
 
@@ -16,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const RunRecord kRecord{"192.0.2.50", "192.0.2.1", {4242, 987654321}, "", "00-11-22-33-44-55", 3};
+const RunRecord kRecord{
+    Ip("192.0.2.50"), Ip("192.0.2.1"), {4242, 987654321}, "", Mac("00-11-22-33-44-55"), 3};
 
 TEST(RunJournalDirectoryWin, TheUsersLocalApplicationDataElevatedOrNot) {
     for (const bool privileged : {false, true}) {

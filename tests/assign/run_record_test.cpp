@@ -1,12 +1,14 @@
 #include "assign/run_journal.h"
 
+#include "support/address_values.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-const RunRecord kRecord{"192.0.2.50",        "192.0.2.1",
-                        {4242, 987654321},   "0b6d1c9e-4a57-4f43-9b7c-2f1e0e3d5a11/4099",
-                        "00-11-22-33-44-55", 3};
+const RunRecord kRecord{Ip("192.0.2.50"),         Ip("192.0.2.1"),
+                        {4242, 987654321},        "0b6d1c9e-4a57-4f43-9b7c-2f1e0e3d5a11/4099",
+                        Mac("00-11-22-33-44-55"), 3};
 
 // A record's text with one line changed or left out (`line` empty).
 std::string RecordWith(const std::string& key, const std::string& line) {

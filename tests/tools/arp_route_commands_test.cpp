@@ -1,5 +1,6 @@
 #include "tools/arp_route_commands.h"
 
+#include "support/address_values.h"
 #include "temp_dir.h"
 #include "tools/checked_deletes.h"
 #include "tools/tool_runner.h"
@@ -66,31 +67,35 @@ void PrintTo(const CommandCase& c, std::ostream* os) {
 const CommandCase kCommands[] = {
     {"ArpAdd",
      [](ToolRunner& r, const std::string& d) {
-         return RunArp(r, d, "00-11-22-33-44-55", "192.168.0.50", "192.168.0.10", true);
+         return RunArp(r, d, Mac("00-11-22-33-44-55"), Ip("192.168.0.50"), Ip("192.168.0.10"),
+                       true);
      },
      "D/arp -s 192.168.0.50 00-11-22-33-44-55 192.168.0.10"},
     {"ArpDelete",
      [](ToolRunner& r, const std::string& d) {
-         return RunArp(r, d, {}, "192.168.0.50", {}, false);
+         return RunArp(r, d, {}, Ip("192.168.0.50"), 0, false);
      },
      "D/arp -d 192.168.0.50"},
     {"RouteAdd",
      [](ToolRunner& r, const std::string& d) {
-         return RunRoute(r, d, "192.168.0.50", "192.168.0.10", true);
+         return RunRoute(r, d, Ip("192.168.0.50"), Ip("192.168.0.10"), true);
      },
      "D/route add 192.168.0.50 mask 255.255.255.255 192.168.0.10"},
     {"RouteDelete",
-     [](ToolRunner& r, const std::string& d) { return RunRoute(r, d, "192.168.0.50", {}, false); },
+     [](ToolRunner& r, const std::string& d) {
+         return RunRoute(r, d, Ip("192.168.0.50"), 0, false);
+     },
      "D/route delete 192.168.0.50"},
     // The longest texts: 52 and 56 characters of arguments.
     {"LongestArpAdd",
      [](ToolRunner& r, const std::string& d) {
-         return RunArp(r, d, "AA-BB-CC-DD-EE-FF", "192.168.200.200", "192.168.100.100", true);
+         return RunArp(r, d, Mac("AA-BB-CC-DD-EE-FF"), Ip("192.168.200.200"), Ip("192.168.100.100"),
+                       true);
      },
      "D/arp -s 192.168.200.200 AA-BB-CC-DD-EE-FF 192.168.100.100"},
     {"LongestRouteAdd",
      [](ToolRunner& r, const std::string& d) {
-         return RunRoute(r, d, "192.168.200.200", "192.168.100.100", true);
+         return RunRoute(r, d, Ip("192.168.200.200"), Ip("192.168.100.100"), true);
      },
      "D/route add 192.168.200.200 mask 255.255.255.255 192.168.100.100"},
 };
@@ -106,7 +111,11 @@ TEST_P(ArpRouteCommandLineTest, ReachesTheToolWordForWordAndReportsItsFailure) {
 
     std::string expected = GetParam().commandLine;
     expected.replace(0, 1, ToolDir());
-    EXPECT_EQ(m_runner.m_toolPath + " " + m_runner.m_toolArgs, expected);
+    std::string commandLine = m_runner.m_toolPath;
+    for (const std::string& arg : m_runner.m_toolArgs) {
+        commandLine += " " + arg;
+    }
+    EXPECT_EQ(commandLine, expected);
     EXPECT_EQ(Calls(), Recorded(expected));
 }
 
@@ -137,7 +146,7 @@ TEST_F(ArpRouteCommandsTest, AProblemOrANoticeIsTheFirstLineOfTheRun) {
     for (const Case& c : cases) {
         m_dir.AddFile("tools-in-a-long-directory-name/arp", std::string("#!/bin/sh\n") + c.body,
                       true);
-        const ToolRun run = RunArp(m_runner, ToolDir(), {}, "192.168.0.50", {}, false);
+        const ToolRun run = RunArp(m_runner, ToolDir(), {}, Ip("192.168.0.50"), 0, false);
         EXPECT_TRUE(run.started) << c.body;
         EXPECT_EQ(run.problem, c.problem) << c.body;
         EXPECT_EQ(run.notice, c.notice) << c.body;
@@ -146,8 +155,8 @@ TEST_F(ArpRouteCommandsTest, AProblemOrANoticeIsTheFirstLineOfTheRun) {
 
 TEST_F(ArpRouteCommandsTest, MissingArpFailsOnEveryCall) {
     for (const bool add : {false, true}) {
-        const ToolRun run =
-            RunArp(m_runner, ToolDir(), "00-11-22-33-44-55", "192.168.0.50", "192.168.0.10", add);
+        const ToolRun run = RunArp(m_runner, ToolDir(), Mac("00-11-22-33-44-55"),
+                                   Ip("192.168.0.50"), Ip("192.168.0.10"), add);
         EXPECT_FALSE(run.started);
         EXPECT_EQ(run.problem, "No such file or directory");
     }
@@ -156,7 +165,7 @@ TEST_F(ArpRouteCommandsTest, MissingArpFailsOnEveryCall) {
 TEST_F(ArpRouteCommandsTest, RouteThatCannotStartSaysWhy) {
     // Present but not executable: found, then refused by the system when started.
     m_dir.AddFile("tools-in-a-long-directory-name/route", "not a program");
-    const ToolRun run = RunRoute(m_runner, ToolDir(), "192.168.0.50", "192.168.0.10", true);
+    const ToolRun run = RunRoute(m_runner, ToolDir(), Ip("192.168.0.50"), Ip("192.168.0.10"), true);
     EXPECT_FALSE(run.started);
     EXPECT_EQ(run.problem, "Permission denied");
 }
@@ -166,11 +175,11 @@ TEST_F(ArpRouteCommandsTest, HangingToolsCountAsToolsThatCannotBeRun) {
     m_dir.AddFile("tools-in-a-long-directory-name/arp", "#!/bin/sh\nsleep 60\n", true);
     m_dir.AddFile("tools-in-a-long-directory-name/route", "#!/bin/sh\nsleep 60\n", true);
     m_runner.m_timeLimit = std::chrono::milliseconds(200);
-    const ToolRun arp =
-        RunArp(m_runner, ToolDir(), "00-11-22-33-44-55", "192.168.0.50", "192.168.0.10", true);
+    const ToolRun arp = RunArp(m_runner, ToolDir(), Mac("00-11-22-33-44-55"), Ip("192.168.0.50"),
+                               Ip("192.168.0.10"), true);
     EXPECT_FALSE(arp.started);
     EXPECT_EQ(arp.problem, "did not end within 1 s and was stopped");
-    EXPECT_FALSE(RunRoute(m_runner, ToolDir(), "192.168.0.50", {}, false).started);
+    EXPECT_FALSE(RunRoute(m_runner, ToolDir(), Ip("192.168.0.50"), 0, false).started);
 }
 
 // Where the tables judge a deletion (as on Windows), the tool's exit status says nothing: the
@@ -201,21 +210,22 @@ protected:
             return now.has_value();
         };
         return DeletionTables{read, read,
-                              [](std::span<const std::string> adapters) {
+                              [](std::span<const Ipv4> adapters) {
                                   return adapters.empty() ? std::vector<unsigned>{}
                                                           : std::vector<unsigned>{kOwnInterface};
                               },
                               [](unsigned index) { return "eth" + std::to_string(index); }};
     }
 
-    const OwnEntries m_own{kDevice, {"192.168.0.10"}};
+    const OwnEntries m_own{kDevice, {Ip("192.168.0.10")}};
 };
 
 TEST_F(CheckedDeletesTest, WithoutTablesTheToolsWordStands) {
     InstallTools("The ARP entry deletion failed: no entry for 192.168.0.50", 3);
-    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own, std::nullopt).problem, "");
+    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), Ip("192.168.0.50"), m_own, std::nullopt).problem,
+              "");
     InstallTools("The route deletion failed: Element not found.", 1);
-    EXPECT_EQ(DeleteHostRoute(m_runner, ToolDir(), "192.168.0.50", m_own, std::nullopt).problem,
+    EXPECT_EQ(DeleteHostRoute(m_runner, ToolDir(), Ip("192.168.0.50"), m_own, std::nullopt).problem,
               "The route deletion failed: Element not found.");
 }
 
@@ -224,12 +234,12 @@ TEST_F(CheckedDeletesTest, NothingLeftIsNoProblemWhateverTheToolSaid) {
         InstallTools("The route deletion failed: Element not found.", status);
         const TableRow own{kOwnInterface, true, kDevice};
         const ToolRun arp =
-            DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own, Tables({{own}}, {{}}));
+            DeleteArpEntry(m_runner, ToolDir(), Ip("192.168.0.50"), m_own, Tables({{own}}, {{}}));
         EXPECT_TRUE(arp.started);
         EXPECT_EQ(arp.problem, "") << status;
         EXPECT_EQ(arp.notice, "") << status;
         const ToolRun route =
-            DeleteHostRoute(m_runner, ToolDir(), "192.168.0.50", m_own, Tables({{}}, {{}}));
+            DeleteHostRoute(m_runner, ToolDir(), Ip("192.168.0.50"), m_own, Tables({{}}, {{}}));
         EXPECT_EQ(route.problem, "") << status;
     }
     EXPECT_NE(Calls(), "");
@@ -238,24 +248,26 @@ TEST_F(CheckedDeletesTest, NothingLeftIsNoProblemWhateverTheToolSaid) {
 TEST_F(CheckedDeletesTest, WhatIsLeftOfQuillonsIsAProblemInTheToolsWordsOrOurs) {
     const TableRow own{kOwnInterface, true, kDevice};
     InstallTools("The ARP entry deletion failed: Access is denied.", 1);
-    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own, Tables({{own}}, {{own}}))
-                  .problem,
-              "The ARP entry deletion failed: Access is denied.");
-    InstallTools("Ok.", 0);
-    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own, Tables({{own}}, {{own}}))
-                  .problem,
-              "the static entry for 192.168.0.50 is still there");
-    const TableRow route{kOwnInterface, true, std::nullopt};
     EXPECT_EQ(
-        DeleteHostRoute(m_runner, ToolDir(), "192.168.0.50", m_own, Tables({{route}}, {{route}}))
+        DeleteArpEntry(m_runner, ToolDir(), Ip("192.168.0.50"), m_own, Tables({{own}}, {{own}}))
             .problem,
-        "the host route to 192.168.0.50 is still there");
+        "The ARP entry deletion failed: Access is denied.");
+    InstallTools("Ok.", 0);
+    EXPECT_EQ(
+        DeleteArpEntry(m_runner, ToolDir(), Ip("192.168.0.50"), m_own, Tables({{own}}, {{own}}))
+            .problem,
+        "the static entry for 192.168.0.50 is still there");
+    const TableRow route{kOwnInterface, true, std::nullopt};
+    EXPECT_EQ(DeleteHostRoute(m_runner, ToolDir(), Ip("192.168.0.50"), m_own,
+                              Tables({{route}}, {{route}}))
+                  .problem,
+              "the host route to 192.168.0.50 is still there");
 }
 
 TEST_F(CheckedDeletesTest, SomeoneElsesEntryKeepsTheToolFromRunning) {
     InstallTools("Deleted.", 0);
     const TableRow foreign{9, true, MacAddress{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}};
-    const ToolRun arp = DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own,
+    const ToolRun arp = DeleteArpEntry(m_runner, ToolDir(), Ip("192.168.0.50"), m_own,
                                        Tables({{foreign}}, {{foreign}}));
     EXPECT_TRUE(arp.started);
     EXPECT_EQ(arp.problem, "");
@@ -263,12 +275,12 @@ TEST_F(CheckedDeletesTest, SomeoneElsesEntryKeepsTheToolFromRunning) {
               "192.168.0.50 has a static entry on eth9 that Quillon did not make; it stays");
     // The opening delete expects nothing of Quillon's: any static entry is someone else's.
     const TableRow staticOnOwn{kOwnInterface, true, kDevice};
-    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", OwnEntries{},
+    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), Ip("192.168.0.50"), OwnEntries{},
                              Tables({{staticOnOwn}}, {{staticOnOwn}}))
                   .notice,
               "192.168.0.50 has a static entry on eth7 that Quillon did not make; it stays");
     // A host route stays as quietly as this project's route tool leaves one.
-    const ToolRun route = DeleteHostRoute(m_runner, ToolDir(), "192.168.0.50", OwnEntries{},
+    const ToolRun route = DeleteHostRoute(m_runner, ToolDir(), Ip("192.168.0.50"), OwnEntries{},
                                           Tables({{TableRow{9, true, std::nullopt}}}, {}));
     EXPECT_TRUE(route.started);
     EXPECT_EQ(route.problem, "");
@@ -281,8 +293,9 @@ TEST_F(CheckedDeletesTest, SomeoneElsesEntryKeepsTheToolFromRunning) {
 TEST_F(CheckedDeletesTest, AnAddDoesNotOverwriteSomeoneElsesStaticEntry) {
     InstallTools("Added.", 0);
     const TableRow foreign{kOwnInterface, true, MacAddress{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}};
-    const ToolRun refused = AddArpEntry(m_runner, ToolDir(), "02-51-00-00-00-01", "192.168.0.50",
-                                        "192.168.0.10", Tables({{foreign}}, {{foreign}}));
+    const ToolRun refused =
+        AddArpEntry(m_runner, ToolDir(), Mac("02-51-00-00-00-01"), Ip("192.168.0.50"),
+                    Ip("192.168.0.10"), Tables({{foreign}}, {{foreign}}));
     EXPECT_TRUE(refused.started);
     EXPECT_EQ(refused.problem, "The ARP entry addition was refused: 192.168.0.50 has a static "
                                "entry on eth7 that Quillon did not make");
@@ -290,15 +303,16 @@ TEST_F(CheckedDeletesTest, AnAddDoesNotOverwriteSomeoneElsesStaticEntry) {
     // A learnt entry, or the device's own static one left from before, is the tool's to replace.
     const TableRow learnt{kOwnInterface, false, MacAddress{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}};
     const TableRow own{kOwnInterface, true, kDevice};
-    const ToolRun added = AddArpEntry(m_runner, ToolDir(), "02-51-00-00-00-01", "192.168.0.50",
-                                      "192.168.0.10", Tables({{learnt, own}}, {{own}}));
+    const ToolRun added =
+        AddArpEntry(m_runner, ToolDir(), Mac("02-51-00-00-00-01"), Ip("192.168.0.50"),
+                    Ip("192.168.0.10"), Tables({{learnt, own}}, {{own}}));
     EXPECT_EQ(added.problem, "");
     EXPECT_NE(Calls(), "");
 }
 
 TEST_F(CheckedDeletesTest, TablesThatCannotBeReadLeaveItToTheTool) {
     InstallTools("The ARP entry deletion failed: Element not found.", 1);
-    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), "192.168.0.50", m_own,
+    EXPECT_EQ(DeleteArpEntry(m_runner, ToolDir(), Ip("192.168.0.50"), m_own,
                              Tables(std::nullopt, std::nullopt))
                   .problem,
               "The ARP entry deletion failed: Element not found.");

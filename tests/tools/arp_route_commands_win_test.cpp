@@ -3,6 +3,7 @@
 // command line it was given.
 #include "tools/arp_route_commands.h"
 
+#include "support/address_values.h"
 #include "temp_dir.h"
 #include "tools/tool_runner.h"
 
@@ -57,45 +58,44 @@ TEST_P(ArpRouteCommandsWinTest, TheToolReceivesItsQuotedPathAndTheArguments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ArpRouteCommandsWinTest,
-    ::testing::Values(CommandCase{"ArpAdd",
-                                  [](ToolRunner& r, const std::string& d) {
-                                      return RunArp(r, d, "00-11-22-33-44-55", "192.168.0.50",
-                                                    "192.168.0.10", true);
-                                  },
-                                  "Arp.exe", "-s 192.168.0.50 00-11-22-33-44-55 192.168.0.10"},
-                      CommandCase{"ArpDelete",
-                                  [](ToolRunner& r, const std::string& d) {
-                                      return RunArp(r, d, "", "192.168.0.50", "", false);
-                                  },
-                                  "Arp.exe", "-d 192.168.0.50"},
-                      CommandCase{"RouteAdd",
-                                  [](ToolRunner& r, const std::string& d) {
-                                      return RunRoute(r, d, "192.168.0.50", "192.168.0.10", true);
-                                  },
-                                  "route.exe",
-                                  "add 192.168.0.50 mask 255.255.255.255 192.168.0.10"},
-                      CommandCase{"RouteDelete",
-                                  [](ToolRunner& r, const std::string& d) {
-                                      return RunRoute(r, d, "192.168.0.50", "", false);
-                                  },
-                                  "route.exe", "delete 192.168.0.50"},
-                      // The longest forms reach the tools whole.
-                      CommandCase{"LongestArpAdd",
-                                  [](ToolRunner& r, const std::string& d) {
-                                      return RunArp(r, d, "AA-BB-CC-DD-EE-FF", "192.168.200.200",
-                                                    "192.168.100.100", true);
-                                  },
-                                  "Arp.exe",
-                                  "-s 192.168.200.200 AA-BB-CC-DD-EE-FF 192.168.100.100"}),
+    ::testing::Values(
+        CommandCase{"ArpAdd",
+                    [](ToolRunner& r, const std::string& d) {
+                        return RunArp(r, d, Mac("00-11-22-33-44-55"), Ip("192.168.0.50"),
+                                      Ip("192.168.0.10"), true);
+                    },
+                    "Arp.exe", "-s 192.168.0.50 00-11-22-33-44-55 192.168.0.10"},
+        CommandCase{"ArpDelete",
+                    [](ToolRunner& r, const std::string& d) {
+                        return RunArp(r, d, {}, Ip("192.168.0.50"), 0, false);
+                    },
+                    "Arp.exe", "-d 192.168.0.50"},
+        CommandCase{"RouteAdd",
+                    [](ToolRunner& r, const std::string& d) {
+                        return RunRoute(r, d, Ip("192.168.0.50"), Ip("192.168.0.10"), true);
+                    },
+                    "route.exe", "add 192.168.0.50 mask 255.255.255.255 192.168.0.10"},
+        CommandCase{"RouteDelete",
+                    [](ToolRunner& r, const std::string& d) {
+                        return RunRoute(r, d, Ip("192.168.0.50"), 0, false);
+                    },
+                    "route.exe", "delete 192.168.0.50"},
+        // The longest forms reach the tools whole.
+        CommandCase{"LongestArpAdd",
+                    [](ToolRunner& r, const std::string& d) {
+                        return RunArp(r, d, Mac("AA-BB-CC-DD-EE-FF"), Ip("192.168.200.200"),
+                                      Ip("192.168.100.100"), true);
+                    },
+                    "Arp.exe", "-s 192.168.200.200 AA-BB-CC-DD-EE-FF 192.168.100.100"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(ArpRouteCommandsWinMissingTest, AToolThatCannotBeRunIsReported) {
     TempDir dir;
     ToolRunner runner;
-    const ToolRun arp = RunArp(runner, dir.Path().string(), "", "192.168.0.50", "", false);
+    const ToolRun arp = RunArp(runner, dir.Path().string(), {}, Ip("192.168.0.50"), 0, false);
     EXPECT_FALSE(arp.started);
     EXPECT_NE(arp.problem, ""); // the system's words for why
-    EXPECT_FALSE(RunRoute(runner, dir.Path().string(), "192.168.0.50", "", false).started);
+    EXPECT_FALSE(RunRoute(runner, dir.Path().string(), Ip("192.168.0.50"), 0, false).started);
 }
 
 } // namespace

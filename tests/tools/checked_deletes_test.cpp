@@ -2,6 +2,8 @@
 // someone else's, and whether one of Quillon's is left. The same on every platform.
 #include "tools/checked_deletes.h"
 
+#include "support/address_values.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -97,17 +99,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, CheckedDeletesRows, ::testing::ValuesIn(kRowsCase
 
 TEST(AddedEntries, RemembersTheMacAndEveryAdapterUntilDeleted) {
     AddedEntries added;
-    EXPECT_TRUE(added.For("192.0.2.50").adapters.empty());
-    added.Adding("192.0.2.50", "02-51-00-00-00-01", "192.0.2.1");
-    added.Adding("192.0.2.50", {}, "192.0.2.1"); // its route
-    added.Adding("192.0.2.50", "02-51-00-00-00-01", "198.51.100.1");
-    added.Adding("192.0.2.60", "00-11-22-33-44-55", "192.0.2.1");
-    const OwnEntries own = added.For("192.0.2.50");
+    EXPECT_TRUE(added.For(Ip("192.0.2.50")).adapters.empty());
+    added.Adding(Ip("192.0.2.50"), kDevice, Ip("192.0.2.1"));
+    added.Adding(Ip("192.0.2.50"), std::nullopt, Ip("192.0.2.1")); // its route
+    added.Adding(Ip("192.0.2.50"), kDevice, Ip("198.51.100.1"));
+    added.Adding(Ip("192.0.2.60"), kOther, Ip("192.0.2.1"));
+    const OwnEntries own = added.For(Ip("192.0.2.50"));
     EXPECT_EQ(own.mac, kDevice);
-    EXPECT_EQ(own.adapters, (std::vector<std::string>{"192.0.2.1", "198.51.100.1"}));
-    added.Deleted("192.0.2.50");
-    EXPECT_TRUE(added.For("192.0.2.50").adapters.empty());
-    EXPECT_EQ(added.For("192.0.2.60").mac, kOther);
+    EXPECT_EQ(own.adapters, (std::vector<Ipv4>{Ip("192.0.2.1"), Ip("198.51.100.1")}));
+    added.Deleted(Ip("192.0.2.50"));
+    EXPECT_TRUE(added.For(Ip("192.0.2.50")).adapters.empty());
+    EXPECT_EQ(added.For(Ip("192.0.2.60")).mac, kOther);
 }
 
 } // namespace

@@ -82,6 +82,11 @@ int wmain(int argc, wchar_t** argv) {
     if (!UnderItsOwnName() || mode == L"cmdline") {
         // The command line exactly as the system handed it over.
         WriteAll(out, Narrow(GetCommandLineW()));
+    } else if (mode == L"args") {
+        // Each argument as the C runtime parsed the command line, in brackets, one a line.
+        for (int i = 0; i < argc; ++i) {
+            WriteAll(out, "[" + Narrow(argv[i]) + "]\n");
+        }
     } else if (mode == L"whoami") {
         WriteAll(out, "probe\n");
     } else if (mode == L"bytes" && argc == 4) {

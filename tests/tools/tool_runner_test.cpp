@@ -1,5 +1,6 @@
 #include "tools/tool_runner.h"
 
+#include "runner_arguments.h"
 #include "temp_dir.h"
 
 #include <cerrno>
@@ -19,9 +20,9 @@ constexpr int kNothingAtPath = -30;
 constexpr int kStartFailed = -5;
 constexpr int kTimeLimitExceeded = -31;
 
-int RunProbe(ToolRunner& runner, const std::string& args) {
+int RunProbe(ToolRunner& runner, const std::string& command) {
     runner.m_toolPath = QUILLON_TEST_RUNNER_PROBE;
-    runner.m_toolArgs = args;
+    runner.m_toolArgs = ProbeWords(command);
     return runner.Run();
 }
 
@@ -51,21 +52,21 @@ bool HasNoChildren() {
     return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
-TEST(ToolRunnerTest, StartsTheToolFromPathAndBlankSeparatedWords) {
+class ToolRunnerArguments : public testing::TestWithParam<ArgumentCase> {};
+
+// The tool is started from its path and the argument vector as given: no shell ever sees them.
+TEST_P(ToolRunnerArguments, ReachTheToolAsTheyAre) {
     ToolRunner runner;
-    // Blanks separate words and nothing else is special: no shell ever sees the text.
-    ASSERT_EQ(RunProbe(runner, "args  -d 10.0.0.5 $(id)>x;|&*"), 0);
-    EXPECT_EQ(runner.m_toolOutput,
-              "[" QUILLON_TEST_RUNNER_PROBE "]\n[args]\n[-d]\n[10.0.0.5]\n[$(id)>x;|&*]\n");
+    runner.m_toolPath = QUILLON_TEST_RUNNER_PROBE;
+    runner.m_toolArgs = {"args"};
+    runner.m_toolArgs.insert(runner.m_toolArgs.end(), GetParam().args.begin(),
+                             GetParam().args.end());
+    ASSERT_EQ(runner.Run(), 0);
+    EXPECT_EQ(runner.m_toolOutput, ArgsOutput(QUILLON_TEST_RUNNER_PROBE, GetParam().args));
 }
 
-TEST(ToolRunnerTest, HandsLongCommandLinesOverWhole) {
-    ToolRunner runner;
-    const std::string word(300, 'w');
-    ASSERT_EQ(RunProbe(runner, "args " + word + " end"), 0);
-    EXPECT_EQ(runner.m_toolOutput,
-              "[" QUILLON_TEST_RUNNER_PROBE "]\n[args]\n[" + word + "]\n[end]\n");
-}
+INSTANTIATE_TEST_SUITE_P(Cases, ToolRunnerArguments, testing::ValuesIn(kArgumentCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ToolRunnerTest, JoinsOutputOfSeveralReadsInOrder) {
     ToolRunner runner;
@@ -116,7 +117,7 @@ TEST(ToolRunnerTest, MissingToolGivesMinus30AndStartsNothing) {
     ToolRunner runner;
     runner.m_toolOutput = "from the last run";
     runner.m_toolPath = (dir.Path() / "arp").string();
-    runner.m_toolArgs = "-d 10.0.0.5";
+    runner.m_toolArgs = {"-d", "10.0.0.5"};
     EXPECT_EQ(runner.Run(), kNothingAtPath);
     EXPECT_EQ(runner.m_toolOutput, "from the last run"); // returned before the output step
     EXPECT_TRUE(HasNoChildren());

@@ -3,6 +3,7 @@
 #include "tools/tool_runner.h"
 
 #include "base/wide_text_win.h"
+#include "runner_arguments.h"
 
 #include <windows.h>
 
@@ -32,9 +33,9 @@ std::string ProbePath() {
     return Utf8FromWide(TestDirectory() + L"\\tool_runner_probe.exe");
 }
 
-int RunProbe(ToolRunner& runner, const std::string& args) {
+int RunProbe(ToolRunner& runner, const std::string& command) {
     runner.m_toolPath = ProbePath();
-    runner.m_toolArgs = args;
+    runner.m_toolArgs = ProbeWords(command);
     return runner.Run();
 }
 
@@ -125,11 +126,28 @@ TEST(ToolRunnerWinTest, RunsTheFileAtAPathWithBlanksNotTheOneItsFirstWordNames) 
     ASSERT_TRUE(scratch.CopyProbeTo(scratch.Path() + L"\\my.exe")); // the decoy
     ToolRunner runner;
     runner.m_toolPath = Utf8FromWide(tools + L"\\arp.exe");
-    runner.m_toolArgs = "cmdline -s 10.0.0.5 00-11-22-33-44-55 10.0.0.1";
+    runner.m_toolArgs = ProbeWords("cmdline -s 10.0.0.5 00-11-22-33-44-55 10.0.0.1");
     ASSERT_EQ(runner.Run(), 0);
     EXPECT_EQ(runner.m_toolOutput,
               "\"" + runner.m_toolPath + "\" cmdline -s 10.0.0.5 00-11-22-33-44-55 10.0.0.1");
 }
+
+class ToolRunnerWinArguments : public testing::TestWithParam<ArgumentCase> {};
+
+// The command line is built so that the C runtime's parsing gives the tool its arguments back
+// exactly as the runner was given them.
+TEST_P(ToolRunnerWinArguments, ReachTheToolAsTheyAre) {
+    ToolRunner runner;
+    runner.m_toolPath = ProbePath();
+    runner.m_toolArgs = {"args"};
+    runner.m_toolArgs.insert(runner.m_toolArgs.end(), GetParam().args.begin(),
+                             GetParam().args.end());
+    ASSERT_EQ(runner.Run(), 0);
+    EXPECT_EQ(runner.m_toolOutput, ArgsOutput(ProbePath(), GetParam().args));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolRunnerWinArguments, testing::ValuesIn(kArgumentCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ToolRunnerWinTest, HandsLongCommandLinesOverWhole) {
     ToolRunner runner;
@@ -214,7 +232,7 @@ TEST(ToolRunnerWinTest, MissingToolGivesMinus30AndStartsNothing) {
     ToolRunner runner;
     runner.m_toolOutput = "from the last run";
     runner.m_toolPath = Utf8FromWide(scratch.Path() + L"\\Arp.exe");
-    runner.m_toolArgs = "-d 10.0.0.5";
+    runner.m_toolArgs = {"-d", "10.0.0.5"};
     EXPECT_EQ(runner.Run(), kNothingAtPath);
     EXPECT_EQ(runner.m_toolOutput, "from the last run"); // returned before the output step
     EXPECT_NE(runner.m_runProblem, "");                  // the system's words for why

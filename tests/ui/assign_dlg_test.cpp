@@ -625,7 +625,8 @@ TEST(AssignDlgSet, LinesOfTheRunFollowTheStartUpLines) {
     EXPECT_EQ(d.window.lines[0], "Ready!");
     EXPECT_EQ(d.window.lines[1], "Checking for an existing IP at: 192.0.2.77");
     EXPECT_EQ(d.window.lines.end()[-2], "Seting Failed !");
-    EXPECT_TRUE(d.window.lines.back().starts_with("  Next: check that the device 00-1A-2B-3C-4D-5E"))
+    EXPECT_TRUE(
+        d.window.lines.back().starts_with("  Next: check that the device 00-1A-2B-3C-4D-5E"))
         << d.window.lines.back();
     EXPECT_EQ(d.window.topIndex, static_cast<int>(d.window.lines.size()) - 2);
 }
@@ -761,24 +762,28 @@ TEST(AssignDlgRun, EachEventIsShownAsItComesWhileTheWindowAnswers) {
 }
 
 // Every way out during a run asks the exit question as at any other time. Yes stops the run at
-// its next step, which removes what it added, and only then closes the window; No lets it go
-// on. Held in the existence check (echo series 1) or in the first of two tries (series 2).
+// its next step, which removes what it added, and only then closes the window, with no box for
+// how the run ended; No lets it go on. Held in the existence check (echo series 1) or in the
+// first try (series 2), of two or of only one: a last try runs to its end, and fails.
 TEST(AssignDlgRun, TheExitQuestionDuringARun) {
     const struct {
         const char* name;
+        int adapters;
         int heldAt;
         BoxResult answer;
         AssignmentOutcome expected;
         int tries;
         bool closed;
     } cases[] = {
-        {"YesInTheCheck", 1, BoxResult::Yes, AssignmentOutcome::Stopped, 0, true},
-        {"YesInATry", 2, BoxResult::Yes, AssignmentOutcome::Stopped, 1, true},
-        {"NoInATry", 2, BoxResult::No, AssignmentOutcome::Failed, 2, false},
+        {"YesInTheCheck", 2, 1, BoxResult::Yes, AssignmentOutcome::Stopped, 0, true},
+        {"YesInATry", 2, 2, BoxResult::Yes, AssignmentOutcome::Stopped, 1, true},
+        {"YesInTheLastTry", 1, 2, BoxResult::Yes, AssignmentOutcome::Failed, 1, true},
+        {"NoInATry", 2, 2, BoxResult::No, AssignmentOutcome::Failed, 2, false},
     };
     for (const auto& c : cases) {
         Dialog d;
         d.services.addresses = {"192.0.2.10", "192.0.2.11"};
+        d.services.addresses.resize(static_cast<std::size_t>(c.adapters));
         d.dlg.OnInitDialog();
         d.Type({192, 0, 2, 77});
         RunGate held;

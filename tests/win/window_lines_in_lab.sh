@@ -12,7 +12,11 @@
 #                192.0.2.50): "is already the address of", no box, the fields cleared
 #   unconfirmed  the device answers echoes sent to its MAC but never ARP (--device-opt
 #                --no-arp): COMPLETE, then "Not confirmed"
-# Each checks the whole status list and that no static ARP entry and no host route is left.
+#   closing      the device never answers (--device-opt --silent): Esc during the try, once its
+#                ARP entry and route are in the tables, and Yes to the exit question: the run
+#                stops after its clean-up and the window closes
+# Each checks the whole status list (but closing, whose window is gone) and that no static ARP
+# entry and no host route is left.
 set -euo pipefail
 
 name=window_lines_in_lab
@@ -46,6 +50,9 @@ unconfirmed)
     expected="$(complete_lines "$mac" "$target")
 $last"
     ;;
+closing)
+    target=192.0.2.50
+    ;;
 *)
     echo "window_lines_in_lab: unknown case $case_name" >&2
     exit 2
@@ -56,6 +63,19 @@ open_window
 xdotool type --delay 60 "${mac//-/}"
 xdotool type --delay 60 "${target//./ }"
 xdotool key Return
+
+if [[ $case_name == closing ]]; then
+    for _ in $(seq 300); do
+        ip neigh show "$target" | grep -q PERMANENT && [[ -n $(ip route show "$target/32") ]] && break
+        sleep 0.1
+    done
+    ip neigh show "$target" | grep -q PERMANENT || fail "the try added no static ARP entry"
+    close_window # waits until the run has cleaned up and the window's process has ended
+    if ip neigh show "$target" | grep -q PERMANENT; then fail "a static ARP entry is left"; fi
+    [[ -z $(ip route show "$target/32") ]] || fail "a host route is left"
+    echo "$name $case_name: as expected"
+    exit 0
+fi
 
 # An alert's box comes up over the window; its OK closes it.
 if [[ -n $box ]]; then
