@@ -4,6 +4,7 @@
 # device keeps the first address it is given.
 #
 #   scripts/bench-adapters.sh [build dir (default build)] [runs (default 5)]
+#   scripts/bench-adapters.sh --write-table [...]   the same, and the rows into docs/speed.md
 #   scripts/bench-adapters.sh --smoke [build dir]     one run of each lab, as the tests run it
 #
 #   idle tunnel + NOARP   a VPN tunnel without carrier and an interface with ARP switched off
@@ -16,11 +17,7 @@
 # missed; skipped (77) with --smoke when not root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-smoke=0
-if [[ ${1:-} == --smoke ]]; then
-    smoke=1
-    shift
-fi
+source scripts/bench-options.sh
 build=${1:-build}
 runs=${2:-5}
 ((!smoke)) || runs=1
@@ -64,7 +61,7 @@ measure() { # row name, then the lab's options
     shift
     rows=$(for _ in $(seq "$runs"); do run_once "$@"; done)
     row=$(summary "$name" <<<"$rows")
-    echo "$row"
+    table_line "$row"
     cp "$work/transcript" "$work/last-$name"
     if awk '$2 != 0 { failed = 1 } END { exit !failed }' <<<"$rows"; then
         problems+=("$name: a run failed")
@@ -73,10 +70,11 @@ measure() { # row name, then the lab's options
     fi
 }
 
-echo "| lab                 | runs | min ms | med ms | max ms | most tries | failed | <= ${target_ms} |"
-echo "|---------------------|------|--------|--------|--------|------------|--------|---------|"
+table_line "| lab                 | runs | min ms | med ms | max ms | most tries | failed | <= ${target_ms} |"
+table_line "|---------------------|------|--------|--------|--------|------------|--------|---------|"
 measure "idle tunnel + NOARP" --idle-tunnel --noarp-adapter
 measure "second subnet" --second-adapter
+write_speed_table
 for last in "$work"/last-*; do
     echo
     echo "last transcript, ${last##*/last-}:"

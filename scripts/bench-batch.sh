@@ -3,6 +3,7 @@
 # first address it is given; nothing leaves the labs' namespaces.
 #
 #   scripts/bench-batch.sh [build dir (default build)] [runs (default 3)] [device counts...]
+#   scripts/bench-batch.sh --write-table [...]   the same, and the rows into docs/speed.md
 #   scripts/bench-batch.sh --smoke [build dir]
 #
 # Rows, each the median of the runs:
@@ -25,11 +26,7 @@
 # not root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-smoke=0
-if [[ ${1:-} == --smoke ]]; then
-    smoke=1
-    shift
-fi
+source scripts/bench-options.sh
 build=${1:-build}
 runs=${2:-3}
 shift $(($# < 2 ? $# : 2))
@@ -116,12 +113,12 @@ summary() {
                    name, devices, NR, wall[1], median, wall[NR], ratio, rss, failed, left,
                    target, met ? "yes" : "NO"
         }')
-    echo "$row"
+    table_line "$row"
     [[ $row == *"| yes |" ]] || missed+=("$name, $devices devices")
 }
 
-echo "| job                                   | devices | runs | min ms | med ms | max ms | ratio | peak KiB | failed | left | target           | met |"
-echo "|---------------------------------------|---------|------|--------|--------|--------|-------|----------|--------|------|------------------|-----|"
+table_line "| job                                   | devices | runs | min ms | med ms | max ms | ratio | peak KiB | failed | left | target           | met |"
+table_line "|---------------------------------------|---------|------|--------|--------|--------|-------|----------|--------|------|------------------|-----|"
 single_runs=$(for _ in $(seq "$runs"); do
     timed_run 1 : "'$cli'" '"$QUILLON_LAB_DEVICE_MAC" "$QUILLON_LAB_TARGET"'
 done)
@@ -149,6 +146,7 @@ batch_runs=$(for _ in $(seq "$runs"); do
 done)
 summary "quillon-cli --batch --jobs $silent_jobs, silent" $((answering_lines + silent_lines)) 1 \
     "$(median <<<"$silent_runs")" "$( ((smoke)) && echo - || echo 5)" - <<<"$batch_runs"
+write_speed_table
 
 echo
 echo "quillon-cli's last transcript (its last 5 lines):"

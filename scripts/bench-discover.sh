@@ -4,17 +4,14 @@
 # requests, each with a MAC of its own and answering ARP only for its own address.
 #
 #   scripts/bench-discover.sh [build dir (default build)] [hosts (default 200)] [runs (default 3)]
+#   scripts/bench-discover.sh --write-table [...]   the same, and the rows into docs/speed.md
 #   scripts/bench-discover.sh --smoke [build dir]     10 hosts, one run, as the tests run it
 #
 # Targets: every host found, in no more than 5 s per run. Exits 1 when a run failed or, except
 # with --smoke, missed a target; skipped (77) with --smoke when not root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-smoke=0
-if [[ ${1:-} == --smoke ]]; then
-    smoke=1
-    shift
-fi
+source scripts/bench-options.sh
 build=${1:-build}
 hosts=${2:-200}
 runs=${3:-3}
@@ -51,8 +48,8 @@ for ((i = 1; i <= hosts; i++)); do
 done >"$work/hosts.batch"
 ip -n "$wire" -batch "$work/hosts.batch"
 
-echo "| hosts | run | found | wall ms | peak KiB | met |"
-echo "|---|---|---|---|---|---|"
+table_line "| hosts | run | found | wall ms | peak KiB | met |"
+table_line "|---|---|---|---|---|---|"
 failed=0
 for ((run = 1; run <= runs; run++)); do
     # Each run starts from an empty neighbour table, as a computer newly on the wire.
@@ -74,10 +71,11 @@ for ((run = 1; run <= runs; run++)); do
         met=NO
         failed=1
     fi
-    echo "| $hosts | $run | $found | $wall | $(cat "$work/peak") | $met |"
+    table_line "| $hosts | $run | $found | $wall | $(cat "$work/peak") | $met |"
     if ((status != 0)); then
         echo "bench-discover: quillon-cli exited $status:" >&2
         cat "$work/err" >&2
     fi
 done
+write_speed_table
 exit $failed

@@ -4,6 +4,7 @@
 # a fresh lab, since the device keeps the first address it is given.
 #
 #   scripts/bench-e2e.sh [build dir (default build)] [runs (default 5)]
+#   scripts/bench-e2e.sh --write-table [...]   the same, and the rows into docs/speed.md
 #   scripts/bench-e2e.sh --smoke [build dir]     one run of each, as the tests run it
 #
 # A run's own overhead is its wall time minus the 3000 ms that the unanswered existence check
@@ -11,11 +12,7 @@
 # the table. Exits 1 when a run did not do its job; skipped (77) with --smoke when not root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-smoke=0
-if [[ ${1:-} == --smoke ]]; then
-    smoke=1
-    shift
-fi
+source scripts/bench-options.sh
 build=${1:-build}
 runs=${2:-5}
 ((!smoke)) || runs=1
@@ -79,12 +76,13 @@ summary() { # name, peak KiB, then lines of "<wall> <status>"
 
 cli_rss=$(peak_memory "$cli" "$mac" "$target")
 hand_rss=$(peak_memory sh "$work/by-hand.sh")
-echo "| job                 | runs | min ms | med ms | max ms | med-3000 | peak KiB | failed |"
-echo "|---------------------|------|--------|--------|--------|----------|----------|--------|"
+table_line "| job                 | runs | min ms | med ms | max ms | med-3000 | peak KiB | failed |"
+table_line "|---------------------|------|--------|--------|--------|----------|----------|--------|"
 cli_runs=$(for _ in $(seq "$runs"); do timed_run "$cli" "$mac" "$target"; done)
 hand_runs=$(for _ in $(seq "$runs"); do timed_run sh "$work/by-hand.sh"; done)
-summary "quillon-cli" "$cli_rss" <<<"$cli_runs"
-summary "by hand (ip, ping)" "$hand_rss" <<<"$hand_runs"
+table_line "$(summary "quillon-cli" "$cli_rss" <<<"$cli_runs")"
+table_line "$(summary "by hand (ip, ping)" "$hand_rss" <<<"$hand_runs")"
+write_speed_table
 echo
 echo "quillon-cli's last transcript:"
 sed 's/^/    /' "$work/quillon-cli.stdout"

@@ -157,6 +157,19 @@ int RunDevices(const CliArguments& arguments, const std::vector<BatchDevice>& de
 
 } // namespace
 
+int RefuseToRun(const CliArguments& arguments, std::size_t devices, int exitStatus,
+                const std::vector<std::string>& mistakes, std::FILE* out, std::FILE* err) {
+    for (const std::string& mistake : mistakes) {
+        std::fprintf(err, "quillon-cli: %s\n", mistake.c_str());
+    }
+    if (arguments.json) {
+        // Scripts get their one summary whatever went wrong, the mistakes in it.
+        const std::vector<BatchDeviceState> none(devices);
+        std::fprintf(out, "%s\n", SummaryJson(none, 0.0, exitStatus, mistakes).c_str());
+    }
+    return exitStatus;
+}
+
 int RunBatchCli(const CliArguments& arguments, AssignmentSession& session, std::FILE* out,
                 std::FILE* err) {
     std::vector<std::string> mistakes;
@@ -164,15 +177,7 @@ int RunBatchCli(const CliArguments& arguments, AssignmentSession& session, std::
     const std::optional<std::vector<BatchDevice>> devices =
         DevicesToRun(arguments, session, mistakes, listed);
     if (!devices) {
-        for (const std::string& mistake : mistakes) {
-            std::fprintf(err, "quillon-cli: %s\n", mistake.c_str());
-        }
-        if (arguments.json) {
-            // Scripts get their one summary whatever went wrong, the mistakes in it.
-            const std::vector<BatchDeviceState> none(listed);
-            std::fprintf(out, "%s\n", SummaryJson(none, 0.0, kCliBadArguments, mistakes).c_str());
-        }
-        return kCliBadArguments;
+        return RefuseToRun(arguments, listed, kCliBadArguments, mistakes, out, err);
     }
     const int exitStatus = RunDevices(arguments, *devices, session, out, err);
     if (exitStatus == kCliNotReady && arguments.json) {

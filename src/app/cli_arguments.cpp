@@ -150,6 +150,15 @@ bool SplitWords(std::span<const std::string> args, std::vector<GivenOption>& opt
 
 } // namespace
 
+bool CliAsksForJson(std::span<const std::string> args) {
+    std::vector<GivenOption> options;
+    std::vector<std::string> words;
+    std::string error;
+    SplitWords(args, options, words, error); // the options before a mistake are read all the same
+    return std::any_of(options.begin(), options.end(),
+                       [](const GivenOption& option) { return option.spec->id == OptionId::Json; });
+}
+
 std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                                               std::string& error) {
     CliArguments parsed;
@@ -322,8 +331,9 @@ std::string CliUsage() {
            "no answer, network failure; in a batch: at least one device); 2 bad arguments or a\n"
            "bad list, nothing done; 3 not ready (a tool or a local address missing, the tools\n"
            "cannot change the tables, host name unreadable), nothing done; 130 interrupted by\n"
-           "Ctrl+C (128 + the signal's number), after the clean-up. --discover: 0 devices\n"
-           "found, 1 none, 2 bad arguments, 3 no adapter to sweep or the tables unreadable.\n";
+           "Ctrl+C, after the clean-up (on Windows Ctrl+Break too; on Linux 128 + the\n"
+           "signal's number: 129 a hang-up, 143 SIGTERM). --discover: 0 devices found,\n"
+           "1 none, 2 bad arguments, 3 no adapter to sweep or the tables unreadable.\n";
 }
 
 std::string CliVersion() {

@@ -23,8 +23,8 @@ struct CliArguments {
     Ipv4 ip = 0;                // the wanted address
     std::vector<Ipv4> adapters; // adapter addresses to try, in order; empty: all
     std::string batchFile;      // --batch: the list of devices ("-": standard input)
-    int jobs = 0; // --jobs: devices of a batch run at the same time; 0: BatchWorkers's default
-    bool json = false;          // --json: results as JSON objects, one a line
+    int jobs = 0;      // --jobs: devices of a batch run at the same time; 0: BatchWorkers's default
+    bool json = false; // --json: results as JSON objects, one a line
     CliVerbosity verbosity = CliVerbosity::Normal;
 
     bool IsBatch() const { return !batchFile.empty(); }
@@ -34,6 +34,10 @@ struct CliArguments {
 // one line naming it.
 std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
                                               std::string& error);
+
+// True when the words ask for --json, as far as they can be read up to a mistake: a script that
+// asked for JSON gets its summary even when the rest of the command line is wrong.
+bool CliAsksForJson(std::span<const std::string> args);
 
 std::string CliUsage();
 std::string CliVersion();

@@ -2,6 +2,7 @@
 
 #include "app/batch_cli.h"
 #include "app/batch_device.h"
+#include "app/batch_report.h"
 #include "app/cli_arguments.h"
 #include "app/console_progress.h"
 #include "app/discover_cli.h"
@@ -19,8 +20,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -120,6 +123,9 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     const auto arguments = ParseCliArguments(args, error);
     if (!arguments) {
         std::fprintf(err, "quillon-cli: %s (see quillon-cli --help)\n", error.c_str());
+        if (CliAsksForJson(args)) {
+            std::fprintf(out, "%s\n", SummaryJson({}, 0.0, kCliBadArguments, {error}).c_str());
+        }
         return kCliBadArguments;
     }
     switch (arguments->action) {
@@ -135,30 +141,34 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     case CliArguments::Action::Assign:
         break;
     }
+    // The devices a summary counts before anything ran: a list not yet read, none.
+    const std::size_t devices = arguments->IsBatch() ? 0 : 1;
     if (!cannotRun.empty()) {
         std::fprintf(err, "warning: %.*s\n", static_cast<int>(cannotRun.size()), cannotRun.data());
-        return kCliNotReady;
+        return RefuseToRun(*arguments, devices, kCliNotReady, {}, out, err);
     }
     // One session for the whole run: the named adapters and the wanted address are judged by
     // the interfaces it reads, once, and start-up uses the same. A host name that cannot be read
     // is start-up's to report. A list's lines are judged once it has been read.
     AssignmentSession session(services);
+    std::vector<std::string> mistakes;
     if ((!arguments->adapters.empty() || !arguments->IsBatch()) && session.ReadInterfaces()) {
         for (const Ipv4 adapter : arguments->adapters) {
             if (session.Holding(adapter) == nullptr) {
-                std::fprintf(err, "quillon-cli: --adapter %s is not an address of this computer\n",
-                             FormatIpv4(adapter).c_str());
-                return kCliBadArguments;
+                mistakes.push_back("--adapter " + FormatIpv4(adapter) +
+                                   " is not an address of this computer");
             }
         }
         if (!arguments->IsBatch()) {
             if (const std::string refusal =
                     TargetRefusalText(arguments->ip, session.Readiness().ownSubnets);
                 !refusal.empty()) {
-                std::fprintf(err, "quillon-cli: %s%s\n", kNoDeviceCanHold, refusal.c_str());
-                return kCliBadArguments;
+                mistakes.push_back(kNoDeviceCanHold + refusal);
             }
         }
+    }
+    if (!mistakes.empty()) {
+        return RefuseToRun(*arguments, devices, kCliBadArguments, mistakes, out, err);
     }
     if (arguments->IsBatch() || arguments->json) {
         return RunBatchCli(*arguments, session, out, err);

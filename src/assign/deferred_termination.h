@@ -20,8 +20,8 @@ public:
     // should not begin.
     static bool Requested();
     // The exit status the process ends with once such a request takes effect: 128 plus the
-    // signal's number on Linux (130 for Ctrl+C), STATUS_CONTROL_C_EXIT on Windows; 0 while no
-    // request came.
+    // signal's number on Linux (130 for Ctrl+C), 130 for Ctrl+C and Ctrl+Break on Windows; 0
+    // while no request came.
     static int RequestedExitStatus();
     DeferredTermination(const DeferredTermination&) = delete;
     DeferredTermination& operator=(const DeferredTermination&) = delete;

@@ -6,6 +6,7 @@
 #include "assign/deferred_termination_win.h"
 
 #include <atomic>
+#include <csignal>
 #include <mutex>
 
 namespace {
@@ -20,10 +21,15 @@ std::atomic<bool> g_interrupted{false};
 // Signalled while no instance lives; a closing console waits for it.
 HANDLE g_released = nullptr;
 
-void EndAsTheSystemWould() {
-    ExitProcess(STATUS_CONTROL_C_EXIT);
+// The status a run interrupted by Ctrl+C or Ctrl+Break ends with: what a POSIX shell reports for
+// a program that Ctrl+C ended (128 plus SIGINT's number), so that a script sees the same on
+// every system. The system's own STATUS_CONTROL_C_EXIT would be a negative ERRORLEVEL.
+constexpr int kInterruptedExit = 128 + SIGINT;
+
+void EndAsInterrupted() {
+    ExitProcess(kInterruptedExit);
 }
-std::atomic<InterruptEnd> g_interruptEnd{&EndAsTheSystemWould};
+std::atomic<InterruptEnd> g_interruptEnd{&EndAsInterrupted};
 
 void HoldBack() {
     if (g_released == nullptr) {
@@ -44,7 +50,7 @@ void LetGo() {
         SetEvent(g_released);
     }
     SetConsoleCtrlHandler(HoldBackConsoleEvent, FALSE);
-    // Ctrl+C and Ctrl+Break end a console program; they do so now, as the system would have.
+    // Ctrl+C and Ctrl+Break end a console program; they do so now.
     // A process that ignores Ctrl+C never gets here: the system does not report it then.
     if (g_interrupted.exchange(false)) {
         g_interruptEnd.load()();
@@ -108,5 +114,5 @@ bool DeferredTermination::Requested() {
 }
 
 int DeferredTermination::RequestedExitStatus() {
-    return g_interrupted ? static_cast<int>(STATUS_CONTROL_C_EXIT) : 0;
+    return g_interrupted ? kInterruptedExit : 0;
 }

@@ -10,7 +10,7 @@
 BOOL WINAPI HoldBackConsoleEvent(DWORD event);
 
 // What ends the process once the last instance ends after Ctrl+C or Ctrl+Break came in:
-// ExitProcess with the Ctrl+C status, as the system would have. The tests, which must live on,
-// count instead. Returns the one it replaces.
+// ExitProcess with 130, the status of an interrupted run on every system. The tests, which must
+// live on, count instead. Returns the one it replaces.
 using InterruptEnd = void (*)();
 InterruptEnd SetInterruptEnd(InterruptEnd end);

@@ -211,20 +211,116 @@ INSTANTIATE_TEST_SUITE_P(
                      "computer"}}),
     [](const testing::TestParamInfo<BadListCase>& p) { return std::string(p.param.name); });
 
-// Scripts get one summary object whatever went wrong: with a bad list it names the mistakes.
-TEST_F(BatchCliTest, ABadListStillWritesTheJsonSummary) {
-    const ListFile list("02-51-00-00-00-01,192.0.2.50\nx,192.0.2.51\n");
-    EXPECT_EQ(Run({"--json", "--batch", list.Path()}), kCliBadArguments);
-    const std::string mistake = list.Path() +
-                                ":2: 'x' is not a MAC address: 0A-1B-2C-3D-4E-5F, "
-                                "0a:1b:2c:3d:4e:5f, 0a1b.2c3d.4e5f or 0a1b2c3d4e5f expected";
-    EXPECT_EQ(m_out.Lines(), (std::vector<std::string>{
-                                 "{\"type\":\"summary\",\"devices\":1,\"set\":0,\"failed\":0,"
-                                 "\"not_run\":1,\"unconfirmed\":0,\"seconds\":0.000,"
-                                 "\"exit_status\":2,\"mistakes\":[" +
-                                 JsonString(mistake) + "]}"}));
-    EXPECT_EQ(m_err.Lines(), (std::vector<std::string>{"quillon-cli: " + mistake}));
+// Scripts get one summary object whatever went wrong, the mistakes in it, a bad list's as
+// much as a command line's. "LIST" stands for the name of a list of two lines, the second bad.
+struct NoRunCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitStatus;
+    int devices;
+    std::vector<std::string> mistakes;
+    std::string cannotRun; // why this process could change nothing, when it cannot
+    std::string errEnd;    // what standard error says after each mistake
+};
+
+void PrintTo(const NoRunCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class BatchCliNoRunTest : public BatchCliTest, public testing::WithParamInterface<NoRunCase> {};
+
+TEST_P(BatchCliNoRunTest, JsonStillWritesTheSummary) {
+    const ListFile list("02-51-00-00-00-01,192.0.2.50\nx,192.0.2.51\n");
+    const auto named = [&](std::string text) {
+        if (const std::size_t at = text.find("LIST"); at != std::string::npos) {
+            text.replace(at, 4, list.Path());
+        }
+        return text;
+    };
+    std::vector<std::string> args{"--json"};
+    std::transform(GetParam().args.begin(), GetParam().args.end(), std::back_inserter(args), named);
+    EXPECT_EQ(RunCli(args, m_services, m_out.File(), m_err.File(), GetParam().cannotRun),
+              GetParam().exitStatus);
+    std::string mistakes;
+    std::vector<std::string> err;
+    for (const std::string& mistake : GetParam().mistakes) {
+        mistakes += (mistakes.empty() ? "" : ",") + JsonString(named(mistake));
+        err.push_back("quillon-cli: " + named(mistake) + GetParam().errEnd);
+    }
+    if (!GetParam().cannotRun.empty()) {
+        err.push_back("warning: " + GetParam().cannotRun);
+    }
+    const std::string devices = std::to_string(GetParam().devices);
+    EXPECT_EQ(m_out.Lines(),
+              (std::vector<std::string>{"{\"type\":\"summary\",\"devices\":" + devices +
+                                        ",\"set\":0,\"failed\":0,\"not_run\":" + devices +
+                                        ",\"unconfirmed\":0,\"seconds\":0.000,\"exit_status\":" +
+                                        std::to_string(GetParam().exitStatus) + ",\"mistakes\":[" +
+                                        mistakes + "]}"}));
+    EXPECT_EQ(m_err.Lines(), err);
+    for (const std::string& call : m_services.calls) {
+        EXPECT_EQ(call, "discover"); // reading the addresses is all
+    }
+}
+
+const std::string kNotAMac = "'x' is not a MAC address: 0A-1B-2C-3D-4E-5F, 0a:1b:2c:3d:4e:5f, "
+                             "0a1b.2c3d.4e5f or 0a1b2c3d4e5f expected";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchCliNoRunTest,
+    testing::Values(
+        NoRunCase{
+            "BadList", {"--batch", "LIST"}, kCliBadArguments, 1, {"LIST:2: " + kNotAMac}, "", ""},
+        NoRunCase{"AdapterNotOfThisComputer",
+                  {"-a", "198.51.100.9", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                  kCliBadArguments,
+                  1,
+                  {"--adapter 198.51.100.9 is not an address of this computer"},
+                  "",
+                  ""},
+        // Every mistake of the command line at once, not one per try.
+        NoRunCase{"AdaptersAndAddressNoDeviceCanHold",
+                  {"-a", "198.51.100.9", "-a", "192.0.2.10", "-a", "203.0.113.7",
+                   "0A-1B-2C-3D-4E-5F", "192.0.2.255"},
+                  kCliBadArguments,
+                  1,
+                  {"--adapter 198.51.100.9 is not an address of this computer",
+                   "--adapter 203.0.113.7 is not an address of this computer",
+                   "no device can hold that address: 192.0.2.255 is the broadcast address of "
+                   "192.0.2.0/24"},
+                  "",
+                  ""},
+        // The adapters are judged before the list is read: it counts no device yet.
+        NoRunCase{"BatchWithAnAdapterNotOfThisComputer",
+                  {"-a", "198.51.100.9", "--batch", "LIST"},
+                  kCliBadArguments,
+                  0,
+                  {"--adapter 198.51.100.9 is not an address of this computer"},
+                  "",
+                  ""},
+        NoRunCase{"ProcessThatCanChangeNothing",
+                  {"0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                  kCliNotReady,
+                  1,
+                  {},
+                  "quillon-cli needs administrator rights and changed nothing",
+                  ""},
+        // A command line that cannot be read, --json among its options before the mistake.
+        NoRunCase{"BadCommandLine",
+                  {"-q", "--jobs", "0", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                  kCliBadArguments,
+                  0,
+                  {"--jobs: '0' is not a number from 1 to 256"},
+                  "",
+                  " (see quillon-cli --help)"},
+        NoRunCase{"UnknownOptionAfterJson",
+                  {"--frobnicate", "0A-1B-2C-3D-4E-5F", "192.0.2.50"},
+                  kCliBadArguments,
+                  0,
+                  {"unknown option '--frobnicate'"},
+                  "",
+                  " (see quillon-cli --help)"}),
+    [](const testing::TestParamInfo<NoRunCase>& p) { return std::string(p.param.name); });
 
 TEST_F(BatchCliTest, AListThatCannotBeReadIsABadArgument) {
     EXPECT_EQ(Run({"--batch", "/nonexistent/quillon/list.csv"}), kCliBadArguments);

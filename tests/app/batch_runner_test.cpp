@@ -191,7 +191,7 @@ private:
 TEST(BatchRunnerTest, AnInterruptLetsTheRunningDevicesFinishAndStartsNoMore) {
     const CountedInterrupts interrupts;
     Countdown bothRunning(2);
-    Countdown raised(1);
+    Countdown firstOver(1);
     CapturedStream out;
     CapturedStream err;
     const auto states = RunBatch(
@@ -204,16 +204,18 @@ TEST(BatchRunnerTest, AnInterruptLetsTheRunningDevicesFinishAndStartsNoMore) {
             reporter.OnProgress(Step(ProgressKind::Checking, device));
             bothRunning.Arrive();
             bothRunning.Wait();
-            // The second device finishes only once the request is in, whoever gets there first.
+            // The first device asks to end and finishes; the second goes on only then, whoever
+            // got here first, so that it looks once a device of the batch is over.
             if (device.line == 1) {
                 interrupts.Raise();
-                raised.Arrive();
             } else {
-                raised.Wait();
+                firstOver.Wait();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             EXPECT_EQ(interrupts.Delivered(), 0) << "the request must wait for the running devices";
             reporter.OnProgress(Step(ProgressKind::TryingAdapter, device));
+            if (device.line == 1) {
+                firstOver.Arrive();
+            }
             return AssignmentResult{AssignmentOutcome::Complete};
         },
         BatchOutput::Lines, out.File(), err.File());

@@ -235,14 +235,18 @@ TEST_F(CliRunTest, AProcessThatCanChangeNothingSaysWhatToDoAndTouchesNothing) {
           std::vector<std::string>{"--batch", "devices.csv"}}) {
         EXPECT_EQ(RunCli(args, m_services, m_out.File(), m_err.File(), why), kCliNotReady);
     }
-    EXPECT_TRUE(m_out.Lines().empty());
+    // Only the summary JSON asks for.
+    EXPECT_EQ(m_out.Lines(), (std::vector<std::string>{
+                                 "{\"type\":\"summary\",\"devices\":1,\"set\":0,\"failed\":0,"
+                                 "\"not_run\":1,\"unconfirmed\":0,\"seconds\":0.000,"
+                                 "\"exit_status\":3,\"mistakes\":[]}"}));
     EXPECT_EQ(m_err.Lines(), std::vector<std::string>(3, "warning: " + why));
     EXPECT_TRUE(m_services.calls.empty());
 
     EXPECT_EQ(
         RunCli(std::vector<std::string>{"--version"}, m_services, m_out.File(), m_err.File(), why),
         kCliAssigned);
-    EXPECT_EQ(m_out.Lines().size(), 1u);
+    EXPECT_EQ(m_out.Lines().size(), 2u);
 }
 
 TEST_F(CliRunTest, NamedAdaptersAreTriedInTheOrderGiven) {
@@ -345,8 +349,8 @@ TEST(ConsoleProgress, AlertsAreWarningsAndBoxesAreLinesAndWarnings) {
               (std::vector<std::string>{"Seting Failed !",
                                         "  Next: no adapter was tried: connect one to the "
                                         "device's network",
-                                        "Can't run ARP.EXE!",
-                                        "Can't run ARP.EXE!", "Can't run ROUTE.EXE", "Ready!"}));
+                                        "Can't run ARP.EXE!", "Can't run ARP.EXE!",
+                                        "Can't run ROUTE.EXE", "Ready!"}));
     EXPECT_EQ(err.Lines(), (std::vector<std::string>{
                                "warning: Seting Failed !", "warning: Can't run ARP.EXE!",
                                "warning: Can't run ARP.EXE!", "warning: Can't run ROUTE.EXE"}));
@@ -399,8 +403,9 @@ std::vector<std::string> Shown(ConsoleStyle style, std::vector<std::string>* war
 TEST(ConsoleStyleTest, QuietAndVerboseChooseTheLines) {
     const std::vector<std::string> normal = Shown({});
     EXPECT_EQ(normal.front(), "Ready!");
-    EXPECT_EQ(std::count(normal.begin(), normal.end(), "      $ /usr/libexec/quillon/arp -d "
-                                                       "192.0.2.50"),
+    EXPECT_EQ(std::count(normal.begin(), normal.end(),
+                         "      $ /usr/libexec/quillon/arp -d "
+                         "192.0.2.50"),
               0);
 
     const std::vector<std::string> quiet = Shown({.verbosity = CliVerbosity::Quiet});

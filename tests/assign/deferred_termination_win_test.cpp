@@ -13,7 +13,8 @@
 
 namespace {
 
-const int kCtrlCExit = static_cast<int>(STATUS_CONTROL_C_EXIT);
+// What an interrupted run ends with, as on Linux, where the shell reports 128 + SIGINT.
+const int kCtrlCExit = 130;
 
 TEST(DeferredTerminationWin, LeavesEveryEventToTheSystemWithoutARun) {
     for (const DWORD event :
@@ -30,6 +31,9 @@ TEST(DeferredTerminationWin, SwallowsCtrlCDuringARunAndEndsTheProcessAfterIt) {
                 const DeferredTermination defer;
                 if (!HoldBackConsoleEvent(CTRL_C_EVENT) || !DeferredTermination::Requested()) {
                     ExitProcess(1); // not held back, or not told
+                }
+                if (DeferredTermination::RequestedExitStatus() != kCtrlCExit) {
+                    ExitProcess(3); // a batch's summary would name another status
                 }
                 // Still running: the run gets to remove what it added.
             }

@@ -11,14 +11,6 @@
 
 namespace {
 
-const std::string kDeviceMac = "02-51-00-00-00-01";
-const std::string kTarget = "192.0.2.50";
-
-LabRun RunScriptInLab(const std::vector<std::string>& labOptions, const std::string& script,
-                      const TempDir& notes) {
-    return ::RunScriptInLab(labOptions, script, notes, kDeviceMac, kTarget);
-}
-
 // The start after a killed run: one line for each of `targets`, in order, before "Ready!", and
 // neither an ARP entry nor a route left for any of them after the run.
 void ExpectStartRemovedWhatWasLeft(const LabRun& run, const std::vector<std::string>& targets) {
@@ -26,8 +18,7 @@ void ExpectStartRemovedWhatWasLeft(const LabRun& run, const std::vector<std::str
     for (const std::string& target : targets) {
         expected.push_back("Removed the ARP entry and route left for " + target +
                            " by an interrupted run");
-        EXPECT_FALSE(HasEntryFor(run.permanentAfter, target)) << run.permanentAfter;
-        EXPECT_FALSE(HasEntryFor(run.routeAfter, target)) << run.routeAfter;
+        ExpectNothingLeftFor(run, target);
     }
     expected.emplace_back("Ready!");
     const std::size_t shown = std::min(run.out.size(), expected.size());
@@ -145,8 +136,7 @@ TEST(InterruptedRunEndToEnd, CtrlCDuringTheExistenceCheckStopsBeforeAnyChange) {
                                         "Stopped on request; no ARP entry or route was added"}))
         << Transcript(run);
     EXPECT_EQ(run.deviceLog.find("took"), std::string::npos) << run.deviceLog;
-    EXPECT_FALSE(HasEntryFor(run.permanentAfter, kTarget)) << run.permanentAfter;
-    EXPECT_FALSE(HasEntryFor(run.routeAfter, kTarget)) << run.routeAfter;
+    ExpectNothingLeftFor(run, kTarget);
 }
 
 } // namespace

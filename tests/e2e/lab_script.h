@@ -2,6 +2,7 @@
 
 // Shell scripts run inside a lab, for the tests that drive quillon-cli from a script: kill it,
 // stop it, race two runs, or write journal records as a run would.
+#include "e2e/cli_lab.h"
 #include "e2e/lab_run.h"
 #include "tools/temp_dir.h"
 
@@ -22,8 +23,8 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 // the device's MAC address `mac`, $4 the target `target` and $5 a program that prints the
 // journal's name for the network namespace it runs in.
 inline LabRun RunScriptInLab(const std::vector<std::string>& labOptions, const std::string& script,
-                             const TempDir& notes, const std::string& mac,
-                             const std::string& target) {
+                             const TempDir& notes, const std::string& mac = kDeviceMac,
+                             const std::string& target = kTarget) {
     return RunInLab(labOptions,
                     {"sh", "-c", script, "sh", notes.Path().string(), CliPath(), mac, target,
                      QUILLON_NETWORK_NAME_PATH},

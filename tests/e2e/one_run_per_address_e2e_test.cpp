@@ -12,11 +12,6 @@
 
 namespace {
 
-LabRun RunScriptInLab(const std::vector<std::string>& labOptions, const std::string& script,
-                      const TempDir& notes) {
-    return ::RunScriptInLab(labOptions, script, notes, kDeviceMac, kTarget);
-}
-
 const std::string kAnotherRun = "Another run is setting " + kTarget + "; this run changed nothing";
 
 // Two runs for one address: the first holds it from its check to its end, and a second one

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <pthread.h>
 #include <string>
@@ -44,6 +45,34 @@ std::uint32_t AddressOf(const char* text) {
 // Lets the unprivileged ICMP datagram socket be used in `netns`; without it only raw works.
 bool AllowDatagramSockets(const TestNetns& netns) {
     return netns.Exec("sysctl -qw net.ipv4.ping_group_range=\"0 2147483647\"") == 0;
+}
+
+// The ICMP sockets open in the calling thread's network namespace, of either kind: one for each
+// echo under way.
+int OpenIcmpSockets() {
+    int sockets = 0;
+    for (const char* table : {"/proc/thread-self/net/icmp", "/proc/thread-self/net/raw"}) {
+        std::ifstream lines(table);
+        std::string line;
+        std::getline(lines, line); // the heading
+        while (std::getline(lines, line)) {
+            ++sockets;
+        }
+    }
+    return sockets;
+}
+
+// Waits until an echo in this namespace has opened its socket: from then on every reply that
+// comes is the socket's to read, whenever its wait begins. False after 10 s, for a broken run.
+bool WaitForAnEchoUnderWay() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (OpenIcmpSockets() == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 // Echoes over a veth pair, once with each kind of socket the service can open.
@@ -125,8 +154,10 @@ TEST_P(RealEcho, StopRequestEndsTheWaitForAReply) {
             const SignalHandler handler(SIGUSR1, AskToStop);
             const EchoStopScope stop(&StopAsked);
             const pthread_t waiting = pthread_self();
+            // Once the echo is under way: the wait notices the request at its next look even
+            // if the signal comes just before it begins.
             std::thread interrupter([waiting, signalTheWaitingThread] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                EXPECT_TRUE(WaitForAnEchoUnderWay());
                 pthread_kill(signalTheWaitingThread ? waiting : pthread_self(), SIGUSR1);
             });
             const auto start = std::chrono::steady_clock::now();
@@ -148,7 +179,7 @@ TEST_P(RealEcho, OtherEchoesAreIgnored) {
             EchoReply reply;
             silentAnswered = SendEcho(VethLink::kSilentAddress, reply, 30, 1500, 32, 0, 0);
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(WaitForAnEchoUnderWay()); // and on: the thread is joined below
         EXPECT_EQ(PingHost(VethLink::kPeerAddress, 5), ProbeResult::Answered);
         waiting.join();
         EXPECT_FALSE(silentAnswered);

@@ -3,10 +3,8 @@
 // comes in.
 #include "support/netns.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -72,11 +70,11 @@ TEST_F(ArpSetQueueTest, DropsTheEchoesQueuedOnAnUnresolvedEntry) {
 
     ASSERT_EQ(m_host->Exec(kArp + " -s " + kDeviceAddress + " " + m_mac + " " + kHostAddress), 0);
     EXPECT_NE(Neighbour().find("lladdr " + m_mac + " PERMANENT"), std::string::npos) << Neighbour();
-    // Whatever the static entry released would be on the wire at once; give it time to land.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(EchoesReceived(*m_device), 0);
 
-    // The entry itself works: a new echo reaches the device and is answered.
+    // The entry itself works: a new echo reaches the device and is answered. Whatever the
+    // static entry released went out on the veth pair before that echo, and the device takes
+    // its packets in order: once the new echo is answered, the released ones would be counted.
     EXPECT_EQ(m_host->Exec(std::string("ping -n -q -c 1 -W 2 ") + kDeviceAddress + " >/dev/null"),
               0);
     EXPECT_EQ(EchoesReceived(*m_device), 1);
