@@ -296,7 +296,7 @@ TEST_P(ToolRunnerWinTimeLimitTest, EndsTheToolAndWhatItStartedAtTheLimitAndRunsA
     runner.m_timeLimit = std::chrono::seconds(2);
     ASSERT_EQ(RunProbe(runner, GetParam().args), kTimeLimitExceeded);
     EXPECT_EQ(runner.m_toolOutput.rfind(GetParam().output, 0), 0u) << runner.m_toolOutput;
-    EXPECT_EQ(runner.m_runProblem, "did not end within 1 s and was stopped");
+    EXPECT_EQ(runner.m_runProblem, "did not end within 2 s and was stopped");
     if (std::string(GetParam().name) == "LeavesAnHeir") {
         // The process the tool started is ended with it.
         EXPECT_TRUE(ProcessEnds(static_cast<DWORD>(std::stoul(runner.m_toolOutput))));

@@ -29,7 +29,7 @@ repo=$(cd "$here/../.." && pwd)
 readonly mac=02-51-00-00-00-01
 target=192.0.2.50
 lab_options=()
-args=("$mac" "$target")
+args=() # quillon-cli.exe's arguments; empty: the device's MAC and the case's target
 
 case $case_name in
 assigns)
@@ -111,6 +111,8 @@ Another run is setting $target; this run changed nothing"
     exit 2
     ;;
 esac
+
+((${#args[@]})) || args=("$mac" "$target")
 
 work=$(mktemp -d /tmp/quillon-cli-lab.XXXXXX)
 trap 'rm -rf "$work"' EXIT
