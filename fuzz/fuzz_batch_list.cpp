@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const BatchList list =
         ParseBatchList(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const BatchDevice& device : list.devices) {
-        // Every device names the line it came from and a MAC as the status lines show it.
-        if (device.line < 1 || device.mac.size() != 17) {
+        // Every device names the line it came from and a MAC of one device, never a group's.
+        if (device.line < 1 || KindOfMac(device.mac) != MacKind::Device) {
             __builtin_trap();
         }
     }
