@@ -45,7 +45,6 @@ SweepOutcome SweepIntoList(std::span<const SweepSubnet> subnets, DeviceList& lis
             sighting.how = HeardBy::SweepAnswer;
             sighting.when = now;
             list.Hear(sighting);
-            ++outcome.hostsFound;
         }
     }
     return outcome;

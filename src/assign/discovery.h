@@ -18,7 +18,6 @@ std::vector<SweepSubnet> DiscoverySubnets(std::span<const InterfaceDescription> 
 // What the sweeps of a discovery found.
 struct SweepOutcome {
     std::size_t subnetsSwept = 0;
-    std::size_t hostsFound = 0;     // answers, a host on two subnets counted on each
     bool neighboursReadable = true; // false when the neighbour table could not be read
 };
 
