@@ -3,6 +3,7 @@
 # own. Layers, bottom up: base, net, tools, assign (the engine), ui (the dialog; the windows
 # ui/qt and ui/win above it), app (quillon-cli, a client of the engine). A layer's private
 # folder (the programs of tools/helpers) is its own: no source outside it includes from it.
+# Of app/, only the window's program uses the dialog (ui): quillon-cli's front end does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +27,12 @@ while IFS=: read -r file _ include; do
     if [[ $own == ui && $file != src/ui/qt/* && $file != src/ui/win/* &&
         ($include == *'"ui/qt/'* || $include == *'"ui/win/'*) ]]; then
         echo "check-layers: $file includes a window: $include" >&2
+        failed=1
+    fi
+    # quillon-cli is a client of the engine, not of the dialog: of app/, only the window's
+    # program (quillon_main*.cpp) includes the dialog or a window.
+    if [[ $own == app && $include == *'"ui/'* && $file != src/app/quillon_main* ]]; then
+        echo "check-layers: $file (quillon-cli's front end) includes the dialog: $include" >&2
         failed=1
     fi
     for folder in "${private_folders[@]}"; do

@@ -8,10 +8,11 @@
 #include "bench_run.h"
 #include "fake_dialog.h"
 
+#include "assign/real_system_services.h"
 #include "ui/assign_dlg.h"
+#include "ui/program_location.h"
 #include "ui/qt/main_dialog.h"
 #include "ui/qt/status_list_box.h"
-#include "ui/real_system_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -78,7 +79,7 @@ int RunChild(int argc, char** argv) {
     QApplication application(argc, argv);
     const char* mode = argv[2];
     if (std::strcmp(mode, "real") == 0) {
-        RealSystemServices services;
+        RealSystemServices services(HelpPagePath());
         return ShowDialog(services, false) ? 0 : 1;
     }
     FakeSystemServices services = ReadyServices();

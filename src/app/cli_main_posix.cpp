@@ -1,7 +1,7 @@
 // quillon-cli: the assignment from a terminal or a script, with the window's start-up and
 // procedure. Exit statuses are in app/cli_exit.h.
 #include "app/cli_run.h"
-#include "ui/real_system_services.h"
+#include "assign/real_system_services.h"
 
 #include <csignal>
 #include <string>

@@ -2,8 +2,8 @@
 // procedure. Exit statuses are in app/cli_exit.h.
 #include "app/cli_privileges.h"
 #include "app/cli_run.h"
+#include "assign/real_system_services.h"
 #include "base/wide_text_win.h"
-#include "ui/real_system_services.h"
 
 #include <windows.h>
 

@@ -3,11 +3,12 @@
 
 #include "app/assign_app.h"
 #include "app/socket_support.h"
+#include "assign/real_system_services.h"
 #include "ui/assign_dlg.h"
+#include "ui/program_location.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/main_dialog.h"
 #include "ui/qt/qt_message_boxes.h"
-#include "ui/real_system_services.h"
 
 #include <QApplication>
 
@@ -22,7 +23,7 @@ public:
     MessageBoxes& Boxes() override { return m_boxes; }
 
     void RunMainDialog() override {
-        RealSystemServices services;
+        RealSystemServices services(HelpPagePath());
         QtMessageBoxes dialogBoxes;
         MainDialog window(dialogBoxes);
         dialogBoxes.SetOwner(&window);

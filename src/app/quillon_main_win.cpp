@@ -2,8 +2,9 @@
 
 #include "app/assign_app.h"
 #include "app/socket_support.h"
+#include "assign/real_system_services.h"
 #include "ui/assign_dlg.h"
-#include "ui/real_system_services.h"
+#include "ui/program_location.h"
 #include "ui/win/main_dialog.h"
 #include "ui/win/message_boxes.h"
 
@@ -19,7 +20,7 @@ public:
     MessageBoxes& Boxes() override { return m_boxes; }
 
     void RunMainDialog() override {
-        RealSystemServices services;
+        RealSystemServices services(HelpPagePath());
         Win32MessageBoxes dialogBoxes;
         Win32MainDialog window(dialogBoxes);
         CAssignDlg dlg(window, services);

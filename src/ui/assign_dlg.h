@@ -4,9 +4,9 @@
 #include "assign/assignment_session.h"
 #include "assign/mac_address.h"
 #include "assign/progress.h"
-#include "assign/status_log.h"
 #include "net/local_addresses.h"
 #include "ui/adapter_menu.h"
+#include "ui/status_log.h"
 
 #include "assign/stop_token.h"
 

@@ -7,8 +7,9 @@
 // adapter is left to try).
 #include "dialog_fixture.h"
 
+#include "assign/real_system_services.h"
+#include "ui/program_location.h"
 #include "ui/qt/status_list_box.h"
-#include "ui/real_system_services.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -45,7 +46,7 @@ private slots:
             QSKIP("the lab's interface has no address yet");
         }
 
-        RealSystemServices services;
+        RealSystemServices services(HelpPagePath());
         RecordingBoxes boxes;
         MainDialog window(boxes);
         CAssignDlg dlg(window, services);
@@ -77,7 +78,7 @@ private slots:
             QSKIP("runs only inside scripts/lab.sh --second-adapter with a silent device, with "
                   "QUILLON_LAB_CLOSE_IN_A_TRY");
         }
-        RealSystemServices services;
+        RealSystemServices services(HelpPagePath());
         RecordingBoxes boxes;
         MainDialog window(boxes);
         CAssignDlg dlg(window, services);
@@ -129,7 +130,7 @@ private slots:
             QSKIP("runs only inside scripts/lab.sh --no-address, with QUILLON_LAB_ADAPTER_LATER");
         }
 
-        RealSystemServices services;
+        RealSystemServices services(HelpPagePath());
         RecordingBoxes boxes;
         MainDialog window(boxes);
         CAssignDlg dlg(window, services);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "assign/status_log.h"
 #include "base/message_box.h"
 #include "base/status_sink.h"
 #include "fake_system_services.h"
 #include "ui/dialog_window.h"
+#include "ui/status_log.h"
 
 #include <array>
 #include <condition_variable>

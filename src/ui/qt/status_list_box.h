@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assign/status_log.h"
+#include "ui/status_log.h"
 
 #include <QAbstractScrollArea>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "assign/status_log.h"
 #include "ui/dialog_window.h"
+#include "ui/status_log.h"
 #include "ui/win/modal_loop.h"
 
 #include <windows.h>

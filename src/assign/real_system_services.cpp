@@ -1,4 +1,4 @@
-#include "ui/real_system_services.h"
+#include "assign/real_system_services.h"
 
 #include "assign/journal_match.h"
 #include "net/echo_permission.h"
@@ -10,7 +10,6 @@
 #include "tools/tool_locator.h"
 #include "tools/tool_privileges.h"
 #include "tools/tool_runner.h"
-#include "ui/program_location.h"
 
 bool RealSystemServices::DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) {
     return ::DiscoverLocalAddresses(found);
@@ -82,7 +81,7 @@ OwnEntries RealSystemServices::OwnEntriesFor(Ipv4 ip) const {
 }
 
 std::string RealSystemServices::HelpPagePath() {
-    return ::HelpPagePath();
+    return m_helpPagePath;
 }
 
 bool RealSystemServices::OpenJournal(std::string& problem) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 // The real computer: discovery over the system's interface list, the tools found beside the
 // program, echoes through the process's ICMP binding. Remembers the directory LocateTools
@@ -14,6 +15,11 @@
 // each tool run has a runner of its own.
 class RealSystemServices final : public SystemServices {
 public:
+    // `helpPagePath` is the page the window opens for help (the window's program knows where it
+    // is installed); a front end without a help page gives none.
+    explicit RealSystemServices(std::string helpPagePath = {})
+        : m_helpPagePath(std::move(helpPagePath)) {}
+
     bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) override;
     bool LocateTools(StatusSink& status, std::string& toolDir) override;
     EchoSeries PingHost(Ipv4 host, int count, SeriesEnd end) override;
@@ -36,6 +42,7 @@ private:
     // killed runs left by the journal.
     OwnEntries OwnEntriesFor(Ipv4 ip) const;
 
+    const std::string m_helpPagePath;
     std::string m_toolDir;
     AddedEntries m_added;
     const std::optional<DeletionTables> m_deletionTables = PlatformDeletionTables();

@@ -1,4 +1,4 @@
-#include "assign/status_log.h"
+#include "ui/status_log.h"
 
 #include "base/message_box.h"
 

@@ -1,5 +1,5 @@
-#include "assign/status_log.h"
 #include "base/message_box.h"
+#include "ui/status_log.h"
 
 #include <gtest/gtest.h>
 
