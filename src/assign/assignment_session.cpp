@@ -145,12 +145,16 @@ void AssignmentSession::Finish(ProgressSink& progress) {
 }
 
 std::vector<Ipv4> AssignmentSession::AdaptersFor(Ipv4 target, std::size_t limit) const {
-    std::vector<InterfaceDescription> ordered = m_readiness.adapters;
-    if (m_named) {
-        ordered.resize((std::min)(ordered.size(), limit));
-    } else {
-        ordered = LikeliestFirst(ordered, target, limit);
-    }
+    return AdaptersFor(m_readiness.adapters, m_named ? std::nullopt : std::optional(target), limit);
+}
+
+std::vector<Ipv4> AssignmentSession::AdaptersFor(std::span<const InterfaceDescription> adapters,
+                                                 std::optional<Ipv4> target, std::size_t limit) {
+    const std::span<const InterfaceDescription> listed =
+        adapters.first((std::min)(adapters.size(), limit));
+    const std::vector<InterfaceDescription> ordered =
+        target ? LikeliestFirst(adapters, *target, limit)
+               : std::vector(listed.begin(), listed.end());
     std::vector<Ipv4> addresses;
     for (const InterfaceDescription& adapter : ordered) {
         addresses.push_back(adapter.address);

@@ -26,7 +26,7 @@ struct SessionReadiness {
     std::vector<std::string> warnings; // what will not work for this user, and how to mend it
     // False when start-up already knows the tools cannot change the tables (warnings say why).
     bool toolsCanChange = true;
-    std::vector<Ipv4> undone;          // targets whose interrupted runs' leftovers were removed
+    std::vector<Ipv4> undone; // targets whose interrupted runs' leftovers were removed
 
     bool Ready() const { return hostNameRead && toolsFound && !adapters.empty(); }
 };
@@ -68,6 +68,11 @@ public:
     // The session's adapters to try for `target`, the likeliest first (named ones as named),
     // at most `limit`.
     std::vector<Ipv4> AdaptersFor(Ipv4 target, std::size_t limit) const;
+    // The addresses of `adapters` to try for `target`, the likeliest first, at most `limit`;
+    // without a target, in the order given. The one order of every front end's runs: the
+    // session's own adapters above, the window's choice of them in its Adapters submenu.
+    static std::vector<Ipv4> AdaptersFor(std::span<const InterfaceDescription> adapters,
+                                         std::optional<Ipv4> target, std::size_t limit);
 
     // One assignment; several may run at once from several threads once started.
     AssignmentResult Assign(const AssignmentRequest& request, ProgressSink& progress) const;

@@ -1,5 +1,6 @@
 #include "ui/adapter_menu.h"
 
+#include "assign/assignment_session.h"
 #include "base/shown_text.h"
 
 #include <algorithm>
@@ -87,14 +88,5 @@ std::vector<Ipv4> AdapterMenu::ForRun(std::optional<Ipv4> wanted, std::size_t li
             chosen.push_back(m_adapters[i]);
         }
     }
-    if (!wanted) {
-        chosen.resize((std::min)(chosen.size(), limit));
-    } else {
-        chosen = LikeliestFirst(chosen, *wanted, limit);
-    }
-    std::vector<Ipv4> addresses;
-    for (const InterfaceDescription& adapter : chosen) {
-        addresses.push_back(adapter.address);
-    }
-    return addresses;
+    return AssignmentSession::AdaptersFor(chosen, wanted, limit);
 }

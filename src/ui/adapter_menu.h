@@ -35,8 +35,9 @@ public:
     // Flips the choice of the adapter of `commandId`: its new state; nothing when the command
     // is not an adapter's.
     std::optional<bool> Toggle(unsigned commandId);
-    // The addresses to try for `wanted`: the chosen adapters, the
-    // likeliest first, at most `limit`. Without a wanted address, in the order listed.
+    // The addresses to try for `wanted`: the chosen adapters in the engine's order
+    // (AssignmentSession::AdaptersFor), at most `limit`. Without a wanted address, in the order
+    // listed.
     std::vector<Ipv4> ForRun(std::optional<Ipv4> wanted, std::size_t limit) const;
 
 private:
