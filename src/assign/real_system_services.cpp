@@ -22,8 +22,7 @@ bool RealSystemServices::LocateTools(StatusSink& status, std::string& toolDir) {
 }
 
 EchoSeries RealSystemServices::PingHost(Ipv4 host, int count, SeriesEnd end) {
-    // The echo layer takes a target as the ping tool's users write one.
-    return SendEchoSeries(FormatIpv4(host), count, end);
+    return SendEchoSeries(host, count, end);
 }
 
 bool RealSystemServices::ReadNeighbours(Ipv4 address, std::vector<NeighbourEntry>& found) {

@@ -45,12 +45,10 @@ bool IsValidReply(std::uint32_t recordCount, const IcmpEchoRecord& record,
     return intact;
 }
 
-} // namespace
-
-bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::uint32_t timeout,
-              std::int32_t dataSize, std::uint8_t tos, std::int32_t dontFragment) {
-    const IcmpLibrary& library = IcmpLibrary::Instance();
-    if (!library.IsBound()) {
+// Whether an echo of `dataSize` payload bytes can be sent at all, whatever its target; the
+// thread's last echo error says why not.
+bool CanSendEcho(std::int32_t dataSize) {
+    if (!IcmpLibrary::Instance().IsBound()) {
         SetLastEchoError(EchoError::ServiceUnavailable);
         return false;
     }
@@ -58,13 +56,22 @@ bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::
         SetLastEchoError(EchoError::InvalidParameter);
         return false;
     }
+    return true;
+}
 
+// The address as the echo service takes it: in network byte order.
+std::uint32_t InNetworkOrder(Ipv4 address) {
+    const Ipv4Octets octets = ToOctets(address);
     std::uint32_t destination = 0;
-    if (!ResolveEchoTarget(host, destination)) {
-        return false;
-    }
+    std::memcpy(&destination, octets.data(), sizeof destination);
+    return destination;
+}
 
-    const IcmpEntries& service = library.Entries();
+// One echo to `destination` (network byte order), once CanSendEcho said it can go.
+bool SendEchoTo(std::uint32_t destination, EchoReply& reply, std::uint8_t ttl,
+                std::uint32_t timeout, std::int32_t dataSize, std::uint8_t tos,
+                std::int32_t dontFragment) {
+    const IcmpEntries& service = IcmpLibrary::Instance().Entries();
     const IcmpHandle handle = service.create();
     if (handle == nullptr) {
         return false;
@@ -94,24 +101,10 @@ bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::
     return answered;
 }
 
-ProbeResult PingHost(const std::string& host, int count) {
-    return SendEchoSeries(host, count, SeriesEnd::AfterCount).result;
-}
-
-ProbeResult PingHost(const std::string& host, int count, const SocketsLayer& sockets) {
-    return SendEchoSeries(host, count, SeriesEnd::AfterCount, sockets).result;
-}
-
-EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end) {
-    return SendEchoSeries(host, count, end, PlatformSocketsLayer());
-}
-
-EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end,
-                          const SocketsLayer& sockets) {
-    PingRequest request;
-    request.m_host = host;
-    request.m_count = count;
-
+// Sends up to `count` echoes to `host`, an address or text, ending as `end` says.
+template <typename Target>
+EchoSeries SendSeries(const Target& host, int count, SeriesEnd end, const SocketsLayer& sockets) {
+    const PingRequest request;
     EchoSeries series;
     if (!sockets.startUp()) {
         series.result = ProbeResult::StackFailed;
@@ -121,17 +114,17 @@ EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end,
     bool lastAnswered = false;
     // Silence means nobody is at the address only when the echoes went out: a series that
     // the system refused every time says nothing about the address.
-    bool everyEchoRefused = request.m_count > 0;
+    bool everyEchoRefused = count > 0;
     // Every echo is sent, unless the caller asked to stop or the first answer ends the series;
     // the last one's outcome is the series' result.
-    for (std::int32_t echo = 0; echo < request.m_count; ++echo) {
+    for (int echo = 0; echo < count; ++echo) {
         if (EchoStopRequested()) {
             lastAnswered = false;
             everyEchoRefused = false; // cut short: unanswered, whatever was refused
             break;
         }
         SetLastEchoError(EchoError::None);
-        lastAnswered = SendEcho(request.m_host, reply, request.m_ttl, request.m_timeout,
+        lastAnswered = SendEcho(host, reply, request.m_ttl, request.m_timeout,
                                 request.m_dataSize, request.m_tos, request.m_dontFragment);
         everyEchoRefused =
             everyEchoRefused && !lastAnswered && LastEchoError() == EchoError::PermissionDenied;
@@ -149,4 +142,44 @@ EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end,
         series.result = lastAnswered ? ProbeResult::Answered : ProbeResult::NoAnswer;
     }
     return series;
+}
+
+} // namespace
+
+bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::uint32_t timeout,
+              std::int32_t dataSize, std::uint8_t tos, std::int32_t dontFragment) {
+    std::uint32_t destination = 0;
+    return CanSendEcho(dataSize) && ResolveEchoTarget(host, destination) &&
+           SendEchoTo(destination, reply, ttl, timeout, dataSize, tos, dontFragment);
+}
+
+bool SendEcho(Ipv4 host, EchoReply& reply, std::uint8_t ttl, std::uint32_t timeout,
+              std::int32_t dataSize, std::uint8_t tos, std::int32_t dontFragment) {
+    return CanSendEcho(dataSize) &&
+           SendEchoTo(InNetworkOrder(host), reply, ttl, timeout, dataSize, tos, dontFragment);
+}
+
+ProbeResult PingHost(const std::string& host, int count) {
+    return SendEchoSeries(host, count, SeriesEnd::AfterCount).result;
+}
+
+ProbeResult PingHost(const std::string& host, int count, const SocketsLayer& sockets) {
+    return SendEchoSeries(host, count, SeriesEnd::AfterCount, sockets).result;
+}
+
+EchoSeries SendEchoSeries(Ipv4 host, int count, SeriesEnd end) {
+    return SendEchoSeries(host, count, end, PlatformSocketsLayer());
+}
+
+EchoSeries SendEchoSeries(Ipv4 host, int count, SeriesEnd end, const SocketsLayer& sockets) {
+    return SendSeries(host, count, end, sockets);
+}
+
+EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end) {
+    return SendEchoSeries(host, count, end, PlatformSocketsLayer());
+}
+
+EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end,
+                          const SocketsLayer& sockets) {
+    return SendSeries(host, count, end, sockets);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/address_text.h"
 #include "net/echo_error.h"
 #include "net/probe_result.h"
 #include "net/sockets_layer.h"
@@ -7,11 +8,8 @@
 #include <cstdint>
 #include <string>
 
-// The parameters of one echo series. PingHost makes a fresh one per call and sets only the
-// target and the count.
+// The parameters of each echo request of a series, the same for every series.
 struct PingRequest {
-    std::string m_host;              // dotted-decimal IPv4 text or a host name
-    std::int32_t m_count = 1;        // echo requests in the series
     std::uint8_t m_ttl = 30;         // time to live of each request
     std::uint8_t m_tos = 0;          // type of service of each request
     std::int32_t m_dataSize = 32;    // payload bytes of each request, every one 0x45
@@ -38,6 +36,9 @@ inline constexpr std::int32_t kMaxEchoDataSize = 65500;
 // the thread's last echo error says why. The target is resolved afresh on every call.
 bool SendEcho(const std::string& host, EchoReply& reply, std::uint8_t ttl, std::uint32_t timeout,
               std::int32_t dataSize, std::uint8_t tos, std::int32_t dontFragment);
+// The same to an address given as a value: nothing to resolve.
+bool SendEcho(Ipv4 host, EchoReply& reply, std::uint8_t ttl, std::uint32_t timeout,
+              std::int32_t dataSize, std::uint8_t tos, std::int32_t dontFragment);
 
 // How a series ends: after all its echoes, as the existence check and the tries send them, or
 // at the first answer, for a question that one answer settles.
@@ -51,6 +52,10 @@ struct EchoSeries {
 };
 
 // Sends up to `count` echo requests to `host`, one after the other, ending as `end` says.
+// The engine gives the address as a value; text (dotted decimal or a host name) is for those
+// who write a target as the ping tool's users do.
+EchoSeries SendEchoSeries(Ipv4 host, int count, SeriesEnd end);
+EchoSeries SendEchoSeries(Ipv4 host, int count, SeriesEnd end, const SocketsLayer& sockets);
 EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end);
 EchoSeries SendEchoSeries(const std::string& host, int count, SeriesEnd end,
                           const SocketsLayer& sockets);

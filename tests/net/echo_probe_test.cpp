@@ -387,6 +387,36 @@ TEST(EchoRequest, CarriesTheSeriesParameters) {
     }
 }
 
+// The engine's address value makes the very requests its dotted text makes, and says the same
+// of the answers, with nothing formatted or resolved on the way.
+TEST(EchoRequest, AnAddressValueSendsWhatItsTextSends) {
+    for (const char* text : {"192.168.0.2", "10.0.200.255", "255.255.255.255"}) {
+        const std::optional<Ipv4> address = ParseIpv4(text);
+        ASSERT_TRUE(address.has_value());
+        std::vector<SeenRequest> sent[2];
+        EchoSeries series[2];
+        for (int byValue = 0; byValue < 2; ++byValue) {
+            FakeIcmpService service({kSilence, kAnswer, kAnswer});
+            series[byValue] = byValue != 0 ? SendEchoSeries(*address, 3, SeriesEnd::AfterCount,
+                                                            CountingSocketsLayer::Layer(true))
+                                           : SendEchoSeries(text, 3, SeriesEnd::AfterCount,
+                                                            CountingSocketsLayer::Layer(true));
+            sent[byValue] = service.requests;
+        }
+        ASSERT_EQ(sent[1].size(), 3u) << text;
+        ASSERT_EQ(sent[0].size(), sent[1].size()) << text;
+        for (std::size_t i = 0; i < sent[1].size(); ++i) {
+            EXPECT_EQ(sent[1][i].destination, sent[0][i].destination) << text;
+            EXPECT_EQ(sent[1][i].data, sent[0][i].data) << text;
+            EXPECT_EQ(sent[1][i].options.ttl, sent[0][i].options.ttl) << text;
+            EXPECT_EQ(sent[1][i].timeoutMs, sent[0][i].timeoutMs) << text;
+        }
+        EXPECT_EQ(series[1].result, series[0].result) << text;
+        EXPECT_EQ(series[1].answered, 2) << text;
+        EXPECT_EQ(series[0].answered, 2) << text;
+    }
+}
+
 TEST(EchoRequest, DontFragmentFlagWhenAsked) {
     FakeIcmpService service({kAnswer});
     EchoReply reply;
