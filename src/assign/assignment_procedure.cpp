@@ -183,6 +183,18 @@ std::vector<unsigned> InterfacesHolding(Ipv4 address, std::span<const LocalSubne
     return interfaces;
 }
 
+// The local address `adapter` with its prefix and interface, as the session read it (the
+// interface is the one the tools put a try's entry and route on); null when none of this
+// computer's addresses is `adapter`.
+const LocalSubnet* SubnetOf(Ipv4 adapter, std::span<const LocalSubnet> subnets) {
+    for (const LocalSubnet& subnet : subnets) {
+        if (subnet.address == adapter) {
+            return &subnet;
+        }
+    }
+    return nullptr;
+}
+
 // The hardware address of the host that answered for `address` on one of `interfaces` since
 // `began`, by the system's neighbour table; none when nobody did, or the table cannot be read.
 // The echoes sent since then made the system ask ARP for a stale or missing entry; when one of
@@ -207,12 +219,7 @@ std::optional<MacAddress> HolderSince(SystemServices& system, Ipv4 address,
 Confirmation ConfirmAddress(ProgressSink& progress, SystemServices& system, Ipv4 adapter,
                             std::span<const LocalSubnet> ownSubnets, const MacAddress& device,
                             Ipv4 address) {
-    const LocalSubnet* subnet = nullptr;
-    for (const LocalSubnet& own : ownSubnets) {
-        if (own.address == adapter) {
-            subnet = &own;
-        }
-    }
+    const LocalSubnet* subnet = SubnetOf(adapter, ownSubnets);
     if (subnet == nullptr || subnet->interfaceIndex == 0 || !SubnetHolds(*subnet, address)) {
         return Confirmation::NotChecked;
     }
@@ -259,7 +266,9 @@ TriesEnd TryAdapters(ProgressSink& progress, SystemServices& system,
             return TriesEnd::Stopped;
         }
         result.adapter = adapterAddress;
-        const std::string unrecorded = system.RecordTry(target, adapterAddress, request.mac);
+        const LocalSubnet* adapter = SubnetOf(adapterAddress, ownSubnets);
+        const std::string unrecorded = system.RecordTry(
+            target, adapterAddress, adapter != nullptr ? adapter->interfaceIndex : 0, request.mac);
         const ToolRun arp = RunArp(progress, system, request.mac, target, adapterAddress, true);
         const ToolRun route = RunRoute(progress, system, target, adapterAddress, true);
         ProgressEvent trying;

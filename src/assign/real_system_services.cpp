@@ -90,21 +90,14 @@ bool RealSystemServices::OpenJournal(std::string& problem) {
     return m_journal.has_value();
 }
 
-std::string RealSystemServices::RecordTry(Ipv4 target, Ipv4 adapter, const MacAddress& mac) {
+std::string RealSystemServices::RecordTry(Ipv4 target, Ipv4 adapter, unsigned interfaceIndex,
+                                          const MacAddress& mac) {
     if (!m_journal) {
         return {}; // said once, at start-up
     }
     const std::optional<std::string> network = CurrentNetworkStack();
     if (!network) {
         return "the network namespace cannot be named";
-    }
-    // The interface the tools put the entry and route on: the one holding the adapter address.
-    unsigned interfaceIndex = 0;
-    std::vector<InterfaceDescription> found;
-    if (::DiscoverLocalAddresses(found)) {
-        if (const InterfaceDescription* holding = Holding(found, adapter)) {
-            interfaceIndex = holding->index;
-        }
     }
     std::string problem;
     m_journal->Write({target, adapter, CurrentProcess(), *network, mac, interfaceIndex}, problem);

@@ -31,7 +31,8 @@ public:
     ToolRun RunRoute(Ipv4 ip, Ipv4 adapter, bool add) override;
     std::string HelpPagePath() override;
     bool OpenJournal(std::string& problem) override;
-    std::string RecordTry(Ipv4 target, Ipv4 adapter, const MacAddress& mac) override;
+    std::string RecordTry(Ipv4 target, Ipv4 adapter, unsigned interfaceIndex,
+                          const MacAddress& mac) override;
     void ForgetTry(Ipv4 target) override;
     std::vector<Ipv4> InterruptedRunTargets(std::vector<DroppedRecord>& dropped) override;
     void ForgetInterruptedRuns(Ipv4 target) override;

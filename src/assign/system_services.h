@@ -70,10 +70,12 @@ public:
     // cannot be kept: runs go on without it. The others may be called from several threads at
     // once, each run for its own target.
     virtual bool OpenJournal(std::string& problem) = 0;
-    // Before a try adds its ARP entry target -> mac and host route through `adapter`: notes
-    // them for this process, replacing its last note for that target. Empty, or why the note
-    // could not be written (then a kill of the run would leave them).
-    virtual std::string RecordTry(Ipv4 target, Ipv4 adapter, const MacAddress& mac) = 0;
+    // Before a try adds its ARP entry target -> mac and host route through `adapter`, on the
+    // interface `interfaceIndex` that holds it (0 when unknown): notes them for this process,
+    // replacing its last note for that target. Empty, or why the note could not be written
+    // (then a kill of the run would leave them).
+    virtual std::string RecordTry(Ipv4 target, Ipv4 adapter, unsigned interfaceIndex,
+                                  const MacAddress& mac) = 0;
     // Once the try's route and ARP entry have been deleted: drops this process's note for it.
     virtual void ForgetTry(Ipv4 target) = 0;
     // The targets that runs of processes no longer running left an entry or route for that is

@@ -35,9 +35,12 @@ std::vector<std::string> Texts(const std::vector<Ipv4>& addresses) {
 }
 
 // A front end that checks what it was given before start-up, then starts and runs: the
-// interfaces are read once for all of it.
+// interfaces are read once for all of it, and each try's note names the interface of its
+// adapter as read then.
 TEST(AssignmentSession, ReadsTheInterfacesOnce) {
     FakeSystemServices services;
+    services.addresses = {"198.51.100.7", "192.0.2.10"};
+    services.numberedInterfaces = true;
     AssignmentSession session(services);
     ASSERT_TRUE(session.ReadInterfaces());
     ASSERT_NE(session.Holding(*ParseIpv4("192.0.2.10")), nullptr);
@@ -50,6 +53,8 @@ TEST(AssignmentSession, ReadsTheInterfacesOnce) {
     request.adapters = session.AdaptersFor(request.target, kMaxLocalAddresses);
     EXPECT_EQ(session.Assign(request, seen).outcome, AssignmentOutcome::Failed);
     EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "discover"), 1);
+    // 192.0.2.10 (eth1, interface 2) first: its subnet holds the wanted address.
+    EXPECT_THAT(services.triedInterfaces, ElementsAre(2u, 1u));
 }
 
 // The readiness as a value: what start-up found, and what it undid.

@@ -191,9 +191,11 @@ bool FakeSystemServices::OpenJournal(std::string& problem) {
     return journalProblem.empty();
 }
 
-std::string FakeSystemServices::RecordTry(Ipv4 target, Ipv4 adapter, const MacAddress& /*mac*/) {
+std::string FakeSystemServices::RecordTry(Ipv4 target, Ipv4 adapter, unsigned interfaceIndex,
+                                          const MacAddress& /*mac*/) {
     Record("journal try " + FormatIpv4(target) + " " + FormatIpv4(adapter));
     const std::lock_guard lock(m_lock.mutex);
+    triedInterfaces.push_back(interfaceIndex);
     return recordProblem;
 }
 

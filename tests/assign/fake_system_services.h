@@ -74,6 +74,7 @@ public:
 
     // Record. Read it once the runs are over.
     std::vector<std::string> calls;
+    std::vector<unsigned> triedInterfaces; // the interface of each RecordTry, in order
 
     bool DiscoverLocalAddresses(std::vector<InterfaceDescription>& found) override;
     bool LocateTools(StatusSink& status, std::string& dir) override;
@@ -86,7 +87,8 @@ public:
     ToolRun RunRoute(Ipv4 ip, Ipv4 adapter, bool add) override;
     std::string HelpPagePath() override { return "/opt/quillon/share/quillon/quillon.html"; }
     bool OpenJournal(std::string& problem) override;
-    std::string RecordTry(Ipv4 target, Ipv4 adapter, const MacAddress& mac) override;
+    std::string RecordTry(Ipv4 target, Ipv4 adapter, unsigned interfaceIndex,
+                          const MacAddress& mac) override;
     void ForgetTry(Ipv4 target) override;
     std::vector<Ipv4> InterruptedRunTargets(std::vector<DroppedRecord>& dropped) override;
     void ForgetInterruptedRuns(Ipv4 target) override;
