@@ -4,42 +4,23 @@
 #include "app/json_text.h"
 #include "fake_system_services.h"
 #include "support/captured_stream.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <random>
 
 namespace {
 
-// A batch list in a file of its own, removed with it.
+// A batch list in a directory of its own, removed with it.
 class ListFile final {
 public:
-    explicit ListFile(const std::string& text) {
-        // ctest runs each test in a process of its own, several at once: the name takes a
-        // random number of this process's (gtest's seed comes from the clock, and two
-        // processes started in the same millisecond share it) and a count within it.
-        static const unsigned process = std::random_device{}();
-        static std::atomic<int> counter{0};
-        m_path =
-            std::filesystem::temp_directory_path() /
-            ("quillon-batch-" + std::to_string(process) + "-" + std::to_string(counter++) + ".csv");
-        std::ofstream(m_path) << text;
-    }
-    ~ListFile() {
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
-    }
-    ListFile(const ListFile&) = delete;
-    ListFile& operator=(const ListFile&) = delete;
-    std::string Path() const { return m_path.string(); }
+    explicit ListFile(const std::string& text) { m_dir.AddFile("list.csv", text); }
+    std::string Path() const { return (m_dir.Path() / "list.csv").string(); }
 
 private:
-    std::filesystem::path m_path;
+    TempDir m_dir;
 };
 
 const std::string kThreeDevices = "mac,ip\n"

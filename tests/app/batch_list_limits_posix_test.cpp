@@ -3,6 +3,7 @@
 #include "app/cli_run.h"
 #include "fake_system_services.h"
 #include "support/captured_stream.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,8 @@ namespace fs = std::filesystem;
 // A list is read only from a regular file, a pipe or standard input, and only up to 16 MiB and
 // 100000 lines: past either limit reading stops and the list is refused as a bad argument.
 TEST(BatchListLimits, AListBeyondTheLimitsIsRefusedBeforeItIsReadWhole) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("quillon-limits-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    ASSERT_TRUE(fs::create_directory(dir));
+    const TempDir lists;
+    const fs::path& dir = lists.Path();
     std::string lines;
     for (int i = 0; i < 100000; ++i) {
         lines += "#\n";
@@ -61,7 +60,6 @@ TEST(BatchListLimits, AListBeyondTheLimitsIsRefusedBeforeItIsReadWhole) {
         EXPECT_EQ(err.Lines(), std::vector<std::string>{"quillon-cli: " + c.problem}) << c.file;
     }
     writer.join();
-    fs::remove_all(dir);
     EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "locate"), 0);
 }
 

@@ -5,14 +5,13 @@
 #include "fake_system_services.h"
 #include "net/address_text.h"
 #include "net/neighbour_table.h"
+#include "support/temp_dir.h"
 #include "support/text_lines.h"
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <sstream>
 
 namespace {
@@ -20,13 +19,12 @@ namespace {
 // Standard output and standard error of one run, caught in a file of their own.
 class CapturedStream final {
 public:
-    CapturedStream() : m_path(UniquePath()), m_file(std::fopen(m_path.string().c_str(), "w+b")) {}
+    CapturedStream()
+        : m_path(m_dir.Path() / "stream"), m_file(std::fopen(m_path.string().c_str(), "w+b")) {}
     ~CapturedStream() {
         if (m_file != nullptr) {
             std::fclose(m_file);
         }
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
     }
     CapturedStream(const CapturedStream&) = delete;
     CapturedStream& operator=(const CapturedStream&) = delete;
@@ -40,13 +38,6 @@ public:
     }
 
 private:
-    static std::filesystem::path UniquePath() {
-        static std::atomic<int> next{0};
-        std::random_device seed;
-        return std::filesystem::temp_directory_path() /
-               ("quillon-cli-run-" + std::to_string(seed()) + "-" + std::to_string(next++));
-    }
-
     // Read through a stream of its own, so that the captured stream's buffer stays as it is.
     std::string Written() const {
         std::ifstream reader(m_path, std::ios::binary);
@@ -55,7 +46,8 @@ private:
         return text.str();
     }
 
-    std::filesystem::path m_path;
+    const TempDir m_dir; // holds the file, removed with it
+    const std::filesystem::path m_path;
     std::FILE* m_file;
 };
 

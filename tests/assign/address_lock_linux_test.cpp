@@ -4,7 +4,7 @@
 #include "assign/address_lock.h"
 #include "net/address_lock_socket_linux.h"
 
-#include "tools/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

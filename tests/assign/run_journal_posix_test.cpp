@@ -2,7 +2,7 @@
 
 #include "support/address_values.h"
 #include "support/ended_process.h"
-#include "tools/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

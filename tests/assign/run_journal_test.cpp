@@ -5,7 +5,7 @@
 #include "assign/journal_match.h"
 #include "support/address_values.h"
 #include "support/ended_process.h"
-#include "tools/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "base/wide_text_win.h"
 #include "support/address_values.h"
 #include "support/ended_process.h"
-#include "tools/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <windows.h>
 

@@ -1,6 +1,7 @@
 #include "e2e/lab_run.h"
 
 #include "support/netns.h"
+#include "support/temp_dir.h"
 #include "support/text_lines.h"
 
 #include <cstdlib>
@@ -25,29 +26,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// A directory of its own for one run, removed with it.
-class TempDir final {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/quillon-e2e-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!m_path.empty()) {
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 } // namespace
 
 std::string CliPath() {
@@ -57,11 +35,7 @@ std::string CliPath() {
 LabRun RunInLab(const std::vector<std::string>& labOptions, const std::vector<std::string>& command,
                 const std::string& target) {
     LabRun run;
-    TempDir dir;
-    if (dir.Path().empty()) {
-        run.problem = "cannot make a temporary directory";
-        return run;
-    }
+    const TempDir dir; // the run's files, removed with it
     const auto path = [&](const char* name) { return (dir.Path() / name).string(); };
 
     std::string line = Quote(QUILLON_LAB_SCRIPT) + " --quiet --devsim " +

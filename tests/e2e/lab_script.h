@@ -4,7 +4,7 @@
 // stop it, race two runs, or write journal records as a run would.
 #include "e2e/cli_lab.h"
 #include "e2e/lab_run.h"
-#include "tools/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "tools/arp_route_commands.h"
 
 #include "support/address_values.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "tools/checked_deletes.h"
 #include "tools/tool_runner.h"
 

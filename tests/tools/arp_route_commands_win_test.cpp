@@ -4,7 +4,7 @@
 #include "tools/arp_route_commands.h"
 
 #include "support/address_values.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "tools/tool_runner.h"
 
 #include <windows.h>

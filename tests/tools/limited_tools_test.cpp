@@ -1,7 +1,7 @@
 // The arp and route programs as a user other than root: from a copy that carries
 // CAP_NET_ADMIN for the members of its group, as the installation sets them up.
 #include "support/run_as_user.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "tools/helpers/tool_scope.h"
 #include "tools_netns.h"
 
@@ -202,26 +202,29 @@ TEST_F(LimitedToolsTest, AMemberCannotPointTrafficElsewhere) {
     ASSERT_TRUE(m_ns->Ip("route add 172.20.0.0/16 via 10.200.2.254"));
     ASSERT_TRUE(m_ns->Ip("route add 192.168.40.0/24 via 10.200.2.254 table 100"));
     ASSERT_TRUE(m_ns->Ip("rule add to 192.168.40.0/22 lookup 100"));
-    ASSERT_TRUE(m_ns->Ip("neigh add 192.168.77.7 lladdr 02:00:00:00:00:07 nud reachable dev " +
-                         m_b));
+    ASSERT_TRUE(
+        m_ns->Ip("neigh add 192.168.77.7 lladdr 02:00:00:00:00:07 nud reachable dev " + m_b));
     ASSERT_TRUE(m_ns->Ip("neigh add 192.168.77.8 lladdr 02:00:00:00:00:08 dev " + m_b));
     ASSERT_TRUE(m_ns->Ip("route add blackhole 10.200.1.66/32 metric 10"));
     ASSERT_TRUE(m_ns->Ip("route add 10.200.1.67/32 via 10.200.1.253 proto static metric 50"));
     ASSERT_TRUE(m_ns->Ip("route add unreachable 192.168.77.9/32 table 101"));
     const std::string mac = " 02-66-66-66-66-66 10.200.1.1";
     const std::string host = " mask 255.255.255.255 10.200.1.1";
-    const std::string publicAddress = " is neither on the subnet of " + m_a +
-                                      " nor a private, link-local or shared address";
+    const std::string publicAddress =
+        " is neither on the subnet of " + m_a + " nor a private, link-local or shared address";
     const std::string rootMay = "; only root may do that";
     const Refused cases[] = {
         {true, "-s 198.51.100.7" + mac, "198.51.100.7" + publicAddress},
         {false, "add 198.51.100.7" + host, "198.51.100.7" + publicAddress},
-        {true, "-s 10.204.3.4" + mac, "10.204.3.4 is reached through the route to 10.204.0.0/16, "
-                                      "a unicast route of table 254"},
-        {false, "add 172.20.0.7" + host, "172.20.0.7 is reached through the route to "
-                                         "172.20.0.0/16, a unicast route of table 254"},
-        {true, "-s 192.168.40.7" + mac, "192.168.40.7 is reached through the route to "
-                                        "192.168.40.0/24, a unicast route of table 100"},
+        {true, "-s 10.204.3.4" + mac,
+         "10.204.3.4 is reached through the route to 10.204.0.0/16, "
+         "a unicast route of table 254"},
+        {false, "add 172.20.0.7" + host,
+         "172.20.0.7 is reached through the route to "
+         "172.20.0.0/16, a unicast route of table 254"},
+        {true, "-s 192.168.40.7" + mac,
+         "192.168.40.7 is reached through the route to "
+         "192.168.40.0/24, a unicast route of table 100"},
         {true, "-s 10.200.2.7 02-66-66-66-66-66 10.200.1.1",
          "10.200.2.7 is reached through the route to 10.200.2.0/24, a unicast route of table 254"},
         {true, "-s 10.200.1.50 00-11-22-33-44-55 10.200.2.1",
@@ -261,12 +264,10 @@ TEST_F(LimitedToolsTest, AMemberSetsAFactoryAddressOnAnotherPrivateSubnet) {
     const std::string before = AllTables();
     for (const std::string address : {"192.168.1.100", "169.254.1.1", "100.64.0.9", "172.31.0.5"}) {
         std::string output;
-        ASSERT_EQ(AsUser(true, m_arp, "-s " + address + " 00-11-22-33-44-55 10.200.1.1", output),
-                  0)
+        ASSERT_EQ(AsUser(true, m_arp, "-s " + address + " 00-11-22-33-44-55 10.200.1.1", output), 0)
             << address << ": " << output;
         ASSERT_EQ(
-            AsUser(true, m_route, "add " + address + " mask 255.255.255.255 10.200.1.1", output),
-            0)
+            AsUser(true, m_route, "add " + address + " mask 255.255.255.255 10.200.1.1", output), 0)
             << address << ": " << output;
         EXPECT_EQ(Show("neigh show " + address),
                   address + " dev " + m_a + " lladdr 00:11:22:33:44:55 PERMANENT proto 82\n");

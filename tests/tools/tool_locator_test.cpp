@@ -1,7 +1,7 @@
 #include "tools/tool_locator.h"
 
 #include "recording_status.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "tools/tool_files.h"
 
 #include <filesystem>
@@ -108,8 +108,8 @@ const LocatorCase kCases[] = {
 
 TEST_P(ToolLocatorTest, ChoosesTheDirectoryAndReportsMissingTools) {
     const LocatorCase& c = GetParam();
-    const ToolDirectories dirs{Candidate("windows").string(), Candidate("system").string(), {},
-                               c.fullerWithoutPing};
+    const ToolDirectories dirs{
+        Candidate("windows").string(), Candidate("system").string(), {}, c.fullerWithoutPing};
     Fill(dirs.windowsDir, c.windowsEntries);
     Fill(dirs.systemDir, c.systemEntries);
 

@@ -1,7 +1,7 @@
 #include "tools/tool_runner.h"
 
 #include "runner_arguments.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <cerrno>
 #include <chrono>

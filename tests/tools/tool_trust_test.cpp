@@ -1,6 +1,6 @@
 // Which tool files root refuses to run: those that users other than root could change.
 #include "recording_status.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "tools/tool_locator.h"
 #include "tools/tool_trust.h"
 
