@@ -26,7 +26,7 @@ struct SessionReadiness {
     std::vector<std::string> warnings; // what will not work for this user, and how to mend it
     // False when start-up already knows the tools cannot change the tables (warnings say why).
     bool toolsCanChange = true;
-    std::vector<Ipv4> undone; // targets whose interrupted runs' leftovers were removed
+    std::vector<Ipv4> undone;          // targets whose interrupted runs' leftovers were removed
 
     bool Ready() const { return hostNameRead && toolsFound && !adapters.empty(); }
 };
