@@ -397,10 +397,9 @@ TEST(EchoRequest, AnAddressValueSendsWhatItsTextSends) {
         EchoSeries series[2];
         for (int byValue = 0; byValue < 2; ++byValue) {
             FakeIcmpService service({kSilence, kAnswer, kAnswer});
-            series[byValue] = byValue != 0 ? SendEchoSeries(*address, 3, SeriesEnd::AfterCount,
-                                                            CountingSocketsLayer::Layer(true))
-                                           : SendEchoSeries(text, 3, SeriesEnd::AfterCount,
-                                                            CountingSocketsLayer::Layer(true));
+            // The system's own sockets layer: on Windows the text is resolved through it.
+            series[byValue] = byValue != 0 ? SendEchoSeries(*address, 3, SeriesEnd::AfterCount)
+                                           : SendEchoSeries(text, 3, SeriesEnd::AfterCount);
             sent[byValue] = service.requests;
         }
         ASSERT_EQ(sent[1].size(), 3u) << text;
