@@ -7,6 +7,7 @@
 #include "assign/status_log.h"
 #include "net/local_addresses.h"
 #include "ui/adapter_menu.h"
+#include "ui/device_finder.h"
 
 #include "assign/stop_token.h"
 
@@ -80,8 +81,8 @@ public:
     void OpenRegisterPage();
     // F1: the help page shipped with the program.
     void OnHelp();
-    // True when the command was the About command or an entry of the Adapters submenu and has
-    // been handled; any other command is left to the toolkit's default processing.
+    // True when the command was the About or Find devices command or an entry of the Adapters
+    // submenu and has been handled; any other command is left to the toolkit's default processing.
     bool OnSysCommand(unsigned commandId);
     // The computer's interfaces changed (an adapter came, went or changed its address): the
     // adapters and the Adapters submenu are read afresh, the user's choices kept by name, one
@@ -94,6 +95,9 @@ public:
     void AddStatus(std::string_view text, bool alert) { m_statusLog.AddStatus(text, alert); }
     // Empties the six octet fields and puts the focus on the first.
     void ClearDeviceFields();
+    // A device picked in the device window: its MAC into the six fields, its address (or the
+    // one suggested) into the IP field when there is one, and the focus on that field.
+    void UseDevice(const DevicePick& pick);
 
     // Read-only views of the working state.
     // The table of local addresses: after start-up the first five adapters in the system's

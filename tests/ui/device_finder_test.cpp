@@ -1,7 +1,7 @@
 #include "ui/device_finder.h"
 
 #include "net/maker_registry.h"
-#include "support/address_values.h"
+#include "support/device_search_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -69,35 +69,15 @@ private:
     std::condition_variable m_stopLooked;
 };
 
-HeardDevice Device(std::string_view mac, std::optional<Ipv4> address, HeardBy how,
-                   std::string hostName = {}) {
-    HeardDevice device;
-    device.mac = Mac(mac);
-    device.address = address;
-    device.adapterIndex = 2;
-    device.how = how;
-    device.hostName = std::move(hostName);
-    device.firstHeard = device.lastHeard = DeviceClock::now();
-    return device;
-}
-
 // Two adapters' subnets, three devices on the first: one still without an address, one outside
 // every subnet (a factory default), one at home. The neighbour table knows 192.0.2.2.
 DeviceSearchResult ThreeDevices() {
-    DeviceSearchResult result;
-    InterfaceDescription eth;
-    eth.name = "eth0";
-    eth.index = 2;
-    eth.hasAddress = true;
-    eth.address = Ip("192.0.2.1");
-    eth.prefixLength = 24;
-    result.interfaces.push_back(eth);
-    result.subnets = {{2, Ip("192.0.2.1"), 24}, {3, Ip("10.0.0.1"), 24}};
-    result.taken = {Ip("192.0.2.1"), Ip("192.0.2.2")};
+    DeviceSearchResult result = SearchOfEth0();
+    result.subnets.push_back({3, Ip("10.0.0.1"), 24});
     result.devices = {
-        Device("02-00-00-00-00-01", std::nullopt, HeardBy::DhcpDiscover, "cam\x1b[2J"),
-        Device("00-1a-2b-00-00-02", Ip("169.254.1.1"), HeardBy::ArpAnnouncement),
-        Device("00-1a-2b-00-00-03", Ip("192.0.2.3"), HeardBy::SweepAnswer)};
+        HeardNow("02-00-00-00-00-01", std::nullopt, HeardBy::DhcpDiscover, "cam\x1b[2J"),
+        HeardNow("00-1a-2b-00-00-02", Ip("169.254.1.1"), HeardBy::ArpAnnouncement),
+        HeardNow("00-1a-2b-00-00-03", Ip("192.0.2.3"), HeardBy::SweepAnswer)};
     result.notes = {"a note"};
     return result;
 }
@@ -178,7 +158,7 @@ TEST_F(DeviceFinderTest, KeepsTheDevicesOfEarlierSearches) {
     search.result = ThreeDevices();
     CDeviceFinder finder(window, search, makers);
     Search(finder);
-    search.result.devices = {Device("00-1a-2b-00-00-09", Ip("192.0.2.9"), HeardBy::SweepAnswer)};
+    search.result.devices = {HeardNow("00-1a-2b-00-00-09", Ip("192.0.2.9"), HeardBy::SweepAnswer)};
     Search(finder);
     EXPECT_EQ(finder.Rows().size(), 4u);
     EXPECT_EQ(search.calls, 2);
