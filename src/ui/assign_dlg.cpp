@@ -171,6 +171,7 @@ void CAssignDlg::OnSet() {
         EndRun(refused);
         return;
     }
+    m_lastTarget = request->target;
     m_stop = std::make_unique<StopToken>();
     request->stop = m_stop.get();
     try {
@@ -348,6 +349,14 @@ void CAssignDlg::ClearDeviceFields() {
         m_window.SetOctetText(field, {});
     }
     m_window.SetFocusTo(IDC_OCTET1);
+}
+
+std::optional<std::string> CAssignDlg::DevicePage() const {
+    if (m_running || (m_lastOutcome != AssignmentOutcome::Complete &&
+                      m_lastOutcome != AssignmentOutcome::AlreadySet)) {
+        return std::nullopt;
+    }
+    return DevicePageAddress(m_lastTarget);
 }
 
 void CAssignDlg::UseDevice(const DevicePick& pick) {

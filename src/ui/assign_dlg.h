@@ -120,6 +120,9 @@ public:
     bool Running() const { return m_running; }
     // How the last Set ended; nothing before the first one ended.
     std::optional<AssignmentOutcome> LastOutcome() const { return m_lastOutcome; }
+    // The web page of the device the last run gave its address to ("http://192.0.2.50/"), when
+    // that run ended COMPLETE or found the device already there; nothing otherwise.
+    std::optional<std::string> DevicePage() const;
 
 private:
     // What the worker hands the window: an event of the run, or its end.
@@ -167,6 +170,7 @@ private:
     bool m_closing = false;         // and the user said Yes to the exit question meanwhile
     bool m_showingNews = false;     // OnRunNews is showing news (maybe in a box's loop)
     std::optional<AssignmentOutcome> m_lastOutcome;
+    Ipv4 m_lastTarget = 0; // the address the last run that got as far as a request was for
 
     // The run's stop token, made afresh for each run: a token once asked stays asked.
     std::unique_ptr<StopToken> m_stop;

@@ -8,6 +8,7 @@
 #include "net/maker_registry.h"
 #include "net/neighbour_table.h"
 #include "net/route_table.h"
+#include "ui/web_pages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -186,6 +187,13 @@ std::optional<DevicePick> CDeviceFinder::Pick(std::size_t row) const {
         pick.address = SuggestAddress(*subnet, taken);
     }
     return pick;
+}
+
+std::optional<std::string> CDeviceFinder::PageOf(std::size_t row) const {
+    if (row >= m_shown.size() || !m_shown[row].device.address) {
+        return std::nullopt;
+    }
+    return DevicePageAddress(*m_shown[row].device.address);
 }
 
 void CDeviceFinder::Show() {

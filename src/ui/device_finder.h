@@ -114,6 +114,8 @@ public:
     std::span<const DeviceRow> Rows() const { return m_shown; }
     // The device of shown row `row`, with the address for the IP field; nothing past the end.
     std::optional<DevicePick> Pick(std::size_t row) const;
+    // The web page the device of shown row `row` may serve; nothing without an address.
+    std::optional<std::string> PageOf(std::size_t row) const;
     bool Searching() const { return m_searching; }
 
 private:

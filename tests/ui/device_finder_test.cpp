@@ -152,6 +152,11 @@ TEST_F(DeviceFinderTest, APickCarriesTheAddressOrASuggestionNothingHolds) {
     EXPECT_FALSE(home->suggested);
     EXPECT_EQ(home->address, Ip("192.0.2.3"));
     EXPECT_FALSE(finder.Pick(3).has_value());
+
+    // A device's own page, only for one with an address.
+    EXPECT_EQ(finder.PageOf(0), std::nullopt);
+    EXPECT_EQ(finder.PageOf(2), "http://192.0.2.3/");
+    EXPECT_EQ(finder.PageOf(3), std::nullopt);
 }
 
 TEST_F(DeviceFinderTest, KeepsTheDevicesOfEarlierSearches) {

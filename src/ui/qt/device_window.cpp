@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -17,8 +18,9 @@ QString FromUtf8(std::string_view text) {
 } // namespace
 
 DeviceWindow::DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
-                           std::function<void(const DevicePick&)> onPick, QWidget* parent)
-    : QDialog(parent, Qt::Window), m_onPick(std::move(onPick)) {
+                           std::function<void(const DevicePick&)> onPick,
+                           std::function<void(const std::string&)> openPage, QWidget* parent)
+    : QDialog(parent, Qt::Window), m_onPick(std::move(onPick)), m_openPage(std::move(openPage)) {
     setObjectName(QStringLiteral("deviceWindow"));
     setWindowTitle(QStringLiteral("Find devices"));
 
@@ -84,6 +86,9 @@ DeviceWindow::DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
             [this] { m_use->setEnabled(!m_table->selectedItems().isEmpty()); });
     // A double-click, or Enter on the list.
     connect(m_table, &QTableWidget::itemActivated, this, [this] { UseCurrent(); });
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowRowMenu(at); });
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_finder->Refresh(); });
     connect(m_use, &QPushButton::clicked, this, [this] { UseCurrent(); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -143,6 +148,26 @@ void DeviceWindow::PostFinderNews() {
             }
         },
         Qt::QueuedConnection);
+}
+
+void DeviceWindow::ShowRowMenu(const QPoint& at) {
+    // A click on a row makes it the current one first; the menu key keeps the current row.
+    const QModelIndex clicked = m_table->indexAt(at);
+    if (clicked.isValid()) {
+        m_table->selectRow(clicked.row());
+    }
+    const int row = m_table->currentRow();
+    if (row < 0) {
+        return;
+    }
+    QMenu menu(this);
+    QAction* use = menu.addAction(QStringLiteral("&Use"));
+    connect(use, &QAction::triggered, this, [this] { UseCurrent(); });
+    if (const std::optional<std::string> page = m_finder->PageOf(static_cast<std::size_t>(row))) {
+        QAction* open = menu.addAction(QStringLiteral("&Open ") + FromUtf8(*page));
+        connect(open, &QAction::triggered, this, [this, page = *page] { m_openPage(page); });
+    }
+    menu.exec(m_table->viewport()->mapToGlobal(at));
 }
 
 void DeviceWindow::UseCurrent() {

@@ -16,11 +16,14 @@ class QTableWidget;
 // The device window in Qt: a filter field, the list of devices heard (a column each for MAC,
 // maker, address, how heard, host name, adapter, last heard and conflict, sorted by a click on
 // a heading), a line saying how the search stands, and Refresh, Use and Close. It stays open
-// beside the main dialog. Use, a double-click or Enter on a row hands the device to `onPick`.
+// beside the main dialog. Use, a double-click or Enter on a row hands the device to `onPick`;
+// a row's context menu (right click, or the menu key) offers the device's web page.
 class DeviceWindow final : public QDialog, public DeviceFinderWindow {
 public:
+    // `openPage` hands a device's web page to the browser, as the main dialog does its own.
     DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
-                 std::function<void(const DevicePick&)> onPick, QWidget* parent = nullptr);
+                 std::function<void(const DevicePick&)> onPick,
+                 std::function<void(const std::string&)> openPage, QWidget* parent = nullptr);
     ~DeviceWindow() override;
 
     // Shows the window and, the first time, starts a search.
@@ -42,8 +45,10 @@ public:
 
 private:
     void UseCurrent();
+    void ShowRowMenu(const QPoint& at);
 
     std::function<void(const DevicePick&)> m_onPick;
+    std::function<void(const std::string&)> m_openPage;
     QLineEdit* m_filter = nullptr;
     QTableWidget* m_table = nullptr;
     QLabel* m_state = nullptr;

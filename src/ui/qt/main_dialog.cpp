@@ -189,6 +189,8 @@ void MainDialog::CreateControls() {
 void MainDialog::Attach(CAssignDlg& dlg) {
     m_dlg = &dlg;
     ConnectControls();
+    m_statusList->OfferPage([this] { return m_dlg->DevicePage(); },
+                            [this](const std::string& page) { OpenUrl(page); });
 }
 
 void MainDialog::FollowAdapters() {
@@ -408,7 +410,7 @@ void MainDialog::ShowDeviceWindow() {
                     activateWindow();
                 }
             },
-            this);
+            [this](const std::string& page) { OpenUrl(page); }, this);
     }
     m_deviceWindow->ShowAndSearch();
 }
