@@ -75,7 +75,7 @@ DeviceWindow::DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
     layout->addLayout(filterRow);
     layout->addWidget(m_table);
     layout->addLayout(buttons);
-    resize(760, 360);
+    resize(900, 360);
 
     m_finder = std::make_unique<CDeviceFinder>(*this, search, makers);
     connect(m_filter, &QLineEdit::textChanged, this,
