@@ -5,10 +5,10 @@
 #include "app/json_text.h"
 #include "app/socket_support.h"
 #include "assign/deferred_termination.h"
+#include "assign/device_text.h"
 #include "assign/discovery.h"
 #include "assign/stop_token.h"
 #include "assign/system_services.h"
-#include "base/shown_text.h"
 #include "net/maker_registry.h"
 #include "net/neighbour_table.h"
 
@@ -22,54 +22,6 @@ namespace {
 constexpr const char* kSweepOnlyNote =
     "a sweep finds the devices that answer at an address; a device still without one is not "
     "listed";
-
-std::string_view HeardByText(HeardBy how) {
-    switch (how) {
-    case HeardBy::ArpProbe:
-        return "ARP probe";
-    case HeardBy::ArpAnnouncement:
-        return "ARP announcement";
-    case HeardBy::GratuitousArp:
-        return "gratuitous ARP";
-    case HeardBy::Arp:
-        return "ARP";
-    case HeardBy::DhcpDiscover:
-        return "DHCP discover";
-    case HeardBy::DhcpRequest:
-        return "DHCP request";
-    case HeardBy::Bootp:
-        return "BOOTP";
-    case HeardBy::SweepAnswer:
-        return "sweep";
-    case HeardBy::NeighbourTable:
-        return "neighbour table";
-    }
-    return "";
-}
-
-// The maker column: the registry's name (escaped, as all shown text), or why there is none.
-std::string MakerText(const MakerLookup& maker) {
-    switch (maker.knowledge) {
-    case MakerKnowledge::Named:
-        return ShownText(maker.name);
-    case MakerKnowledge::LocallyAdministered:
-        return "(locally administered)";
-    case MakerKnowledge::Unlisted:
-        return "(not in the registry)";
-    case MakerKnowledge::RegistryMissing:
-        break;
-    }
-    return "(registry not installed: ieee-data)";
-}
-
-std::string AdapterName(std::span<const InterfaceDescription> interfaces, unsigned index) {
-    for (const InterfaceDescription& description : interfaces) {
-        if (description.index == index) {
-            return ShownText(description.name);
-        }
-    }
-    return std::to_string(index);
-}
 
 std::string SubnetText(const SweepSubnet& subnet) {
     return FormatIpv4(subnet.local & PrefixMask(subnet.prefixLength)) + "/" +
@@ -85,7 +37,7 @@ std::string DeviceLine(const HeardDevice& device, std::string_view adapter,
                   static_cast<int>(HeardByText(device.how).size()), HeardByText(device.how).data());
     std::string text = line + MakerText(maker);
     if (device.conflict) {
-        text += "  (address claimed by another MAC too, or answered for by proxy ARP)";
+        text += "  (" + std::string(kConflictText) + ")";
     }
     return text;
 }

@@ -5,6 +5,7 @@
 #include "app/socket_support.h"
 #include "assign/real_system_services.h"
 #include "ui/assign_dlg.h"
+#include "ui/device_finder.h"
 #include "ui/program_location.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/main_dialog.h"
@@ -24,9 +25,12 @@ public:
 
     void RunMainDialog() override {
         RealSystemServices services(HelpPagePath());
+        // Before the window: a search under way when the window closes ends before it goes.
+        KernelSweepSearch deviceSearch(services);
         QtMessageBoxes dialogBoxes;
         MainDialog window(dialogBoxes);
         dialogBoxes.SetOwner(&window);
+        window.OfferDeviceSearch(deviceSearch);
         CAssignDlg dlg(window, services);
         window.Attach(dlg);
         window.FollowAdapters();
