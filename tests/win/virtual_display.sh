@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: start_virtual_display <name> <work dir> starts a virtual X server (Xvfb) of this
 # network namespace's own on the first free display, exports DISPLAY, and stops it, removing
 # <work dir>, when the sourcing script exits. Wine makes windows only where it has a display.
@@ -14,5 +15,6 @@ start_virtual_display() {
         sleep 0.1
     done
     [[ -s $display_work/display ]] || { echo "$name: Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:$(cat "$display_work/display")
+    DISPLAY=:$(cat "$display_work/display")
+    export DISPLAY
 }
