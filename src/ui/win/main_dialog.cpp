@@ -124,7 +124,10 @@ INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         m_dlg->OnAdaptersChanged();
         return TRUE;
     case WM_DESTROY:
-        // Before the window goes: no notification may post to it afterwards.
+        // Before the window goes: no notification may post to it afterwards. The device window
+        // it owns goes first, its search stopped, before the system would destroy it with this
+        // one and leave its handle stale.
+        m_deviceWindow.reset();
         m_interfaceChanges.reset();
         return FALSE;
     case WM_COMMAND:
