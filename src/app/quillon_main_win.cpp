@@ -4,6 +4,7 @@
 #include "app/socket_support.h"
 #include "assign/real_system_services.h"
 #include "ui/assign_dlg.h"
+#include "ui/device_finder.h"
 #include "ui/program_location.h"
 #include "ui/win/main_dialog.h"
 #include "ui/win/message_boxes.h"
@@ -21,8 +22,11 @@ public:
 
     void RunMainDialog() override {
         RealSystemServices services(HelpPagePath());
+        // Before the window: a search under way when the window closes ends before it goes.
+        KernelSweepSearch deviceSearch(services);
         Win32MessageBoxes dialogBoxes;
         Win32MainDialog window(dialogBoxes);
+        window.OfferDeviceSearch(deviceSearch);
         CAssignDlg dlg(window, services);
         window.Attach(dlg);
         window.DoModal();
