@@ -3,11 +3,7 @@
 #include <algorithm>
 
 std::size_t DeviceList::MacHash::operator()(const MacAddress& mac) const {
-    std::uint64_t number = 0;
-    for (const std::uint8_t octet : mac) {
-        number = number << 8 | octet;
-    }
-    return std::hash<std::uint64_t>{}(number);
+    return std::hash<std::uint64_t>{}(MacNumber(mac));
 }
 
 DeviceList::DeviceList(std::size_t most) : m_most(std::max<std::size_t>(most, 1)) {}

@@ -136,9 +136,18 @@ Ipv4 PrefixMask(int prefixLength) {
     return prefixLength <= 0 ? 0 : ~Ipv4{0} << (32 - prefixLength);
 }
 
+std::uint64_t MacNumber(const MacAddress& mac) {
+    std::uint64_t number = 0;
+    for (const std::uint8_t octet : mac) {
+        number = number << 8 | octet;
+    }
+    return number;
+}
+
 MacKind KindOfMac(const MacAddress& mac) {
     const auto all = [&](std::uint8_t octet) {
-        return std::all_of(mac.begin(), mac.end(), [&](std::uint8_t each) { return each == octet; });
+        return std::all_of(mac.begin(), mac.end(),
+                           [&](std::uint8_t each) { return each == octet; });
     };
     if (all(0xFF)) {
         return MacKind::Broadcast;

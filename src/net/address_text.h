@@ -32,6 +32,10 @@ enum class MacKind {
 };
 MacKind KindOfMac(const MacAddress& mac);
 
+// The 48 bits as one number, the first octet highest: a maker's block is a range of these, and
+// it is a key to hash.
+std::uint64_t MacNumber(const MacAddress& mac);
+
 // Lower-case groups joined by "-"; any length, for what the kernel reports.
 std::string FormatHardwareAddress(const std::uint8_t* bytes, std::size_t length);
 

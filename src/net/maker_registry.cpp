@@ -122,14 +122,6 @@ bool ReadAssignment(std::string_view digits, std::uint64_t& prefix, int& bits) {
     return true;
 }
 
-std::uint64_t MacNumber(const MacAddress& mac) {
-    std::uint64_t number = 0;
-    for (const std::uint8_t octet : mac) {
-        number = number << 8 | octet;
-    }
-    return number;
-}
-
 bool LocallyAdministered(const MacAddress& mac) {
     return (mac[0] & 0x02) != 0;
 }

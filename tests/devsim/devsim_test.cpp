@@ -1,7 +1,11 @@
 #include "devsim/device.h"
 #include "devsim/options.h"
 
+#include "net/dhcp_client_message.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -60,6 +64,15 @@ std::vector<std::uint8_t> ArpRequestFrame(const Ipv4Address& wanted) {
     std::copy(kComputerMac.begin(), kComputerMac.end(), frame.begin() + 22);
     std::copy(kComputerIp.begin(), kComputerIp.end(), frame.begin() + 28);
     std::copy(wanted.begin(), wanted.end(), frame.begin() + 38);
+    return frame;
+}
+
+// `packet` in an Ethernet frame as another station sends it.
+std::vector<std::uint8_t> ArpFrame(const ArpPacket& packet) {
+    std::vector<std::uint8_t> frame(60, 0);
+    Put16(frame, 12, 0x0806);
+    const auto bytes = ArpPacketBytes(packet);
+    std::copy(bytes.begin(), bytes.end(), frame.begin() + 14);
     return frame;
 }
 
@@ -203,6 +216,197 @@ TEST(DevsimDevice, EchoesShortAndEmptyPayloads) {
     }
 }
 
+// What a powered-on device sends by `at`, as the kinds of ARP it holds ("probe" ...) or "dhcp".
+std::vector<std::string> KindsSent(Device& device, devsim::Clock::time_point at) {
+    std::vector<std::string> kinds;
+    for (const devsim::Reaction& frame : device.Due(at)) {
+        const auto arp = devsim::ParseArpFrame(frame.reply);
+        if (!arp) {
+            kinds.emplace_back("dhcp");
+            continue;
+        }
+        EXPECT_EQ(arp->senderMac, kDeviceMac);
+        EXPECT_EQ(arp->targetIp, FromOctets(kTargetIp));
+        kinds.emplace_back(KindOfArp(*arp) == ArpKind::Probe ? "probe" : "announcement");
+    }
+    return kinds;
+}
+
+constexpr auto kStep = std::chrono::milliseconds(100);
+
+DeviceConfig ClaimingDevice() {
+    DeviceConfig config;
+    config.claim = kTargetIp;
+    config.stepMs = 100;
+    return config;
+}
+
+TEST(DevsimPowerOn, ProbesThreeTimesThenAnnouncesAndOwnsTheAddress) {
+    Device device(ClaimingDevice());
+    const devsim::Clock::time_point start{};
+    device.PowerOn(start);
+    EXPECT_EQ(KindsSent(device, start), std::vector<std::string>{"probe"});
+    EXPECT_EQ(device.NextDue(), start + kStep);
+    EXPECT_EQ(KindsSent(device, start + 2 * kStep), (std::vector<std::string>{"probe", "probe"}));
+    EXPECT_FALSE(device.Address().has_value());
+    EXPECT_EQ(device.NextDue(), start + 4 * kStep);
+    EXPECT_EQ(KindsSent(device, start + 4 * kStep), std::vector<std::string>{"announcement"});
+    EXPECT_EQ(device.Address(), kTargetIp);
+    EXPECT_EQ(KindsSent(device, start + 6 * kStep), std::vector<std::string>{"announcement"});
+    EXPECT_FALSE(device.NextDue().has_value());
+}
+
+// ARP from another station while the device probes: whether it makes the device give up.
+struct ObjectionCase {
+    const char* name;
+    ArpPacket packet;
+    bool givesUp;
+};
+
+void PrintTo(const ObjectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DevsimObjectionTest : public testing::TestWithParam<ObjectionCase> {};
+
+TEST_P(DevsimObjectionTest, GivesUpOnlyWhenAnotherWantsOrHoldsTheAddress) {
+    Device device(ClaimingDevice());
+    const devsim::Clock::time_point start{};
+    device.PowerOn(start);
+    device.Due(start);
+    device.Receive(ArpFrame(GetParam().packet));
+
+    const bool sendsMore = !device.Due(start + 10 * kStep).empty();
+    EXPECT_EQ(sendsMore, !GetParam().givesUp);
+    EXPECT_EQ(device.Address().has_value(), !GetParam().givesUp);
+}
+
+const Ipv4 kWanted = FromOctets(kTargetIp);
+const Ipv4 kOther = FromOctets(kComputerIp);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DevsimObjectionTest,
+    testing::Values(
+        ObjectionCase{"AReplyFromItsHolder",
+                      {ArpPacket::Operation::Reply, kComputerMac, kWanted, kDeviceMac, 0},
+                      true},
+        ObjectionCase{"AProbeForItAtTheSameTime", ArpRequest(kComputerMac, 0, kWanted), true},
+        ObjectionCase{"AnAnnouncementOfIt", ArpRequest(kComputerMac, kWanted, kWanted), true},
+        ObjectionCase{"AnOrdinaryRequestForIt", ArpRequest(kComputerMac, kOther, kWanted), false},
+        ObjectionCase{"AProbeForAnother", ArpRequest(kComputerMac, 0, kOther), false}),
+    [](const testing::TestParamInfo<ObjectionCase>& p) { return std::string(p.param.name); });
+
+TEST(DevsimPowerOn, AnOwnerAnswersAProbeForItsAddress) {
+    DeviceConfig config;
+    config.address = kTargetIp;
+    Device device(config);
+    const auto reply =
+        devsim::ParseArpFrame(device.Receive(ArpFrame(ArpRequest(kComputerMac, 0, kWanted))).reply);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(KindOfArp(*reply), ArpKind::Reply);
+    EXPECT_EQ(HeldAddress(*reply), kWanted);
+    EXPECT_EQ(reply->targetMac, kComputerMac);
+}
+
+// The client's message of a broadcast DHCP frame, after checking the IP and UDP checksums as a
+// receiving stack would.
+std::optional<DhcpClientMessage> DhcpOf(const std::vector<std::uint8_t>& frame) {
+    EXPECT_EQ(Get16(frame, 12), 0x0800u);
+    EXPECT_EQ(devsim::InternetChecksum(std::span(frame).subspan(14, 20)), 0);
+    const std::size_t udpSize = Get16(frame, 38);
+    EXPECT_EQ(Get16(frame, 34), 68u);
+    EXPECT_EQ(Get16(frame, 36), 67u);
+    if (Get16(frame, 40) != 0) {
+        std::vector<std::uint8_t> summed(frame.begin() + 26, frame.begin() + 34);
+        summed.insert(summed.end(), {0, 17, static_cast<std::uint8_t>(udpSize >> 8),
+                                     static_cast<std::uint8_t>(udpSize & 0xFF)});
+        summed.insert(summed.end(), frame.begin() + 34, frame.end());
+        EXPECT_EQ(devsim::InternetChecksum(summed), 0);
+    }
+    return ParseDhcpClientMessage(std::span(frame).subspan(42));
+}
+
+TEST(DevsimPowerOn, AsksForAnAddressAgainWithLongerWaits) {
+    DeviceConfig config;
+    config.dhcp = true;
+    config.stepMs = 100;
+    config.hostName = "cam-lobby";
+    config.vendorClass = "Acme IPC 2.1";
+    Device device(config);
+    const devsim::Clock::time_point start{};
+    device.PowerOn(start);
+    std::vector<devsim::Clock::duration> sentAt;
+    for (auto at = start; at <= start + 40 * kStep; at += kStep) {
+        for (const devsim::Reaction& frame : device.Due(at)) {
+            sentAt.push_back(at - start);
+            const auto message = DhcpOf(frame.reply);
+            ASSERT_TRUE(message.has_value());
+            EXPECT_EQ(message->type, DhcpClientMessage::Type::Discover);
+            EXPECT_EQ(message->clientMac, kDeviceMac);
+            EXPECT_EQ(message->hostName, "cam-lobby");
+            EXPECT_EQ(message->vendorClass, "Acme IPC 2.1");
+            EXPECT_FALSE(message->optionsCut);
+        }
+    }
+    EXPECT_EQ(sentAt,
+              (std::vector<devsim::Clock::duration>{0 * kStep, 4 * kStep, 12 * kStep, 28 * kStep}));
+}
+
+TEST(DevsimPowerOn, ABootpClientSendsNoMessageType) {
+    DeviceConfig config;
+    config.bootp = true;
+    Device device(config);
+    device.PowerOn({});
+    const auto frames = device.Due({});
+    ASSERT_EQ(frames.size(), 1u);
+    const auto message = DhcpOf(frames[0].reply);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->type, DhcpClientMessage::Type::Bootp);
+    EXPECT_EQ(frames[0].reply.size(), 14u + 20 + 8 + 300);
+}
+
+TEST(DevsimPowerOn, MalformedFramesAreRefusedOrCutByTheParsers) {
+    DeviceConfig config;
+    config.malformed = true;
+    Device device(config);
+    device.PowerOn({});
+    const auto frames = device.Due({});
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(Get16(frames[0].reply, 12), 0x0806u);
+    EXPECT_FALSE(devsim::ParseArpFrame(frames[0].reply).has_value());
+    const auto message = DhcpOf(frames[1].reply);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_TRUE(message->optionsCut);
+    EXPECT_TRUE(message->hostName.empty());
+    EXPECT_FALSE(device.NextDue().has_value());
+}
+
+TEST(DevsimPowerOn, AFloodComesFromAsManyMacs) {
+    DeviceConfig config;
+    config.floodCount = 1000;
+    Device device(config);
+    device.PowerOn({});
+    std::set<MacAddress> macs;
+    for (const devsim::Reaction& frame : device.Due({})) {
+        const auto arp = devsim::ParseArpFrame(frame.reply);
+        ASSERT_TRUE(arp.has_value());
+        EXPECT_EQ(KindOfArp(*arp), ArpKind::Probe);
+        EXPECT_EQ(arp->senderMac[0] & 0x03, 0x02); // unicast, locally administered
+        macs.insert(arp->senderMac);
+    }
+    EXPECT_EQ(macs.size(), 1000u);
+}
+
+TEST(DevsimPowerOn, ASilentDeviceSendsNothingOfItsOwn) {
+    DeviceConfig config = ClaimingDevice();
+    config.dhcp = true;
+    config.silent = true;
+    Device device(config);
+    device.PowerOn({});
+    EXPECT_FALSE(device.NextDue().has_value());
+    EXPECT_TRUE(device.Due(devsim::Clock::time_point{} + 100 * kStep).empty());
+}
+
 struct OptionsCase {
     const char* name;
     std::vector<std::string> args;
@@ -246,8 +450,21 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"TooManyDevices", {"--devices=251", "wire0"}, false},
         OptionsCase{
             "OneAddressForSeveral", {"--devices", "2", "--address", "192.0.2.9", "wire0"}, false},
-        OptionsCase{
-            "MacsRunOut", {"--mac", "02-51-00-FF-FF-FE", "--devices", "3", "wire0"}, false}),
+        OptionsCase{"MacsRunOut", {"--mac", "02-51-00-FF-FF-FE", "--devices", "3", "wire0"}, false},
+        OptionsCase{"PowersOn",
+                    {"--claim", "192.0.2.9", "--dhcp", "--host-name", "cam", "--vendor-class", "x",
+                     "--malformed", "--flood", "50", "--step", "20", "wire0"},
+                    true},
+        OptionsCase{"ManyAskingDevices", {"--devices", "200", "--bootp", "wire0"}, true},
+        OptionsCase{"ClaimForSeveral", {"--devices", "2", "--claim", "192.0.2.9", "wire0"}, false},
+        OptionsCase{"ClaimWithAnAddress",
+                    {"--address", "192.0.2.9", "--claim", "192.0.2.9", "wire0"},
+                    false},
+        OptionsCase{"DhcpAndBootp", {"--dhcp", "--bootp", "wire0"}, false},
+        OptionsCase{"HostNameWithoutDhcp", {"--host-name", "cam", "wire0"}, false},
+        OptionsCase{"EmptyHostName", {"--dhcp", "--host-name=", "wire0"}, false},
+        OptionsCase{"NoStep", {"--step", "0", "wire0"}, false},
+        OptionsCase{"HugeFlood", {"--flood", "100001", "wire0"}, false}),
     [](const testing::TestParamInfo<OptionsCase>& p) { return std::string(p.param.name); });
 
 TEST(DevsimOptions, ReadsTheValues) {

@@ -14,13 +14,14 @@
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using devsim::Clock;
 
 volatile std::sig_atomic_t g_stopRequested = 0;
 
@@ -168,6 +169,7 @@ int Run(const devsim::Options& options) {
     std::vector<devsim::Device> devices;
     for (const devsim::DeviceConfig& config : devsim::DeviceConfigs(options)) {
         devices.emplace_back(config);
+        devices.back().PowerOn(Clock::now());
     }
     const auto delay = std::chrono::milliseconds(options.device.replyDelayMs);
     std::deque<PendingReply> pending; // the delay is fixed, so due times only grow
@@ -182,12 +184,29 @@ int Run(const devsim::Options& options) {
     }
     Log(start);
 
+    // With several devices, each line says whose it is.
+    const auto logFor = [&devices](const devsim::Device& device, const std::string& note) {
+        if (!note.empty()) {
+            Log(devices.size() > 1 ? devsim::FormatMac(device.Mac()) + ": " + note : note);
+        }
+    };
+
     std::vector<std::uint8_t> buffer(65536);
     while (g_stopRequested == 0) {
+        std::optional<Clock::time_point> next;
+        if (!pending.empty()) {
+            next = pending.front().due;
+        }
+        for (const devsim::Device& device : devices) {
+            const auto due = device.NextDue();
+            if (due && (!next || *due < *next)) {
+                next = due;
+            }
+        }
         timespec timeout{};
         const timespec* wait = nullptr;
-        if (!pending.empty()) {
-            const auto left = std::max(Clock::duration::zero(), pending.front().due - Clock::now());
+        if (next) {
+            const auto left = std::max(Clock::duration::zero(), *next - Clock::now());
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
             timeout.tv_nsec = static_cast<long>(ns % 1000000000);
@@ -213,12 +232,7 @@ int Run(const devsim::Options& options) {
                 // Every device sees every frame, as on a shared wire; each picks its own.
                 for (devsim::Device& device : devices) {
                     devsim::Reaction reaction = device.Receive(frame);
-                    if (!reaction.note.empty()) {
-                        // With several devices, each line says whose it is.
-                        Log(devices.size() > 1
-                                ? devsim::FormatMac(device.Mac()) + ": " + reaction.note
-                                : reaction.note);
-                    }
+                    logFor(device, reaction.note);
                     if (reaction.reply.empty()) {
                         continue;
                     }
@@ -230,9 +244,16 @@ int Run(const devsim::Options& options) {
                 }
             }
         }
-        while (!pending.empty() && pending.front().due <= Clock::now()) {
+        const Clock::time_point now = Clock::now();
+        while (!pending.empty() && pending.front().due <= now) {
             socket.Send(pending.front().frame);
             pending.pop_front();
+        }
+        for (devsim::Device& device : devices) {
+            for (const devsim::Reaction& frame : device.Due(now)) {
+                socket.Send(frame.reply);
+                logFor(device, frame.note);
+            }
         }
     }
     Log("stopped");

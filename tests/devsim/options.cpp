@@ -18,6 +18,18 @@ const char* const kUsage =
     "  --delay MS         sends echo replies MS milliseconds late\n"
     "  --devices N        plays N devices (1 to 250) on the same wire, the first with --mac,\n"
     "                     the others with the MACs counting up from it; the faults apply to all\n"
+    "Powering on, as real devices do:\n"
+    "  --claim A.B.C.D    probes for the address three times (sender 0.0.0.0), then, when no\n"
+    "                     one objected, announces it twice and owns it\n"
+    "  --dhcp             asks the DHCP servers for an address, again and again (4, 8, 16, 32,\n"
+    "                     64 steps apart, then every 64)\n"
+    "  --bootp            the same with plain BOOTP requests (no DHCP message type)\n"
+    "  --host-name NAME   names itself in its DHCP requests (option 12)\n"
+    "  --vendor-class V   gives its kind in its DHCP requests (option 60)\n"
+    "  --malformed        first sends a cut-off ARP frame and a DHCP request whose option runs\n"
+    "                     past its end\n"
+    "  --flood N          first sends N ARP probes (1 to 100000), each from another MAC\n"
+    "  --step MS          the time between two probes (default 1000, 1 to 600000)\n"
     "  --help             shows this text\n";
 
 namespace {
@@ -55,8 +67,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             value = name.substr(eq + 1);
             name.resize(eq);
         }
-        const bool flag =
-            name == "--help" || name == "--silent" || name == "--corrupt" || name == "--no-arp";
+        const bool flag = name == "--help" || name == "--silent" || name == "--corrupt" ||
+                          name == "--no-arp" || name == "--dhcp" || name == "--bootp" ||
+                          name == "--malformed";
         if (flag) {
             if (value) {
                 error = name + " takes no value";
@@ -78,6 +91,39 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.device.corruptData = true;
         } else if (name == "--no-arp") {
             options.device.noArp = true;
+        } else if (name == "--dhcp") {
+            options.device.dhcp = true;
+        } else if (name == "--bootp") {
+            options.device.bootp = true;
+        } else if (name == "--malformed") {
+            options.device.malformed = true;
+        } else if (name == "--claim") {
+            const auto address = ParseIpv4(*value);
+            if (!address || !IsUnicastAddress(*address)) {
+                error = "--claim: '" + *value + "' is not a unicast IPv4 address";
+                return std::nullopt;
+            }
+            options.device.claim = *address;
+        } else if (name == "--host-name" || name == "--vendor-class") {
+            if (value->empty() || value->size() > 255) {
+                error = name + ": give 1 to 255 bytes";
+                return std::nullopt;
+            }
+            (name == "--host-name" ? options.device.hostName : options.device.vendorClass) = *value;
+        } else if (name == "--flood") {
+            const auto count = ParseNumber(*value, 1, 100000);
+            if (!count) {
+                error = "--flood: '" + *value + "' is not a number from 1 to 100000";
+                return std::nullopt;
+            }
+            options.device.floodCount = static_cast<int>(*count);
+        } else if (name == "--step") {
+            const auto step = ParseNumber(*value, 1, 600000);
+            if (!step) {
+                error = "--step: '" + *value + "' is not a number of milliseconds (1 to 600000)";
+                return std::nullopt;
+            }
+            options.device.stepMs = static_cast<int>(*step);
         } else if (name == "--mac") {
             const auto mac = ParseMac(*value);
             if (!mac || ((*mac)[0] & 0x01) != 0) {
@@ -119,8 +165,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (options.help) {
         return options;
     }
-    if (options.deviceCount > 1 && options.device.address) {
-        error = "--address gives one device its address; it cannot go with --devices";
+    if (options.deviceCount > 1 && (options.device.address || options.device.claim)) {
+        error = "--address and --claim are for one device; they cannot go with --devices";
+        return std::nullopt;
+    }
+    if (options.device.address && options.device.claim) {
+        error = "--claim is for a device without an address; it cannot go with --address";
+        return std::nullopt;
+    }
+    if (options.device.dhcp && options.device.bootp) {
+        error = "--dhcp and --bootp: choose one";
+        return std::nullopt;
+    }
+    if (!options.device.dhcp &&
+        (!options.device.hostName.empty() || !options.device.vendorClass.empty())) {
+        error = "--host-name and --vendor-class name the device in DHCP requests: add --dhcp";
         return std::nullopt;
     }
     if (SerialOf(options.device.mac) + static_cast<std::uint32_t>(options.deviceCount - 1) >

@@ -25,6 +25,7 @@ TEST(AddressTextTest, MacTakesEitherSeparatorAndCaseButNotBoth) {
         EXPECT_FALSE(ParseMac(bad)) << '"' << bad << '"';
     }
     EXPECT_EQ(FormatHardwareAddress(expected.data(), expected.size()), "00-1a-2b-c3-d4-ff");
+    EXPECT_EQ(MacNumber(expected), 0x001A2BC3D4FFu); // the first octet highest, as blocks count
 }
 
 TEST(AddressTextTest, MasksMustBeContiguous) {
