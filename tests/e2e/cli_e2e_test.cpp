@@ -494,6 +494,38 @@ TEST(CliEndToEnd, DiscoverListsTheHostsThatAnswerOnTheSubnets) {
         << nothing.out[0];
 }
 
+// A device that powers on during the run, with no address, asking DHCP for one: a member hears
+// it with the host name and vendor class its DISCOVERs give, and the JSON says so.
+TEST(CliEndToEnd, DiscoverHearsADeviceThatPowersOnWithoutAnAddress) {
+    QUILLON_REQUIRE_NETNS();
+    if (const std::string reason = RunAsUserUnavailableReason("/tmp"); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
+    // DISCOVERs at most 64 steps of 20 ms apart: several fall in the 5 s it listens.
+    const std::vector<std::string> lab{"--device-opt", "--dhcp",        "--device-opt",
+                                       "--host-name",  "--device-opt",  "cam-7",
+                                       "--device-opt", "--vendor-class", "--device-opt",
+                                       "ACME\x1b[2J", "--device-opt",  "--step",
+                                       "--device-opt", "20"};
+    const LabRun run = RunInLab(
+        lab, AsUser(true, {"--discover", "--seconds", "5", "--json", "-a", kAdapter}),
+        kTarget);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    const std::string heard =
+        "{\"type\":\"device\",\"mac\":\"" + std::string(kDeviceMac) +
+        "\",\"ip\":null,\"adapter\":\"lan0\",\"heard_by\":\"DHCP discover\","
+        "\"host_name\":\"cam-7\",\"vendor_class\":\"ACME\\\\x1b[2J\",\"maker\":null,"
+        "\"locally_administered\":true,\"conflict\":false}";
+    EXPECT_NE(std::find(run.out.begin(), run.out.end(), heard), run.out.end()) << Transcript(run);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back().rfind("{\"type\":\"summary\",\"devices\":1,\"subnets_swept\":1,"
+                                   "\"listened\":true,",
+                                   0),
+              0u)
+        << run.out.back();
+}
+
 // --discover as a member of the tools' group, through the listen tool with its file's
 // capability alone: its sweep finds the host that drops echoes, and it listens as long as
 // asked. As root, on the wire that leads nowhere, it hears nothing and says so.
