@@ -526,6 +526,25 @@ TEST(CliEndToEnd, DiscoverHearsADeviceThatPowersOnWithoutAnAddress) {
         << run.out.back();
 }
 
+// Two hosts claim one address: the sweep hears both answer, and both are marked.
+TEST(CliEndToEnd, DiscoverMarksTwoMacsClaimingOneAddress) {
+    QUILLON_REQUIRE_NETNS();
+    const std::string shared = "192.0.2.77";
+    const std::vector<std::string> lab{"--in-use", shared, "--in-use-mac", "02-77-00-00-00-07",
+                                       "--device-opt", "--address", "--device-opt", shared};
+    const LabRun run =
+        RunCli(lab, {"--discover", "--seconds", "1", "--json", "-a", kAdapter}, shared);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    for (const std::string& mac : {std::string("02-77-00-00-00-07"), kDeviceMac}) {
+        EXPECT_TRUE(std::any_of(run.out.begin(), run.out.end(), [&](const std::string& line) {
+            return Contains(line, "\"mac\":\"" + mac + "\",\"ip\":\"" + shared + "\"") &&
+                   Contains(line, "\"conflict\":true");
+        })) << mac << "\n"
+            << Transcript(run);
+    }
+}
+
 // --discover as a member of the tools' group, through the listen tool with its file's
 // capability alone: its sweep finds the host that drops echoes, and it listens as long as
 // asked. As root, on the wire that leads nowhere, it hears nothing and says so.
