@@ -210,8 +210,10 @@ std::uint32_t ListenToolSeconds(std::span<const SweepSubnet> subnets, int second
         addresses += SweepAddresses(subnet).size();
     }
     const std::size_t sweepMs = addresses * 2 * 2 + 500;
-    return static_cast<std::uint32_t>((sweepMs + 999) / 1000 + 1) +
-           static_cast<std::uint32_t>(seconds);
+    // The most the tool grants anyone but root: the listening is ended here anyway.
+    return std::min<std::uint32_t>(
+        static_cast<std::uint32_t>((sweepMs + 999) / 1000 + 1 + static_cast<std::size_t>(seconds)),
+        kMaxDiscoverSeconds);
 }
 
 // What a run of the listen tool came to.

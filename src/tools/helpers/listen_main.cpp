@@ -135,9 +135,12 @@ int main(int argc, char** argv) {
     struct sigaction ending{};
     ending.sa_handler = OnEndSignal;
     sigemptyset(&ending.sa_mask);
-    std::signal(SIGPIPE, SIG_IGN); // a reader that left: writes fail, and the run ends
-    if (sigaction(SIGTERM, &ending, nullptr) != 0 || sigaction(SIGINT, &ending, nullptr) != 0 ||
-        sigaction(SIGHUP, &ending, nullptr) != 0) {
+    // A reader that left: writes fail, and the run ends.
+    struct sigaction ignored{};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    if (sigaction(SIGPIPE, &ignored, nullptr) != 0 || sigaction(SIGTERM, &ending, nullptr) != 0 ||
+        sigaction(SIGINT, &ending, nullptr) != 0 || sigaction(SIGHUP, &ending, nullptr) != 0) {
         std::fprintf(stderr, "listen: cannot handle signals: %s\n", std::strerror(errno));
         return 1;
     }
