@@ -159,6 +159,10 @@ public:
             m_header = true;
         }
         if (device.conflict) {
+            // Bounded as the list is: a flood of claims cannot grow it for ever.
+            if (m_shownInConflict.size() >= DeviceList::kMostDevices) {
+                m_shownInConflict.clear();
+            }
             m_shownInConflict.insert(MacText(device.mac));
         }
         const std::string adapter = AdapterName(m_interfaces, device.adapterIndex);
