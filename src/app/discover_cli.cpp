@@ -346,7 +346,7 @@ int RunDiscoverCli(const CliArguments& arguments, std::span<const InterfaceDescr
         }
         notes.push_back(kSweepOnlyNote);
         if (!cannotHear.empty()) {
-            notes.push_back(UnheardDevicesNote() + " (" + cannotHear + ")");
+            notes.push_back(UnheardDevicesNote(cannotHear));
         }
     }
     const std::size_t devices = list.Size();

@@ -17,8 +17,9 @@ std::string ListenToolPath();
 // saying why not.
 std::string ListenToolCannotHear(const std::string& path);
 
-// Who can hear the devices that have no address yet, for those who cannot: one sentence.
-std::string UnheardDevicesNote();
+// For a user who cannot hear the devices that have no address yet, because of `why` (as
+// ListenToolCannotHear says it): who can, in one sentence.
+std::string UnheardDevicesNote(const std::string& why);
 
 class ListenRun final {
 public:

@@ -63,9 +63,10 @@ std::string ListenToolCannotHear(const std::string& path) {
     return {};
 }
 
-std::string UnheardDevicesNote() {
+std::string UnheardDevicesNote(const std::string& why) {
     return "devices without an address can be heard only by root and the members of the group "
-           QUILLON_TOOLS_GROUP;
+           QUILLON_TOOLS_GROUP " (" +
+           why + ")";
 }
 
 ListenRun::~ListenRun() {

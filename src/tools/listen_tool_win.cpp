@@ -10,7 +10,7 @@ std::string ListenToolCannotHear(const std::string& /*path*/) {
     return "hearing devices without an address needs the listen tool, which is Linux's only";
 }
 
-std::string UnheardDevicesNote() {
+std::string UnheardDevicesNote(const std::string& /*why*/) {
     return "devices without an address cannot be heard on Windows";
 }
 
