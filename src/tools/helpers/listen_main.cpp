@@ -272,7 +272,8 @@ int main(int argc, char** argv) {
                                  adapter.description.name.c_str(),
                                  ListenErrorText(error).c_str());
                 }
-                nextAsk = std::max(nextAsk + kSweepPace, now);
+                // On time, the pace holds; late (the process was held up), no burst follows.
+                nextAsk = std::max(nextAsk + kSweepPace, now + kSweepPace / 2);
             }
             if (asked == asks.size() && tries < kSweepTries && sweepFrom < asks.size()) {
                 ++tries;
