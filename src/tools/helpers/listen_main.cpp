@@ -16,6 +16,7 @@
 #include "net/interface_descriptions.h"
 #include "net/kernel_sweep.h"
 #include "tools/helpers/listen_arguments.h"
+#include "tools/helpers/client_datagram.h"
 #include "tools/helpers/listen_socket_linux.h"
 
 #include <linux/capability.h>

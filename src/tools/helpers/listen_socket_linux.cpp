@@ -1,5 +1,7 @@
 #include "tools/helpers/listen_socket_linux.h"
 
+#include "tools/helpers/client_datagram.h"
+
 #include <arpa/inet.h>
 #include <linux/filter.h>
 #include <linux/if_ether.h>
@@ -14,15 +16,8 @@
 
 namespace {
 
-constexpr std::uint16_t kServerPort = 67;
-constexpr std::uint16_t kClientPort = 68;
-constexpr std::uint8_t kUdp = 17;
 // Where a filter loads the frame's EtherType from: the kernel's ancillary data, not the frame.
 constexpr auto kProtocolAncillary = static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PROTOCOL);
-
-std::uint16_t Read16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
-}
 
 sock_filter Statement(std::uint16_t code, std::uint32_t k) {
     return BPF_STMT(code, k);
@@ -40,13 +35,13 @@ const std::array<sock_filter, 13> kFilter = {
     Jump(BPF_JMP | BPF_JEQ | BPF_K, ETH_P_ARP, 9, 0),                  // 1: ARP: take it
     Jump(BPF_JMP | BPF_JEQ | BPF_K, ETH_P_IP, 0, 9),                   // 2: not IPv4: drop
     Statement(BPF_LD | BPF_B | BPF_ABS, 9),                            // 3: IP protocol
-    Jump(BPF_JMP | BPF_JEQ | BPF_K, kUdp, 0, 7),                       // 4: not UDP: drop
+    Jump(BPF_JMP | BPF_JEQ | BPF_K, kUdpProtocol, 0, 7),                       // 4: not UDP: drop
     Statement(BPF_LD | BPF_H | BPF_ABS, 6),                            // 5: flags, fragment
     Jump(BPF_JMP | BPF_JSET | BPF_K, 0x1fff, 5, 0),                    // 6: a later fragment
     Statement(BPF_LDX | BPF_B | BPF_MSH, 0),                           // 7: X = header length
     Statement(BPF_LD | BPF_H | BPF_IND, 2),                            // 8: UDP destination
-    Jump(BPF_JMP | BPF_JEQ | BPF_K, kServerPort, 1, 0),                // 9
-    Jump(BPF_JMP | BPF_JEQ | BPF_K, kClientPort, 0, 1),                // 10
+    Jump(BPF_JMP | BPF_JEQ | BPF_K, kDhcpServerPort, 1, 0),                // 9
+    Jump(BPF_JMP | BPF_JEQ | BPF_K, kDhcpClientPort, 0, 1),                // 10
     Statement(BPF_RET | BPF_K, 0xffff),                                // 11: take it whole
     Statement(BPF_RET | BPF_K, 0),                                     // 12: drop
 };
@@ -143,31 +138,6 @@ int ListenSocket::PendingError() {
         return errno;
     }
     return error;
-}
-
-std::optional<std::span<const std::uint8_t>> ClientDatagram(std::span<const std::uint8_t> ip) {
-    if (ip.size() < 20 || ip[0] >> 4 != 4) {
-        return std::nullopt;
-    }
-    const std::size_t headerLength = std::size_t{ip[0] & 0x0fu} * 4;
-    const std::size_t totalLength = Read16(ip, 2);
-    if (headerLength < 20 || totalLength < headerLength + 8 || totalLength > ip.size() ||
-        ip[9] != kUdp || (Read16(ip, 6) & 0x1fff) != 0) {
-        return std::nullopt;
-    }
-    const std::span<const std::uint8_t> udp = ip.subspan(headerLength, totalLength - headerLength);
-    const std::size_t udpLength = Read16(udp, 4);
-    if (udpLength < 8 || udpLength > udp.size()) {
-        return std::nullopt;
-    }
-    const std::uint16_t port = Read16(udp, 2);
-    if (port == kClientPort) {
-        return std::span<const std::uint8_t>();
-    }
-    if (port != kServerPort) {
-        return std::nullopt;
-    }
-    return udp.subspan(8, udpLength - 8);
 }
 
 std::string ListenErrorText(int error) {

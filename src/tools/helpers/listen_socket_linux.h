@@ -51,9 +51,5 @@ private:
     MacAddress m_mac{};
 };
 
-// The UDP payload of an IPv4 datagram to port 67 (a client's to the servers), empty for one to
-// port 68 (a server's answer), nothing when the datagram is malformed or not UDP to those ports.
-std::optional<std::span<const std::uint8_t>> ClientDatagram(std::span<const std::uint8_t> ip);
-
 // The system's reason for `error`, with what it means here when it says more than the words.
 std::string ListenErrorText(int error);
