@@ -41,7 +41,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Paced as arp-scan paces its requests: a frame every 2 ms, each unanswered address asked a
+// Paced as ARP sweeps are commonly paced: a frame every 2 ms, each unanswered address asked a
 // second time, and half a second for late answers after the last.
 constexpr std::chrono::microseconds kSweepPace{2000};
 constexpr int kSweepTries = 2;
