@@ -14,7 +14,18 @@
 
 namespace {
 
-enum class OptionId { Adapter, Batch, Discover, Jobs, Json, Quiet, Seconds, Verbose, Help, Version };
+enum class OptionId {
+    Adapter,
+    Batch,
+    Discover,
+    Jobs,
+    Json,
+    Quiet,
+    Seconds,
+    Verbose,
+    Help,
+    Version
+};
 
 // The options as getopt_long would take them: a short name (0: none), a long name, and for an
 // option that takes a value, what the value is ("needs ...").

@@ -167,8 +167,8 @@ public:
         }
         const std::string adapter = AdapterName(m_interfaces, device.adapterIndex);
         const MakerLookup maker = m_makers.Lookup(device.mac);
-        const std::string line = m_json ? DeviceJson(device, adapter, maker)
-                                        : DeviceLine(device, adapter, maker);
+        const std::string line =
+            m_json ? DeviceJson(device, adapter, maker) : DeviceLine(device, adapter, maker);
         std::fprintf(m_out, "%s\n", line.c_str());
         std::fflush(m_out);
     }
@@ -222,8 +222,8 @@ std::uint32_t ListenToolSeconds(std::span<const SweepSubnet> subnets, int second
 
 // What a run of the listen tool came to.
 struct ListenOutcome {
-    bool heard = false;          // the tool ran and spoke its format
-    std::string problem;         // why it did not, when it did not
+    bool heard = false;  // the tool ran and spoke its format
+    std::string problem; // why it did not, when it did not
     std::size_t subnetsSwept = 0;
     std::uint64_t frames = 0;
     std::uint64_t malformed = 0;
@@ -328,14 +328,13 @@ int RunDiscoverCli(const CliArguments& arguments, std::span<const InterfaceDescr
     int status = kCliAssigned;
     ListenOutcome listened;
     if (cannotHear.empty()) {
-        listened = ListenThroughTool(listenTool, subnets, interfaces, arguments.seconds, list,
-                                     show, stop);
+        listened =
+            ListenThroughTool(listenTool, subnets, interfaces, arguments.seconds, list, show, stop);
         if (!listened.heard) {
             notes.push_back(listened.problem + "; swept through the system instead");
         }
         if (listened.malformed > 0) {
-            notes.push_back(std::to_string(listened.malformed) +
-                            " malformed frames were ignored");
+            notes.push_back(std::to_string(listened.malformed) + " malformed frames were ignored");
         }
     }
     std::size_t subnetsSwept = listened.subnetsSwept;

@@ -9,8 +9,8 @@ namespace {
 constexpr std::size_t kLongestText = 255; // a DHCP option's most
 constexpr std::uint32_t kMostNumber = (std::numeric_limits<std::uint32_t>::max)();
 
-constexpr std::array<std::string_view, 5> kArpKindWords = {
-    "probe", "announcement", "gratuitous-reply", "request", "reply"};
+constexpr std::array<std::string_view, 5> kArpKindWords = {"probe", "announcement",
+                                                           "gratuitous-reply", "request", "reply"};
 constexpr std::array<ArpKind, 5> kArpKinds = {ArpKind::Probe, ArpKind::Announcement,
                                               ArpKind::GratuitousReply, ArpKind::Request,
                                               ArpKind::Reply};
@@ -33,8 +33,7 @@ std::string_view WordOf(const std::array<Value, N>& values,
 
 template <typename Value, std::size_t N>
 std::optional<Value> ValueOf(const std::array<Value, N>& values,
-                             const std::array<std::string_view, N>& words,
-                             std::string_view word) {
+                             const std::array<std::string_view, N>& words, std::string_view word) {
     for (std::size_t i = 0; i < N; ++i) {
         if (words[i] == word) {
             return values[i];

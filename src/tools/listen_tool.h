@@ -47,7 +47,7 @@ public:
 private:
     int m_pid = -1;
     int m_output = -1;
-    std::string m_pending; // the start of a line not yet ended
+    std::string m_pending;   // the start of a line not yet ended
     bool m_skipping = false; // inside an overlong line
     std::size_t m_overlong = 0;
 };

@@ -54,8 +54,7 @@ std::string ListenToolCannotHear(const std::string& path) {
         return path + " lacks the capability cap_net_raw";
     }
     if (prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1) {
-        return "this program runs with no_new_privs, which keeps " + path +
-               " from its capability";
+        return "this program runs with no_new_privs, which keeps " + path + " from its capability";
     }
     if (prctl(PR_CAPBSET_READ, CAP_NET_RAW, 0, 0, 0) == 0) {
         return "CAP_NET_RAW is outside this program's capability bounding set";
@@ -64,8 +63,8 @@ std::string ListenToolCannotHear(const std::string& path) {
 }
 
 std::string UnheardDevicesNote(const std::string& why) {
-    return "devices without an address can be heard only by root and the members of the group "
-           QUILLON_TOOLS_GROUP " (" +
+    return "devices without an address can be heard only by root and the members of the "
+           "group " QUILLON_TOOLS_GROUP " (" +
            why + ")";
 }
 
@@ -119,7 +118,7 @@ std::string ListenRun::Start(const std::string& path, const std::vector<std::str
 }
 
 bool ListenRun::ReadLines(std::chrono::milliseconds wait, std::size_t longest,
-                         std::vector<std::string>& lines) {
+                          std::vector<std::string>& lines) {
     if (m_output < 0) {
         return false;
     }

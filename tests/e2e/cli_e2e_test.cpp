@@ -502,14 +502,13 @@ TEST(CliEndToEnd, DiscoverHearsADeviceThatPowersOnWithoutAnAddress) {
         GTEST_SKIP() << reason;
     }
     // DISCOVERs at most 64 steps of 20 ms apart: several fall in the 5 s it listens.
-    const std::vector<std::string> lab{"--device-opt", "--dhcp",        "--device-opt",
-                                       "--host-name",  "--device-opt",  "cam-7",
-                                       "--device-opt", "--vendor-class", "--device-opt",
-                                       "ACME\x1b[2J", "--device-opt",  "--step",
-                                       "--device-opt", "20"};
+    const std::vector<std::string> lab{
+        "--device-opt", "--dhcp",      "--device-opt", "--host-name",
+        "--device-opt", "cam-7",       "--device-opt", "--vendor-class",
+        "--device-opt", "ACME\x1b[2J", "--device-opt", "--step",
+        "--device-opt", "20"};
     const LabRun run = RunInLab(
-        lab, AsUser(true, {"--discover", "--seconds", "5", "--json", "-a", kAdapter}),
-        kTarget);
+        lab, AsUser(true, {"--discover", "--seconds", "5", "--json", "-a", kAdapter}), kTarget);
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 0) << Transcript(run);
     const std::string heard =
@@ -530,17 +529,21 @@ TEST(CliEndToEnd, DiscoverHearsADeviceThatPowersOnWithoutAnAddress) {
 TEST(CliEndToEnd, DiscoverMarksTwoMacsClaimingOneAddress) {
     QUILLON_REQUIRE_NETNS();
     const std::string shared = "192.0.2.77";
-    const std::vector<std::string> lab{"--in-use", shared, "--in-use-mac", "02-77-00-00-00-07",
-                                       "--device-opt", "--address", "--device-opt", shared};
+    const std::vector<std::string> lab{"--in-use",          shared,         "--in-use-mac",
+                                       "02-77-00-00-00-07", "--device-opt", "--address",
+                                       "--device-opt",      shared};
     const LabRun run =
         RunCli(lab, {"--discover", "--seconds", "1", "--json", "-a", kAdapter}, shared);
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 0) << Transcript(run);
     for (const std::string& mac : {std::string("02-77-00-00-00-07"), kDeviceMac}) {
-        EXPECT_TRUE(std::any_of(run.out.begin(), run.out.end(), [&](const std::string& line) {
-            return Contains(line, "\"mac\":\"" + mac + "\",\"ip\":\"" + shared + "\"") &&
-                   Contains(line, "\"conflict\":true");
-        })) << mac << "\n"
+        EXPECT_TRUE(std::any_of(run.out.begin(), run.out.end(),
+                                [&](const std::string& line) {
+                                    return Contains(line, "\"mac\":\"" + mac + "\",\"ip\":\"" +
+                                                              shared + "\"") &&
+                                           Contains(line, "\"conflict\":true");
+                                }))
+            << mac << "\n"
             << Transcript(run);
     }
 }

@@ -33,8 +33,8 @@ TEST(HeardLineTest, EveryKindOfLineReadsBackAsWritten) {
 
 // What the wire sent comes back byte for byte, whatever it was.
 TEST(HeardLineTest, TextsComeBackAsTheWireSentThem) {
-    const std::string texts[] = {"", "-", "cam 7", "%", "a-b", std::string("\0\x1b[2J\n\xff", 7),
-                                 std::string(255, '\x7f')};
+    const std::string texts[] = {
+        "", "-", "cam 7", "%", "a-b", std::string("\0\x1b[2J\n\xff", 7), std::string(255, '\x7f')};
     for (const std::string& text : texts) {
         const std::string escaped = EscapeHeardText(text);
         EXPECT_EQ(escaped.find_first_of(std::string(" \n\r\x1b\0", 5)), std::string::npos);
@@ -45,8 +45,8 @@ TEST(HeardLineTest, TextsComeBackAsTheWireSentThem) {
 }
 
 TEST(HeardLineTest, ReadsTheFieldsOfAFrame) {
-    const auto heard = ParseHeardLine(
-        "dhcp 7 discover 00-1a-2b-c3-d4-ff 0.0.0.0 192.0.2.50 cam%207 ACME");
+    const auto heard =
+        ParseHeardLine("dhcp 7 discover 00-1a-2b-c3-d4-ff 0.0.0.0 192.0.2.50 cam%207 ACME");
     ASSERT_TRUE(heard.has_value());
     const HeardDhcp& dhcp = std::get<HeardDhcp>(*heard);
     EXPECT_EQ(dhcp.interfaceIndex, 7u);
@@ -74,8 +74,8 @@ TEST(HeardLineTest, RefusesEveryOtherLine) {
         "quillon-listen 1 ",
         " quillon-listen 1",
         "quillon-listen  1",
-        "listening 0 02-00-5e-10-00-01 192.0.2.1/24",       // no interface has index 0
-        "listening 2 02-00-5E-10-00-01 192.0.2.1/24",       // upper case: not the tool's form
+        "listening 0 02-00-5e-10-00-01 192.0.2.1/24", // no interface has index 0
+        "listening 2 02-00-5E-10-00-01 192.0.2.1/24", // upper case: not the tool's form
         "listening 2 02:00:5e:10:00:01 192.0.2.1/24",
         "listening 2 02-00-5e-10-00-01 192.0.2.1/33",
         "listening 2 02-00-5e-10-00-01 192.0.2.1/024",
@@ -88,9 +88,9 @@ TEST(HeardLineTest, RefusesEveryOtherLine) {
         "arp 2 request 02-77-00-00-00-07 192.0.2.77 00-00-00-00-00-00",
         "arp 2 request 02-77-00-00-00-07 192.0.2.77 00-00-00-00-00-00 192.0.2.1 more",
         "arp 4294967296 request 02-77-00-00-00-07 192.0.2.77 00-00-00-00-00-00 192.0.2.1",
-        "dhcp 2 discover 00-1a-2b-c3-d4-ff 0.0.0.0 0.0.0.0 cam\x1b ACME",      // a raw byte
-        "dhcp 2 discover 00-1a-2b-c3-d4-ff 0.0.0.0 0.0.0.0 cam%1 ACME",        // a cut escape
-        "dhcp 2 discover 00-1a-2b-c3-d4-ff 0.0.0.0 0.0.0.0 cam%1b ACME",       // lower-case hex
+        "dhcp 2 discover 00-1a-2b-c3-d4-ff 0.0.0.0 0.0.0.0 cam\x1b ACME", // a raw byte
+        "dhcp 2 discover 00-1a-2b-c3-d4-ff 0.0.0.0 0.0.0.0 cam%1 ACME",   // a cut escape
+        "dhcp 2 discover 00-1a-2b-c3-d4-ff 0.0.0.0 0.0.0.0 cam%1b ACME",  // lower-case hex
         "dhcp 2 discover 00-1a-2b-c3-d4-ff 0.0.0.0 0.0.0.0 cam%G0 ACME",
         "dhcp 2 discover 00-1a-2b-c3-d4-ff 0.0.0.0 0.0.0.0 cam",
         "dhcp 2 offer 00-1a-2b-c3-d4-ff 0.0.0.0 0.0.0.0 - -",

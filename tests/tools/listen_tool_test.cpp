@@ -72,11 +72,34 @@ Frame Dhcp(const std::vector<std::uint8_t>& options) {
     }
     const std::size_t udpLength = 8 + bootp.size();
     const std::size_t ipLength = 20 + udpLength;
-    std::vector<std::uint8_t> ip = {0x45, 0, static_cast<std::uint8_t>(ipLength >> 8),
-                                    static_cast<std::uint8_t>(ipLength), 0, 1, 0, 0, 64, 17, 0, 0,
-                                    0, 0, 0, 0, 255, 255, 255, 255,
-                                    0, 68, 0, 67, static_cast<std::uint8_t>(udpLength >> 8),
-                                    static_cast<std::uint8_t>(udpLength), 0, 0};
+    std::vector<std::uint8_t> ip = {0x45,
+                                    0,
+                                    static_cast<std::uint8_t>(ipLength >> 8),
+                                    static_cast<std::uint8_t>(ipLength),
+                                    0,
+                                    1,
+                                    0,
+                                    0,
+                                    64,
+                                    17,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    255,
+                                    255,
+                                    255,
+                                    255,
+                                    0,
+                                    68,
+                                    0,
+                                    67,
+                                    static_cast<std::uint8_t>(udpLength >> 8),
+                                    static_cast<std::uint8_t>(udpLength),
+                                    0,
+                                    0};
     ip.insert(ip.end(), bootp.begin(), bootp.end());
     return Ethernet(ETH_P_IP, ip);
 }
@@ -193,23 +216,21 @@ std::string MacOf(const TestNetns& ns, const std::string& ifName) {
 // are counted, and the tool's own requests are never reported.
 TEST_F(ListenToolTest, HearsAPoweringOnDeviceAndCountsMalformedFrames) {
     const std::string device = "02-44-00-00-00-01";
-    const Outcome outcome =
-        RunInLocal(kListen, {"--seconds", "120", "--no-sweep", m_localIf},
-                   [&](ListenRun& run, std::vector<std::string>& lines) {
-                       ASSERT_TRUE(ReadUntil(run, lines, "listening ")) << Joined(lines);
-                       Send(Arp(ArpRequest(kDevice, 0, *ParseIpv4("10.210.0.50"))));
-                       Send(Arp(ArpRequest(kDevice, 0, *ParseIpv4("10.210.0.50")), 20));
-                       Send(Dhcp({53, 1, 1, 12, 5, 'c', 'a', 'm', '-', '7', 60, 5, 'A', 'C',
-                                  'M', 'E', 0x1b, 255}));
-                       Send(Dhcp({53, 1, 1, 12, 40, 'x'})); // runs past the end
-                       Send(Dhcp({}));                      // BOOTP
-                       while (std::count_if(lines.begin(), lines.end(), [](const auto& l) {
-                                  return l.rfind("dhcp ", 0) == 0;
-                              }) < 3 &&
-                              run.ReadLines(std::chrono::milliseconds(1000), kLongestHeardLine,
-                                            lines)) {
-                       }
-                   });
+    const Outcome outcome = RunInLocal(
+        kListen, {"--seconds", "120", "--no-sweep", m_localIf},
+        [&](ListenRun& run, std::vector<std::string>& lines) {
+            ASSERT_TRUE(ReadUntil(run, lines, "listening ")) << Joined(lines);
+            Send(Arp(ArpRequest(kDevice, 0, *ParseIpv4("10.210.0.50"))));
+            Send(Arp(ArpRequest(kDevice, 0, *ParseIpv4("10.210.0.50")), 20));
+            Send(Dhcp(
+                {53, 1, 1, 12, 5, 'c', 'a', 'm', '-', '7', 60, 5, 'A', 'C', 'M', 'E', 0x1b, 255}));
+            Send(Dhcp({53, 1, 1, 12, 40, 'x'})); // runs past the end
+            Send(Dhcp({}));                      // BOOTP
+            while (std::count_if(lines.begin(), lines.end(),
+                                 [](const auto& l) { return l.rfind("dhcp ", 0) == 0; }) < 3 &&
+                   run.ReadLines(std::chrono::milliseconds(1000), kLongestHeardLine, lines)) {
+            }
+        });
     ASSERT_EQ(outcome.problem, "");
     EXPECT_EQ(outcome.status, 0) << Joined(outcome.lines);
     const std::string text = Joined(outcome.lines);
@@ -314,13 +335,13 @@ TEST_F(ListenToolMemberTest, AnythingElseIsRefused) {
 TEST_F(ListenToolMemberTest, EndsWithItsParentAndCapsTheTime) {
     const std::string err = (m_copies.Path() / "err").string();
     // The shell starts the tool and waits; the run ends the shell, not the tool.
-    const Outcome outcome = RunInLocal(
-        "/bin/sh",
-        {"-c", AsTestUser(true) + " " + m_tool + " --seconds 86400 --no-sweep " + m_localIf +
-                   " 2>" + err + " & wait"},
-        [&](ListenRun& run, std::vector<std::string>& lines) {
-            ASSERT_TRUE(ReadUntil(run, lines, "listening "));
-        });
+    const Outcome outcome =
+        RunInLocal("/bin/sh",
+                   {"-c", AsTestUser(true) + " " + m_tool + " --seconds 86400 --no-sweep " +
+                              m_localIf + " 2>" + err + " & wait"},
+                   [&](ListenRun& run, std::vector<std::string>& lines) {
+                       ASSERT_TRUE(ReadUntil(run, lines, "listening "));
+                   });
     ASSERT_EQ(outcome.problem, "");
     // The shell went on SIGTERM; the tool, told by the kernel, said its last line.
     ASSERT_FALSE(outcome.lines.empty());

@@ -32,4 +32,3 @@ std::optional<std::span<const std::uint8_t>> ClientDatagram(std::span<const std:
     }
     return udp.subspan(8, udpLength - 8);
 }
-

@@ -15,8 +15,8 @@
 #include "net/heard_line.h"
 #include "net/interface_descriptions.h"
 #include "net/kernel_sweep.h"
-#include "tools/helpers/listen_arguments.h"
 #include "tools/helpers/client_datagram.h"
+#include "tools/helpers/listen_arguments.h"
 #include "tools/helpers/listen_socket_linux.h"
 
 #include <linux/capability.h>
@@ -80,8 +80,7 @@ bool DropCapabilities() {
     __user_cap_header_struct header{};
     header.version = _LINUX_CAPABILITY_VERSION_3;
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
-    return syscall(SYS_capset, &header, data) == 0 &&
-           prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+    return syscall(SYS_capset, &header, data) == 0 && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
 }
 
 // Writes a line; false once standard output is gone (the reader ended).
@@ -133,11 +132,11 @@ int main(int argc, char** argv) {
     if (prctl(PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0) != 0 || getppid() != parent) {
         return 1;
     }
-    struct sigaction ending{};
+    struct sigaction ending {};
     ending.sa_handler = OnEndSignal;
     sigemptyset(&ending.sa_mask);
     // A reader that left: writes fail, and the run ends.
-    struct sigaction ignored{};
+    struct sigaction ignored {};
     ignored.sa_handler = SIG_IGN;
     sigemptyset(&ignored.sa_mask);
     if (sigaction(SIGPIPE, &ignored, nullptr) != 0 || sigaction(SIGTERM, &ending, nullptr) != 0 ||
@@ -167,15 +166,16 @@ int main(int argc, char** argv) {
     }
     std::vector<Adapter> adapters;
     for (const std::string& name : arguments->interfaces) {
-        const auto found = std::find_if(
-            interfaces.begin(), interfaces.end(),
-            [&](const InterfaceDescription& d) { return d.name == name && d.hasAddress; });
+        const auto found =
+            std::find_if(interfaces.begin(), interfaces.end(), [&](const InterfaceDescription& d) {
+                return d.name == name && d.hasAddress;
+            });
         if (found == interfaces.end()) {
             const bool exists =
                 std::any_of(interfaces.begin(), interfaces.end(),
                             [&](const InterfaceDescription& d) { return d.name == name; });
-            return Refuse(name + (exists ? " has no IPv4 address"
-                                         : " is not an interface of this computer"));
+            return Refuse(
+                name + (exists ? " has no IPv4 address" : " is not an interface of this computer"));
         }
         if (found->kind != LinkKind::Ethernet || found->noArp || found->pointToPoint) {
             return Refuse(name + " does not resolve addresses by ARP");
@@ -264,14 +264,12 @@ int main(int argc, char** argv) {
             Adapter& adapter = adapters[ask.adapter];
             if (!adapter.failed && (ask.probe || !adapter.answered.contains(ask.address))) {
                 const ArpPacket request = ArpRequest(
-                    adapter.socket.Mac(), ask.probe ? 0 : adapter.description.address,
-                    ask.address);
+                    adapter.socket.Mac(), ask.probe ? 0 : adapter.description.address, ask.address);
                 if (const int error = adapter.socket.Broadcast(ArpPacketBytes(request));
                     error != 0 && error != EAGAIN && error != ENOBUFS) {
                     adapter.failed = true; // said once; the adapter goes on listening
                     std::fprintf(stderr, "listen: cannot send on %s: %s\n",
-                                 adapter.description.name.c_str(),
-                                 ListenErrorText(error).c_str());
+                                 adapter.description.name.c_str(), ListenErrorText(error).c_str());
                 }
                 // On time, the pace holds; late (the process was held up), no burst follows.
                 nextAsk = std::max(nextAsk + kSweepPace, now + kSweepPace / 2);
@@ -322,8 +320,7 @@ int main(int argc, char** argv) {
             if ((polls[a].revents & POLLIN) == 0) {
                 if ((polls[a].revents & (POLLERR | POLLNVAL)) != 0) {
                     const int error = adapters[a].socket.PendingError();
-                    std::fprintf(stderr, "listen: %s: %s\n",
-                                 adapters[a].description.name.c_str(),
+                    std::fprintf(stderr, "listen: %s: %s\n", adapters[a].description.name.c_str(),
                                  ListenErrorText(error).c_str());
                     polls[a].fd = -1; // poll skips it from now on
                 }

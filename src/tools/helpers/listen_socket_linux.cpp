@@ -31,19 +31,19 @@ sock_filter Jump(std::uint16_t code, std::uint32_t k, std::uint8_t yes, std::uin
 // offsets count from the network header: a SOCK_DGRAM socket's frames have no link header.
 // Jumps count the statements skipped.
 const std::array<sock_filter, 13> kFilter = {
-    Statement(BPF_LD | BPF_W | BPF_ABS, kProtocolAncillary),     // 0: the EtherType
-    Jump(BPF_JMP | BPF_JEQ | BPF_K, ETH_P_ARP, 9, 0),                  // 1: ARP: take it
-    Jump(BPF_JMP | BPF_JEQ | BPF_K, ETH_P_IP, 0, 9),                   // 2: not IPv4: drop
-    Statement(BPF_LD | BPF_B | BPF_ABS, 9),                            // 3: IP protocol
-    Jump(BPF_JMP | BPF_JEQ | BPF_K, kUdpProtocol, 0, 7),                       // 4: not UDP: drop
-    Statement(BPF_LD | BPF_H | BPF_ABS, 6),                            // 5: flags, fragment
-    Jump(BPF_JMP | BPF_JSET | BPF_K, 0x1fff, 5, 0),                    // 6: a later fragment
-    Statement(BPF_LDX | BPF_B | BPF_MSH, 0),                           // 7: X = header length
-    Statement(BPF_LD | BPF_H | BPF_IND, 2),                            // 8: UDP destination
-    Jump(BPF_JMP | BPF_JEQ | BPF_K, kDhcpServerPort, 1, 0),                // 9
-    Jump(BPF_JMP | BPF_JEQ | BPF_K, kDhcpClientPort, 0, 1),                // 10
-    Statement(BPF_RET | BPF_K, 0xffff),                                // 11: take it whole
-    Statement(BPF_RET | BPF_K, 0),                                     // 12: drop
+    Statement(BPF_LD | BPF_W | BPF_ABS, kProtocolAncillary), // 0: the EtherType
+    Jump(BPF_JMP | BPF_JEQ | BPF_K, ETH_P_ARP, 9, 0),        // 1: ARP: take it
+    Jump(BPF_JMP | BPF_JEQ | BPF_K, ETH_P_IP, 0, 9),         // 2: not IPv4: drop
+    Statement(BPF_LD | BPF_B | BPF_ABS, 9),                  // 3: IP protocol
+    Jump(BPF_JMP | BPF_JEQ | BPF_K, kUdpProtocol, 0, 7),     // 4: not UDP: drop
+    Statement(BPF_LD | BPF_H | BPF_ABS, 6),                  // 5: flags, fragment
+    Jump(BPF_JMP | BPF_JSET | BPF_K, 0x1fff, 5, 0),          // 6: a later fragment
+    Statement(BPF_LDX | BPF_B | BPF_MSH, 0),                 // 7: X = header length
+    Statement(BPF_LD | BPF_H | BPF_IND, 2),                  // 8: UDP destination
+    Jump(BPF_JMP | BPF_JEQ | BPF_K, kDhcpServerPort, 1, 0),  // 9
+    Jump(BPF_JMP | BPF_JEQ | BPF_K, kDhcpClientPort, 0, 1),  // 10
+    Statement(BPF_RET | BPF_K, 0xffff),                      // 11: take it whole
+    Statement(BPF_RET | BPF_K, 0),                           // 12: drop
 };
 
 } // namespace
@@ -124,8 +124,8 @@ int ListenSocket::Broadcast(std::span<const std::uint8_t> arp) {
     to.sll_ifindex = static_cast<int>(m_index);
     to.sll_halen = 6;
     std::fill_n(to.sll_addr, 6, 0xff);
-    if (sendto(m_fd, arp.data(), arp.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-               sizeof to) < 0) {
+    if (sendto(m_fd, arp.data(), arp.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) <
+        0) {
         return errno == EWOULDBLOCK ? EAGAIN : errno;
     }
     return 0;
