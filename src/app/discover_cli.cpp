@@ -336,6 +336,10 @@ int RunDiscoverCli(const CliArguments& arguments, std::span<const InterfaceDescr
         if (listened.malformed > 0) {
             notes.push_back(std::to_string(listened.malformed) + " malformed frames were ignored");
         }
+        if (listened.unreadable > 0) {
+            notes.push_back(std::to_string(listened.unreadable) +
+                            " lines of the listen tool could not be read");
+        }
     }
     std::size_t subnetsSwept = listened.subnetsSwept;
     if (!listened.heard && !stop.StopRequested()) {
