@@ -5,6 +5,7 @@
 #include "app/json_text.h"
 #include "app/socket_support.h"
 #include "assign/deferred_termination.h"
+#include "assign/device_text.h"
 #include "assign/discovery.h"
 #include "assign/stop_token.h"
 #include "base/shown_text.h"
@@ -25,54 +26,6 @@ constexpr const char* kSweepOnlyNote =
     "a sweep finds the devices that answer at an address; a device still without one is not "
     "listed";
 
-std::string_view HeardByText(HeardBy how) {
-    switch (how) {
-    case HeardBy::ArpProbe:
-        return "ARP probe";
-    case HeardBy::ArpAnnouncement:
-        return "ARP announcement";
-    case HeardBy::GratuitousArp:
-        return "gratuitous ARP";
-    case HeardBy::Arp:
-        return "ARP";
-    case HeardBy::DhcpDiscover:
-        return "DHCP discover";
-    case HeardBy::DhcpRequest:
-        return "DHCP request";
-    case HeardBy::Bootp:
-        return "BOOTP";
-    case HeardBy::SweepAnswer:
-        return "sweep";
-    case HeardBy::NeighbourTable:
-        return "neighbour table";
-    }
-    return "";
-}
-
-// The maker column: the registry's name (escaped, as all shown text), or why there is none.
-std::string MakerText(const MakerLookup& maker) {
-    switch (maker.knowledge) {
-    case MakerKnowledge::Named:
-        return ShownText(maker.name);
-    case MakerKnowledge::LocallyAdministered:
-        return "(locally administered)";
-    case MakerKnowledge::Unlisted:
-        return "(not in the registry)";
-    case MakerKnowledge::RegistryMissing:
-        break;
-    }
-    return "(registry not installed: ieee-data)";
-}
-
-std::string AdapterName(std::span<const InterfaceDescription> interfaces, unsigned index) {
-    for (const InterfaceDescription& description : interfaces) {
-        if (description.index == index) {
-            return ShownText(description.name);
-        }
-    }
-    return std::to_string(index);
-}
-
 std::string SubnetText(const SweepSubnet& subnet) {
     return FormatIpv4(subnet.local & PrefixMask(subnet.prefixLength)) + "/" +
            std::to_string(subnet.prefixLength);
@@ -91,7 +44,7 @@ std::string DeviceLine(const HeardDevice& device, std::string_view adapter,
                   how.data(), host.c_str());
     std::string text = line + MakerText(maker);
     if (device.conflict) {
-        text += "  (address claimed by another MAC too, or answered for by proxy ARP)";
+        text += "  (" + std::string(kConflictText) + ")";
     }
     return text;
 }

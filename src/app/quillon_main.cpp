@@ -4,6 +4,7 @@
 #include "app/assign_app.h"
 #include "app/socket_support.h"
 #include "ui/assign_dlg.h"
+#include "ui/device_finder.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/main_dialog.h"
 #include "ui/qt/qt_message_boxes.h"
@@ -23,9 +24,12 @@ public:
 
     void RunMainDialog() override {
         RealSystemServices services;
+        // Before the window: a search under way when the window closes ends before it goes.
+        KernelSweepSearch deviceSearch(services);
         QtMessageBoxes dialogBoxes;
         MainDialog window(dialogBoxes);
         dialogBoxes.SetOwner(&window);
+        window.OfferDeviceSearch(deviceSearch);
         CAssignDlg dlg(window, services);
         window.Attach(dlg);
         window.FollowAdapters();

@@ -6,6 +6,18 @@ std::size_t DeviceList::MacHash::operator()(const MacAddress& mac) const {
     return std::hash<std::uint64_t>{}(MacNumber(mac));
 }
 
+Sighting LastSighting(const HeardDevice& device) {
+    Sighting sighting;
+    sighting.mac = device.mac;
+    sighting.address = device.address;
+    sighting.adapterIndex = device.adapterIndex;
+    sighting.how = device.how;
+    sighting.hostName = device.hostName;
+    sighting.vendorClass = device.vendorClass;
+    sighting.when = device.lastHeard;
+    return sighting;
+}
+
 DeviceList::DeviceList(std::size_t most) : m_most(std::max<std::size_t>(most, 1)) {}
 
 std::optional<DeviceChange> DeviceList::Hear(const Sighting& sighting) {

@@ -56,6 +56,9 @@ struct HeardDevice {
     bool conflict = false;
 };
 
+// The device's last sighting as it stands in a list, to hand on to another list.
+Sighting LastSighting(const HeardDevice& device);
+
 // What a sighting changed.
 enum class DeviceChange {
     Added,   // a device not in the list (the oldest may have made room for it)

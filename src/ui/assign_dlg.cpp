@@ -9,6 +9,7 @@
 #include "ui/web_pages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -35,6 +36,9 @@ CAssignDlg::~CAssignDlg() {
 bool CAssignDlg::OnInitDialog() {
     UpdateData(false);
 
+    if (m_window.CanFindDevices()) {
+        m_window.AppendSystemMenuEntry(IDM_FINDDEVICES, "Find devices...");
+    }
     const std::string_view aboutText = LoadStringText(IDS_ABOUTBOX);
     if (!aboutText.empty()) {
         m_window.AppendSystemMenuEntry(IDM_ABOUTBOX, aboutText);
@@ -167,6 +171,7 @@ void CAssignDlg::OnSet() {
         EndRun(refused);
         return;
     }
+    m_lastTarget = request->target;
     m_stop = std::make_unique<StopToken>();
     request->stop = m_stop.get();
     try {
@@ -328,6 +333,10 @@ bool CAssignDlg::OnSysCommand(unsigned commandId) {
         m_window.ShowAboutBox();
         return true;
     }
+    if (command == IDM_FINDDEVICES && m_window.CanFindDevices()) {
+        m_window.ShowDeviceWindow();
+        return true;
+    }
     if (const std::optional<bool> chosen = m_adapters.Toggle(command)) {
         m_window.CheckSystemMenuEntry(command, *chosen);
         return true;
@@ -340,6 +349,26 @@ void CAssignDlg::ClearDeviceFields() {
         m_window.SetOctetText(field, {});
     }
     m_window.SetFocusTo(IDC_OCTET1);
+}
+
+std::optional<std::string> CAssignDlg::DevicePage() const {
+    if (m_running || (m_lastOutcome != AssignmentOutcome::Complete &&
+                      m_lastOutcome != AssignmentOutcome::AlreadySet)) {
+        return std::nullopt;
+    }
+    return DevicePageAddress(m_lastTarget);
+}
+
+void CAssignDlg::UseDevice(const DevicePick& pick) {
+    for (int field = 0; field < kOctetFieldCount; ++field) {
+        char octet[3];
+        std::snprintf(octet, sizeof octet, "%02X", pick.mac[static_cast<std::size_t>(field)]);
+        m_window.SetOctetText(field, octet);
+    }
+    if (pick.address) {
+        m_window.SetIpAddress(ToOctets(*pick.address));
+    }
+    m_window.SetFocusTo(IDC_IPADDRESS);
 }
 
 std::span<const std::string> CAssignDlg::LocalAddresses() const {

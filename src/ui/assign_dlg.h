@@ -7,6 +7,7 @@
 #include "assign/status_log.h"
 #include "net/local_addresses.h"
 #include "ui/adapter_menu.h"
+#include "ui/device_finder.h"
 
 #include "assign/stop_token.h"
 
@@ -80,8 +81,8 @@ public:
     void OpenRegisterPage();
     // F1: the help page shipped with the program.
     void OnHelp();
-    // True when the command was the About command or an entry of the Adapters submenu and has
-    // been handled; any other command is left to the toolkit's default processing.
+    // True when the command was the About or Find devices command or an entry of the Adapters
+    // submenu and has been handled; any other command is left to the toolkit's default processing.
     bool OnSysCommand(unsigned commandId);
     // The computer's interfaces changed (an adapter came, went or changed its address): the
     // adapters and the Adapters submenu are read afresh, the user's choices kept by name, one
@@ -94,6 +95,9 @@ public:
     void AddStatus(std::string_view text, bool alert) { m_statusLog.AddStatus(text, alert); }
     // Empties the six octet fields and puts the focus on the first.
     void ClearDeviceFields();
+    // A device picked in the device window: its MAC into the six fields, its address (or the
+    // one suggested) into the IP field when there is one, and the focus on that field.
+    void UseDevice(const DevicePick& pick);
 
     // Read-only views of the working state.
     // The table of local addresses: after start-up the first five adapters in the system's
@@ -116,6 +120,9 @@ public:
     bool Running() const { return m_running; }
     // How the last Set ended; nothing before the first one ended.
     std::optional<AssignmentOutcome> LastOutcome() const { return m_lastOutcome; }
+    // The web page of the device the last run gave its address to ("http://192.0.2.50/"), when
+    // that run ended COMPLETE or found the device already there; nothing otherwise.
+    std::optional<std::string> DevicePage() const;
 
 private:
     // What the worker hands the window: an event of the run, or its end.
@@ -163,6 +170,7 @@ private:
     bool m_closing = false;         // and the user said Yes to the exit question meanwhile
     bool m_showingNews = false;     // OnRunNews is showing news (maybe in a box's loop)
     std::optional<AssignmentOutcome> m_lastOutcome;
+    Ipv4 m_lastTarget = 0; // the address the last run that got as far as a request was for
 
     // The run's stop token, made afresh for each run: a token once asked stays asked.
     std::unique_ptr<StopToken> m_stop;

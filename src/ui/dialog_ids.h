@@ -33,3 +33,5 @@ inline constexpr int kDialogOk = 1;
 // own, so a command matches when its id with them cleared equals this one.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 inline constexpr unsigned kSysCommandMask = 0xFFF0;
+// The entry that opens the device window, before About.
+inline constexpr unsigned IDM_FINDDEVICES = 0x0020;

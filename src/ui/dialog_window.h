@@ -65,6 +65,7 @@ public:
     virtual bool IsIpAddressBlank() const = 0;
     virtual std::array<std::uint8_t, 4> IpAddress() const = 0;
     virtual void ClearIpAddress() = 0;
+    virtual void SetIpAddress(const std::array<std::uint8_t, 4>& address) = 0;
 
     virtual void SetFocusTo(int controlId) = 0;
     // Queues a move of the focus to the next tab stop after the control that has the focus
@@ -76,6 +77,10 @@ public:
     virtual void OpenUrl(std::string_view address) = 0;
     // Runs the About box modally over this window.
     virtual void ShowAboutBox() = 0;
+    // Whether this window has a device window to open: the system menu offers it only then.
+    virtual bool CanFindDevices() const { return false; }
+    // Opens the device window beside this one, or brings it to the front.
+    virtual void ShowDeviceWindow() {}
     // Closes the window; its modal run returns `result`.
     virtual void EndDialog(int result) = 0;
 

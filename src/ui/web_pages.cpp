@@ -7,3 +7,7 @@ std::string HelpPageAddress() {
 std::string RegisterPageAddress() {
     return "http://" QUILLON_REGISTER_HOST "/company/register.html";
 }
+
+std::string DevicePageAddress(Ipv4 address) {
+    return "http://" + FormatIpv4(address) + "/";
+}

@@ -94,6 +94,12 @@ void FakeDialogWindow::ClearIpAddress() {
     events.push_back("clear ip");
 }
 
+void FakeDialogWindow::SetIpAddress(const std::array<std::uint8_t, 4>& address) {
+    ipBlank = false;
+    ip = address;
+    events.push_back("set ip");
+}
+
 void FakeDialogWindow::SetFocusTo(int controlId) {
     focus = controlId;
     events.push_back("focus " + std::to_string(controlId));

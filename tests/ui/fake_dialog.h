@@ -100,6 +100,7 @@ public:
     bool IsIpAddressBlank() const override { return ipBlank; }
     std::array<std::uint8_t, 4> IpAddress() const override { return ip; }
     void ClearIpAddress() override;
+    void SetIpAddress(const std::array<std::uint8_t, 4>& address) override;
     void SetFocusTo(int controlId) override;
     void PostFocusNext() override { events.push_back("post focus next"); }
     void EnableSet(bool enable) override;

@@ -70,6 +70,12 @@ std::array<std::uint8_t, IpAddressEdit::kFieldCount> IpAddressEdit::Address() co
     return address;
 }
 
+void IpAddressEdit::SetAddress(const std::array<std::uint8_t, kFieldCount>& address) {
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        m_fields[i]->setText(QString::number(address[i]));
+    }
+}
+
 void IpAddressEdit::ClearAddress() {
     for (QLineEdit* field : m_fields) {
         field->clear();

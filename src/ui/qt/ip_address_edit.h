@@ -25,6 +25,8 @@ public:
     std::array<std::uint8_t, kFieldCount> Address() const;
     // Blanks all four fields.
     void ClearAddress();
+    // Fills all four fields, leftmost first.
+    void SetAddress(const std::array<std::uint8_t, kFieldCount>& address);
 
     QLineEdit* Field(int index) const { return m_fields[static_cast<std::size_t>(index)]; }
 

@@ -1,10 +1,12 @@
 #include "ui/qt/main_dialog.h"
 
 #include "net/interface_changes_linux.h"
+#include "net/maker_registry.h"
 #include "ui/assign_dlg.h"
 #include "ui/dialog_ids.h"
 #include "ui/qt/about_box.h"
 #include "ui/qt/app_icon.h"
+#include "ui/qt/device_window.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/ip_address_edit.h"
 #include "ui/qt/octet_validator.h"
@@ -187,6 +189,8 @@ void MainDialog::CreateControls() {
 void MainDialog::Attach(CAssignDlg& dlg) {
     m_dlg = &dlg;
     ConnectControls();
+    m_statusList->OfferPage([this] { return m_dlg->DevicePage(); },
+                            [this](const std::string& page) { OpenUrl(page); });
 }
 
 void MainDialog::FollowAdapters() {
@@ -387,6 +391,28 @@ std::array<std::uint8_t, 4> MainDialog::IpAddress() const {
 
 void MainDialog::ClearIpAddress() {
     m_ipAddress->ClearAddress();
+}
+
+void MainDialog::SetIpAddress(const std::array<std::uint8_t, 4>& address) {
+    m_ipAddress->SetAddress(address);
+}
+
+void MainDialog::ShowDeviceWindow() {
+    if (m_deviceSearch == nullptr) {
+        return;
+    }
+    if (!m_deviceWindow) {
+        m_deviceWindow = std::make_unique<DeviceWindow>(
+            *m_deviceSearch, InstalledMakerRegistry(),
+            [this](const DevicePick& pick) {
+                if (m_dlg != nullptr) {
+                    m_dlg->UseDevice(pick);
+                    activateWindow();
+                }
+            },
+            [this](const std::string& page) { OpenUrl(page); }, this);
+    }
+    m_deviceWindow->ShowAndSearch();
 }
 
 void MainDialog::SetFocusTo(int controlId) {

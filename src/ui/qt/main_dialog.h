@@ -10,6 +10,8 @@
 #include <string>
 
 class CAssignDlg;
+class DeviceSearch;
+class DeviceWindow;
 class InterfaceChanges;
 class IpAddressEdit;
 class MessageBoxes;
@@ -37,6 +39,11 @@ public:
     // call after Attach and before InitDialog, so that no change after start-up's reading of
     // the adapters is missed. Without it the adapters stay as start-up found them.
     void FollowAdapters();
+    // Lets the system menu open a device window that searches through `search`; call before
+    // InitDialog. Without it the menu has no such entry.
+    void OfferDeviceSearch(DeviceSearch& search) { m_deviceSearch = &search; }
+    // The device window, once opened; null before.
+    DeviceWindow* DeviceWindowControl() const { return m_deviceWindow.get(); }
     // Runs the start-up and, as it asks, puts the focus on the first tab stop.
     void InitDialog();
     // Centres the window on its screen.
@@ -72,11 +79,14 @@ public:
     bool IsIpAddressBlank() const override;
     std::array<std::uint8_t, 4> IpAddress() const override;
     void ClearIpAddress() override;
+    void SetIpAddress(const std::array<std::uint8_t, 4>& address) override;
     void SetFocusTo(int controlId) override;
     void PostFocusNext() override;
     void EnableSet(bool enable) override;
     void OpenUrl(std::string_view address) override;
     void ShowAboutBox() override;
+    bool CanFindDevices() const override { return m_deviceSearch != nullptr; }
+    void ShowDeviceWindow() override;
     void EndDialog(int result) override;
     void PostRunNews() override;
 
@@ -112,6 +122,8 @@ private:
     std::map<unsigned, QAction*> m_checkableEntries;       // by command
     std::map<std::string, QMenu*, std::less<>> m_submenus; // by title
     std::unique_ptr<InterfaceChanges> m_interfaceChanges;
+    DeviceSearch* m_deviceSearch = nullptr;
+    std::unique_ptr<DeviceWindow> m_deviceWindow;
     // Set had the focus when it was disabled.
     bool m_setLostFocus = false;
 };

@@ -53,6 +53,12 @@ StatusListBox::StatusListBox(QWidget* parent) : QAbstractScrollArea(parent) {
     setAccessibleDescription(QStringLiteral(
         "What each step did, one line each; select lines and press Ctrl+C to copy them"));
     m_contextMenu = new QMenu(this);
+    m_openPageAction = new QAction(this);
+    connect(m_openPageAction, &QAction::triggered, this, [this] {
+        if (m_openPage) {
+            m_openPage(m_pageShown);
+        }
+    });
     m_copyAction = m_contextMenu->addAction(QStringLiteral("&Copy"));
     m_copyAction->setShortcut(QKeySequence::Copy);
     connect(m_copyAction, &QAction::triggered, this, [this] { CopySelection(); });
@@ -296,9 +302,27 @@ void StatusListBox::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+void StatusListBox::OfferPage(std::function<std::optional<std::string>()> page,
+                              std::function<void(const std::string&)> open) {
+    m_page = std::move(page);
+    m_openPage = std::move(open);
+}
+
 void StatusListBox::contextMenuEvent(QContextMenuEvent* event) {
-    m_copyAction->setEnabled(m_anchor >= 0);
-    m_copyAllAction->setEnabled(!m_lines.isEmpty());
+    PrepareContextMenu();
     m_contextMenu->exec(event->globalPos());
     event->accept();
+}
+
+void StatusListBox::PrepareContextMenu() {
+    const std::optional<std::string> page = m_page ? m_page() : std::nullopt;
+    m_pageShown = page.value_or(std::string());
+    m_openPageAction->setText(QStringLiteral("&Open ") + QString::fromStdString(m_pageShown));
+    // In the menu only while there is a page to open.
+    m_contextMenu->removeAction(m_openPageAction);
+    if (page) {
+        m_contextMenu->insertAction(m_copyAction, m_openPageAction);
+    }
+    m_copyAction->setEnabled(m_anchor >= 0);
+    m_copyAllAction->setEnabled(!m_lines.isEmpty());
 }

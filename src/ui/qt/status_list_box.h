@@ -5,6 +5,10 @@
 #include <QAbstractScrollArea>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 class QAction;
 class QMenu;
 
@@ -43,8 +47,13 @@ public:
     // Puts the selected lines, or every line, on the clipboard, each ended by a newline.
     void CopySelection() const;
     void CopyAll() const;
-    // The context menu's entries: "Copy" and "Copy all".
+    // The context menu's entries: "Copy" and "Copy all", and "Open <page>" first when
+    // `page` names one as the menu opens; choosing it hands the page to `open`.
     QMenu* ContextMenu() const { return m_contextMenu; }
+    void OfferPage(std::function<std::optional<std::string>()> page,
+                   std::function<void(const std::string&)> open);
+    // Brings the context menu's entries up to date, as it does each time it opens.
+    void PrepareContextMenu();
 
     // StatusListView
     void AppendLine(std::string_view text) override;
@@ -82,4 +91,8 @@ private:
     QMenu* m_contextMenu = nullptr;
     QAction* m_copyAction = nullptr;
     QAction* m_copyAllAction = nullptr;
+    QAction* m_openPageAction = nullptr; // in the menu only while a page is offered
+    std::function<std::optional<std::string>()> m_page;
+    std::function<void(const std::string&)> m_openPage;
+    std::string m_pageShown; // the page the menu offers as it stands
 };

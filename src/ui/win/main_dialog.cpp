@@ -517,6 +517,12 @@ void Win32MainDialog::ClearIpAddress() {
     SendMessageW(Control(IDC_IPADDRESS), IPM_CLEARADDRESS, 0, 0);
 }
 
+void Win32MainDialog::SetIpAddress(const std::array<std::uint8_t, 4>& address) {
+    SendMessageW(
+        Control(IDC_IPADDRESS), IPM_SETADDRESS, 0,
+        static_cast<LPARAM>(MAKEIPADDRESS(address[0], address[1], address[2], address[3])));
+}
+
 void Win32MainDialog::SetFocusTo(int controlId) {
     // Through the dialog manager, so that the default button follows the focus.
     if (HWND control = Control(controlId)) {

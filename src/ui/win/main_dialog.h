@@ -50,6 +50,7 @@ public:
     bool IsIpAddressBlank() const override;
     std::array<std::uint8_t, 4> IpAddress() const override;
     void ClearIpAddress() override;
+    void SetIpAddress(const std::array<std::uint8_t, 4>& address) override;
     void SetFocusTo(int controlId) override;
     void PostFocusNext() override;
     void EnableSet(bool enable) override;

@@ -7,6 +7,9 @@
 
 bool DialogFixture::Start(bool show) {
     window = std::make_unique<MainDialog>(boxes);
+    if (deviceSearch != nullptr) {
+        window->OfferDeviceSearch(*deviceSearch);
+    }
     dlg = std::make_unique<CAssignDlg>(*window, services);
     window->Attach(*dlg);
     window->InitDialog();

@@ -17,6 +17,7 @@ struct DialogFixture {
     RecordingBoxes boxes;
     std::unique_ptr<MainDialog> window;
     std::unique_ptr<CAssignDlg> dlg;
+    DeviceSearch* deviceSearch = nullptr; // offered to the window when set before Start
 
     // Builds the window and runs its start-up; with `show`, also shows and activates it.
     bool Start(bool show = true);

@@ -482,6 +482,37 @@ private slots:
         QVERIFY(m_d.window->ClearAfterSetBox()->isChecked()); // Enter does not toggle it
     }
 
+    void afterCompleteTheStatusListOffersTheDevicesPage() {
+        QVERIFY(m_d.Start());
+        StatusListBox* list = m_d.window->StatusListControl();
+        list->PrepareContextMenu();
+        QCOMPARE(list->ContextMenu()->actions().size(), 2); // no run yet: no page
+
+        m_d.services.probes = {ProbeResult::NoAnswer, ProbeResult::Answered};
+        FillFields();
+        QTest::mouseClick(m_d.window->SetButton(), Qt::LeftButton);
+        m_d.FinishRun();
+        QVERIFY(m_d.Lines().contains(QStringLiteral("    - COMPLETE")));
+        list->PrepareContextMenu();
+        const QList<QAction*> entries = list->ContextMenu()->actions();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.at(0)->text(), QStringLiteral("&Open http://192.0.2.77/"));
+
+        UrlRecorder browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "Open");
+        entries.at(0)->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("http://192.0.2.77/"))});
+
+        // A failed run offers none: the device may not be there.
+        m_d.services.probes = {ProbeResult::NoAnswer, ProbeResult::NoAnswer};
+        FillFields();
+        QTest::mouseClick(m_d.window->SetButton(), Qt::LeftButton);
+        m_d.FinishRun();
+        list->PrepareContextMenu();
+        QCOMPARE(list->ContextMenu()->actions().size(), 2);
+    }
+
     void helpAndWebPagesGoToTheBrowser() {
         QVERIFY(m_d.Start());
         UrlRecorder browser;

@@ -1,10 +1,13 @@
 // Saves a picture of the main window after a ready start-up and one successful assignment,
-// for the documentation: window_screenshot <file.png>. Uses scripted services, so it needs
-// neither root nor a network.
+// for the documentation: window_screenshot <file.png>; with --devices, one of the device window
+// after a search instead. Uses scripted services, so it needs neither root nor a network.
 
 #include "fake_dialog.h"
 
+#include "net/maker_registry.h"
+#include "support/device_search_cases.h"
 #include "ui/assign_dlg.h"
+#include "ui/qt/device_window.h"
 #include "ui/qt/ip_address_edit.h"
 #include "ui/qt/main_dialog.h"
 
@@ -12,7 +15,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
+
+#include <string_view>
 
 namespace {
 
@@ -22,12 +28,60 @@ public:
     BoxResult Show(std::string_view /*text*/, BoxStyle /*style*/) override { return BoxResult::Ok; }
 };
 
+// What a search of a small office's subnet finds: a camera still asking for an address, one
+// with its factory address, a printer and the router.
+class OfficeSearch final : public DeviceSearch {
+public:
+    DeviceSearchResult Search(const std::function<bool()>& /*stop*/) override {
+        DeviceSearchResult result = SearchOfEth0();
+        HeardDevice asking =
+            HeardNow("00-1a-2b-10-00-07", std::nullopt, HeardBy::DhcpDiscover, "ipcam-lobby");
+        result.devices = {
+            asking, HeardNow("00-1a-2b-10-00-08", Ip("169.254.10.8"), HeardBy::ArpAnnouncement),
+            HeardNow("00-3c-4d-00-21-90", Ip("192.0.2.30"), HeardBy::SweepAnswer),
+            HeardNow("02-11-22-33-44-55", Ip("192.0.2.2"), HeardBy::SweepAnswer)};
+        return result;
+    }
+};
+
+bool Save(QWidget& window, const char* file) {
+    const QPixmap picture = window.grab();
+    if (!picture.save(QString::fromLocal8Bit(file))) {
+        qWarning("window_screenshot: cannot write %s", file);
+        return false;
+    }
+    return true;
+}
+
+int DeviceWindowPicture(const char* file) {
+    OfficeSearch search;
+    MakerRegistry makers;
+    makers.AddCsv("MA-L,001A2B,Acme Camera Works,Somewhere\n"
+                  "MA-L,003C4D,Example Printers Ltd,Elsewhere\n");
+    DeviceWindow window(
+        search, makers, [](const DevicePick&) {}, [](const std::string&) {});
+    window.ShowAndSearch();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        qWarning("window_screenshot: the device window was not shown");
+        return 1;
+    }
+    while (window.Table()->rowCount() == 0) { // the search's news comes through the event loop
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    window.Table()->selectRow(0);
+    QTest::qWait(100);
+    return Save(window, file) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    if (argc == 3 && std::string_view(argv[1]) == "--devices") {
+        return DeviceWindowPicture(argv[2]);
+    }
     if (argc != 2) {
-        qWarning("usage: window_screenshot <file.png>");
+        qWarning("usage: window_screenshot [--devices] <file.png>");
         return 2;
     }
 
@@ -60,10 +114,5 @@ int main(int argc, char* argv[]) {
     }
     QTest::qWait(100);
 
-    const QPixmap picture = window.grab();
-    if (!picture.save(QString::fromLocal8Bit(argv[1]))) {
-        qWarning("window_screenshot: cannot write %s", argv[1]);
-        return 1;
-    }
-    return 0;
+    return Save(window, argv[1]) ? 0 : 1;
 }

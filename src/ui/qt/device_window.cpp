@@ -1,0 +1,181 @@
+#include "ui/qt/device_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+DeviceWindow::DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
+                           std::function<void(const DevicePick&)> onPick,
+                           std::function<void(const std::string&)> openPage, QWidget* parent)
+    : QDialog(parent, Qt::Window), m_onPick(std::move(onPick)), m_openPage(std::move(openPage)) {
+    setObjectName(QStringLiteral("deviceWindow"));
+    setWindowTitle(QStringLiteral("Find devices"));
+
+    auto* filterLabel = new QLabel(QStringLiteral("&Filter:"), this);
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("filter"));
+    m_filter->setAccessibleName(QStringLiteral("Filter the devices"));
+    m_filter->setClearButtonEnabled(true);
+    filterLabel->setBuddy(m_filter);
+
+    m_table = new QTableWidget(0, static_cast<int>(kDeviceColumnCount), this);
+    m_table->setObjectName(QStringLiteral("devices"));
+    m_table->setAccessibleName(QStringLiteral("Devices heard"));
+    QStringList titles;
+    for (const std::string_view title : kDeviceColumnTitles) {
+        titles << FromUtf8(title);
+    }
+    m_table->setHorizontalHeaderLabels(titles);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false); // Tab leaves the list, as in a dialog
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionsClickable(true);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    m_state = new QLabel(this);
+    m_state->setObjectName(QStringLiteral("state"));
+    m_state->setTextFormat(Qt::PlainText);
+
+    m_refresh = new QPushButton(QStringLiteral("&Refresh"), this);
+    m_refresh->setObjectName(QStringLiteral("refresh"));
+    m_use = new QPushButton(QStringLiteral("&Use"), this);
+    m_use->setObjectName(QStringLiteral("use"));
+    m_use->setEnabled(false);
+    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    close->setObjectName(QStringLiteral("close"));
+    // Enter on the list uses its device; no button may take that Enter as well.
+    for (QPushButton* button : {m_refresh, m_use, close}) {
+        button->setAutoDefault(false);
+    }
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(m_filter);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_state, 1);
+    buttons->addWidget(m_refresh);
+    buttons->addWidget(m_use);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filterRow);
+    layout->addWidget(m_table);
+    layout->addLayout(buttons);
+    resize(900, 360);
+
+    m_finder = std::make_unique<CDeviceFinder>(*this, search, makers);
+    connect(m_filter, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_finder->SetFilter(text.toStdString()); });
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { m_finder->SortBy(static_cast<DeviceColumn>(section)); });
+    connect(m_table, &QTableWidget::itemSelectionChanged, this,
+            [this] { m_use->setEnabled(!m_table->selectedItems().isEmpty()); });
+    // A double-click, or Enter on the list.
+    connect(m_table, &QTableWidget::itemActivated, this, [this] { UseCurrent(); });
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowRowMenu(at); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_finder->Refresh(); });
+    connect(m_use, &QPushButton::clicked, this, [this] { UseCurrent(); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+DeviceWindow::~DeviceWindow() {
+    m_finder.reset();
+}
+
+void DeviceWindow::ShowAndSearch() {
+    show();
+    raise();
+    activateWindow();
+    if (!m_searched) {
+        m_searched = true;
+        m_finder->Refresh();
+    }
+}
+
+void DeviceWindow::ShowRows(std::span<const DeviceRow> rows) {
+    // The same device stays selected when the rows change under it.
+    const int current = m_table->currentRow();
+    std::optional<MacAddress> selected;
+    if (current >= 0 && static_cast<std::size_t>(current) < m_rowMacs.size()) {
+        selected = m_rowMacs[static_cast<std::size_t>(current)];
+    }
+    m_rowMacs.clear();
+    m_table->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        m_rowMacs.push_back(rows[r].device.mac);
+        for (std::size_t c = 0; c < kDeviceColumnCount; ++c) {
+            auto* item = new QTableWidgetItem(FromUtf8(rows[r].cells[c]));
+            m_table->setItem(static_cast<int>(r), static_cast<int>(c), item);
+        }
+        if (selected && rows[r].device.mac == *selected) {
+            m_table->selectRow(static_cast<int>(r));
+        }
+    }
+    m_table->resizeColumnsToContents();
+}
+
+void DeviceWindow::ShowState(std::string_view text) {
+    m_state->setText(FromUtf8(text));
+}
+
+void DeviceWindow::EnableRefresh(bool enable) {
+    m_refresh->setEnabled(enable);
+}
+
+void DeviceWindow::PostFinderNews() {
+    // Queued to this window's thread, whichever thread posts: the search's worker.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_finder) {
+                m_finder->OnNews();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void DeviceWindow::ShowRowMenu(const QPoint& at) {
+    // A click on a row makes it the current one first; the menu key keeps the current row.
+    const QModelIndex clicked = m_table->indexAt(at);
+    if (clicked.isValid()) {
+        m_table->selectRow(clicked.row());
+    }
+    const int row = m_table->currentRow();
+    if (row < 0) {
+        return;
+    }
+    QMenu menu(this);
+    QAction* use = menu.addAction(QStringLiteral("&Use"));
+    connect(use, &QAction::triggered, this, [this] { UseCurrent(); });
+    if (const std::optional<std::string> page = m_finder->PageOf(static_cast<std::size_t>(row))) {
+        QAction* open = menu.addAction(QStringLiteral("&Open ") + FromUtf8(*page));
+        connect(open, &QAction::triggered, this, [this, page = *page] { m_openPage(page); });
+    }
+    menu.exec(m_table->viewport()->mapToGlobal(at));
+}
+
+void DeviceWindow::UseCurrent() {
+    const int row = m_table->currentRow();
+    if (row < 0) {
+        return;
+    }
+    if (const std::optional<DevicePick> pick = m_finder->Pick(static_cast<std::size_t>(row))) {
+        m_onPick(*pick);
+    }
+}
