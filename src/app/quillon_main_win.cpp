@@ -3,6 +3,7 @@
 #include "app/assign_app.h"
 #include "app/socket_support.h"
 #include "ui/assign_dlg.h"
+#include "ui/device_finder.h"
 #include "ui/real_system_services.h"
 #include "ui/win/main_dialog.h"
 #include "ui/win/message_boxes.h"
@@ -20,8 +21,11 @@ public:
 
     void RunMainDialog() override {
         RealSystemServices services;
+        // Before the window: a search under way when the window closes ends before it goes.
+        KernelSweepSearch deviceSearch(services);
         Win32MessageBoxes dialogBoxes;
         Win32MainDialog window(dialogBoxes);
+        window.OfferDeviceSearch(deviceSearch);
         CAssignDlg dlg(window, services);
         window.Attach(dlg);
         window.DoModal();

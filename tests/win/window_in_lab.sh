@@ -73,11 +73,11 @@ probe wait "About Ostrel Quillon" 10 || fail "the system menu's last entry did n
 xdotool key Return
 probe gone "About Ostrel Quillon" 10 || fail "OK did not close the About box"
 
-# The Adapters submenu stands before About and lists the one adapter of the lab, checked: the
-# run above went through it. Unchecked, it is left out: a run for another address checks that
-# nothing answers there and then has no adapter to try.
+# The Adapters submenu stands before Find devices... and About and lists the one adapter of the
+# lab, checked: the run above went through it. Unchecked, it is left out: a run for another
+# address checks that nothing answers there and then has no adapter to try.
 open_system_menu
-choose_in_menu Up Up Right Return
+choose_in_menu Up Up Up Right Return
 readonly second=192.0.2.51
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 # Pasted as a switch shows it: the fields fill from the first on, and the focus moves on with
@@ -105,6 +105,31 @@ expected to end with:
 $expected_end"
 xdotool key Return
 probe gone quillon 10 || fail "OK did not close the box"
+
+# Find devices..., between the Adapters submenu and About, opens the device window. Its sweep
+# finds the device at the address it now holds, from the system's neighbour table (the
+# adapter left out above is the main dialog's choice, not the search's). The keys alone pick
+# it: Tab to the list, Home, Enter (Use, the default button); the main dialog takes its MAC.
+readonly devices="Find devices" device_state=1032
+xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+probe clip "0a1b.2c3d.4e5f" 0 || fail "the clipboard took no text"
+xdotool key ctrl+v
+open_system_menu
+choose_in_menu Up Up Return
+probe wait "$devices" 10 || fail "Find devices... opened no device window"
+for _ in $(seq 300); do
+    state=$(probe text "$devices" "$device_state")
+    [[ $state == "1 device;"* ]] && break
+    sleep 0.1
+done
+[[ $state == "1 device;"* ]] || fail "the device window found: $state"
+[[ $(fields) != "$mac" ]] || fail "the MAC fields still held the device's MAC before Use"
+xdotool key Tab Home Return
+for _ in $(seq 100); do
+    [[ $(fields) == "$mac" ]] && break
+    sleep 0.1
+done
+[[ $(fields) == "$mac" ]] || fail "Use in the device window filled the MAC fields as $(fields)"
 
 close_window
 echo "window_in_lab: the window set $target on $mac and left nothing behind"

@@ -8,6 +8,8 @@
 
 # shellcheck source=lab_lines.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lab_lines.sh"
+# shellcheck source=virtual_display.sh
+. "$(dirname "${BASH_SOURCE[0]}")/virtual_display.sh"
 
 readonly caption="Ostrel Quillon"
 readonly mac=02-51-00-00-00-01
@@ -16,17 +18,7 @@ readonly status_list=1007 first_mac_field=1016
 readonly mac_fields="1016 1018 1019 1020 1021 1022"
 
 if [[ ${QUILLON_WINDOW_STEPS:-} != 1 ]]; then
-    # On the first free display.
-    work=$(mktemp -d "/tmp/quillon-$name.XXXXXX")
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb=$!
-    trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-    for _ in $(seq 100); do
-        [[ -s $work/display ]] && break
-        sleep 0.1
-    done
-    [[ -s $work/display ]] || { echo "$name: Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:$(cat "$work/display")
+    start_virtual_display "$name" "$(mktemp -d "/tmp/quillon-$name.XXXXXX")"
     QUILLON_WINDOW_STEPS=1 "$(dirname "${BASH_SOURCE[0]}")/private_prefix.sh" "$build" \
         --relay "$tools" -- "$0" "$@"
     exit

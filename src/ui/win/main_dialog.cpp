@@ -2,10 +2,12 @@
 
 #include "base/wide_text_win.h"
 #include "net/interface_changes_win.h"
+#include "net/maker_registry.h"
 #include "ui/adapter_menu.h"
 #include "ui/assign_dlg.h"
 #include "ui/dialog_ids.h"
 #include "ui/win/about_box.h"
+#include "ui/win/device_window.h"
 #include "ui/win/message_boxes.h"
 #include "ui/win/resource_numbers.h"
 
@@ -122,7 +124,10 @@ INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         m_dlg->OnAdaptersChanged();
         return TRUE;
     case WM_DESTROY:
-        // Before the window goes: no notification may post to it afterwards.
+        // Before the window goes: no notification may post to it afterwards. The device window
+        // it owns goes first, its search stopped, before the system would destroy it with this
+        // one and leave its handle stale.
+        m_deviceWindow.reset();
         m_interfaceChanges.reset();
         return FALSE;
     case WM_COMMAND:
@@ -545,6 +550,26 @@ void Win32MainDialog::EnableSet(bool enable) {
 void Win32MainDialog::OpenUrl(std::string_view address) {
     const std::wstring file = WideFromUtf8(address);
     ShellExecuteW(GetDesktopWindow(), nullptr, file.c_str(), L"", L"", SW_SHOW);
+}
+
+void Win32MainDialog::ShowDeviceWindow() {
+    if (m_deviceSearch == nullptr) {
+        return;
+    }
+    if (!m_deviceWindow) {
+        auto window = std::make_unique<Win32DeviceWindow>(
+            *m_deviceSearch, InstalledMakerRegistry(),
+            [this](const DevicePick& pick) {
+                m_dlg->UseDevice(pick);
+                SetForegroundWindow(m_window);
+            },
+            [this](const std::string& page) { OpenUrl(page); });
+        if (!window->Create(m_window)) {
+            return;
+        }
+        m_deviceWindow = std::move(window);
+    }
+    m_deviceWindow->ShowAndSearch();
 }
 
 void Win32MainDialog::ShowAboutBox() {

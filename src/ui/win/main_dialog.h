@@ -10,6 +10,8 @@
 #include <memory>
 
 class CAssignDlg;
+class DeviceSearch;
+class Win32DeviceWindow;
 class InterfaceChanges;
 class Win32MessageBoxes;
 
@@ -28,6 +30,11 @@ public:
 
     // Connects the behaviour; call once, before DoModal.
     void Attach(CAssignDlg& dlg) { m_dlg = &dlg; }
+    // Lets the system menu open a device window that searches through `search`; call before
+    // DoModal. Without it the menu has no such entry.
+    void OfferDeviceSearch(DeviceSearch& search) { m_deviceSearch = &search; }
+    // The device window, once opened; null before.
+    Win32DeviceWindow* DeviceWindowControl() const { return m_deviceWindow.get(); }
     // Creates the window (its start-up runs before it is first shown), runs it until it is
     // ended and destroys it. Returns how it ended; -1 when it could not be created.
     int DoModal();
@@ -56,6 +63,8 @@ public:
     void EnableSet(bool enable) override;
     void OpenUrl(std::string_view address) override;
     void ShowAboutBox() override;
+    bool CanFindDevices() const override { return m_deviceSearch != nullptr; }
+    void ShowDeviceWindow() override;
     void EndDialog(int result) override;
     void PostRunNews() override;
 
@@ -103,6 +112,8 @@ private:
     // stands; submenus go before it. -1 while there is none.
     int m_appendedAt = -1;
     std::unique_ptr<InterfaceChanges> m_interfaceChanges;
+    DeviceSearch* m_deviceSearch = nullptr;
+    std::unique_ptr<Win32DeviceWindow> m_deviceWindow;
     // A change message is on its way: a burst of notifications is read as one.
     std::atomic<bool> m_changePosted{false};
 };

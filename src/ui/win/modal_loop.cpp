@@ -38,7 +38,10 @@ int RunModalLoop(HWND dialog, HWND owner, const ModalState& state,
             onHelp();
             continue;
         }
-        if (IsDialogMessageW(dialog, &msg) == FALSE) {
+        // Keys for a modeless window of this thread beside it (the device window) go through
+        // that window's own dialog manager.
+        HWND root = forDialog || msg.hwnd == nullptr ? nullptr : GetAncestor(msg.hwnd, GA_ROOT);
+        if (IsDialogMessageW(root != nullptr ? root : dialog, &msg) == FALSE) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }

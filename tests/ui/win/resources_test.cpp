@@ -1,6 +1,8 @@
 // The resources of the built quillon.exe, read back the way Windows reads them: the main
 // dialog's and the About box's templates control by control, the string table, the icon, the
 // version record and the manifest.
+#include "built_program.h"
+
 #include "base/string_table.h"
 #include "base/wide_text_win.h"
 #include "ui/dialog_ids.h"
@@ -17,18 +19,10 @@
 
 namespace {
 
-// The program under test, built beside the tests' folder: <build>\bin\quillon.exe.
-std::wstring ProgramPath() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring self(path, length);
-    return self.substr(0, self.find_last_of(L"\\/")) + L"\\..\\bin\\quillon.exe";
-}
-
 class Program final {
 public:
     Program()
-        : m_module(LoadLibraryExW(ProgramPath().c_str(), nullptr,
+        : m_module(LoadLibraryExW(BuiltProgramPath().c_str(), nullptr,
                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
     ~Program() {
         if (m_module != nullptr) {
@@ -359,7 +353,7 @@ std::string VersionString(const std::vector<unsigned char>& record, const char* 
 }
 
 TEST(ResourcesTest, VersionRecordCarriesEveryField) {
-    const std::wstring path = ProgramPath();
+    const std::wstring path = BuiltProgramPath();
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
     ASSERT_GT(size, 0u);
