@@ -14,7 +14,18 @@
 
 namespace {
 
-enum class OptionId { Adapter, Batch, Discover, Jobs, Json, Quiet, Verbose, Help, Version };
+enum class OptionId {
+    Adapter,
+    Batch,
+    Discover,
+    Jobs,
+    Json,
+    Quiet,
+    Seconds,
+    Verbose,
+    Help,
+    Version
+};
 
 // The options as getopt_long would take them: a short name (0: none), a long name, and for an
 // option that takes a value, what the value is ("needs ...").
@@ -25,13 +36,14 @@ struct OptionSpec {
     const char* valueName; // nullptr: takes no value
 };
 
-constexpr std::array<OptionSpec, 9> kOptions{{
+constexpr std::array<OptionSpec, 10> kOptions{{
     {OptionId::Adapter, 'a', "adapter", "an adapter address"},
     {OptionId::Batch, 0, "batch", "a value"},
     {OptionId::Discover, 0, "discover", nullptr},
     {OptionId::Jobs, 'j', "jobs", "a value"},
     {OptionId::Json, 0, "json", nullptr},
     {OptionId::Quiet, 'q', "quiet", nullptr},
+    {OptionId::Seconds, 0, "seconds", "a value"},
     {OptionId::Verbose, 'v', "verbose", nullptr},
     {OptionId::Help, 'h', "help", nullptr},
     {OptionId::Version, 'V', "version", nullptr},
@@ -168,6 +180,7 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
         return std::nullopt;
     }
     bool jobsGiven = false;
+    bool secondsGiven = false;
     bool discover = false;
     for (const GivenOption& option : options) {
         switch (option.spec->id) {
@@ -222,6 +235,17 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
             jobsGiven = true;
             break;
         }
+        case OptionId::Seconds: {
+            const auto seconds = ParseNumber(option.value, 1, kMaxDiscoverSeconds);
+            if (!seconds) {
+                error = "--seconds: '" + ShownText(option.value) + "' is not a number from 1 to " +
+                        std::to_string(kMaxDiscoverSeconds);
+                return std::nullopt;
+            }
+            parsed.seconds = static_cast<int>(*seconds);
+            secondsGiven = true;
+            break;
+        }
         case OptionId::Json:
             parsed.json = true;
             break;
@@ -237,6 +261,10 @@ std::optional<CliArguments> ParseCliArguments(std::span<const std::string> args,
     }
     if (parsed.action != CliArguments::Action::Assign) {
         return parsed;
+    }
+    if (secondsGiven && !discover) {
+        error = "--seconds goes with --discover";
+        return std::nullopt;
     }
     if (discover) {
         if (parsed.IsBatch()) {
@@ -299,7 +327,7 @@ std::string CliUsage() {
     return std::string(
                "usage: quillon-cli [options] <mac> <ip>\n"
                "       quillon-cli [options] --batch <file>\n"
-               "       quillon-cli [-a ADDR] [--json] --discover\n"
+               "       quillon-cli [-a ADDR] [--seconds N] [--json] --discover\n"
                "Gives the network device with hardware address <mac> the IPv4 address <ip> by the\n"
                "ARP/ping method, printing every step. ") +
            CliPrivilegesNote() +
@@ -314,8 +342,13 @@ std::string CliUsage() {
            "                      several at a time: one 'mac,ip' or 'mac,ip,adapter' a line,\n"
            "                      '#' comments, blank lines and a header line allowed; the\n"
            "                      whole list is checked before anything runs\n"
-           "  --discover          lists the devices that answer on the adapters' subnets (or\n"
-           "                      on those of -a): MAC, address, adapter, maker\n"
+           "  --discover          lists the devices on the adapters' links (or on those of -a):\n"
+           "                      sweeps each subnet, then listens --seconds for devices that\n"
+           "                      power on, probe or ask DHCP for an address (root and the\n"
+           "                      members of the tools' group; others get the sweep only):\n"
+           "                      MAC, address, adapter, how heard, host name, maker\n"
+           "  --seconds N         how long --discover listens after its sweep (1 to 600;\n"
+           "                      default 10)\n"
            "  -j, --jobs N        devices of a batch run at the same time (1 to 256; default:\n"
            "                      every device, at most 128)\n"
            "  --json              results as JSON, one object a line: one per device (outcome,\n"

@@ -15,6 +15,10 @@
 // and what the kernel answered.
 enum class CliVerbosity { Quiet, Normal, Verbose };
 
+// How long --discover listens after its sweep, unless told, and at most.
+inline constexpr int kDefaultDiscoverSeconds = 10;
+inline constexpr std::uint32_t kMaxDiscoverSeconds = 600;
+
 // What the command line of quillon-cli asks for.
 struct CliArguments {
     enum class Action { Assign, Discover, Help, Version };
@@ -25,6 +29,7 @@ struct CliArguments {
     std::string batchFile;      // --batch: the list of devices ("-": standard input)
     int jobs = 0;      // --jobs: devices of a batch run at the same time; 0: BatchWorkers's default
     bool json = false; // --json: results as JSON objects, one a line
+    int seconds = kDefaultDiscoverSeconds; // --seconds: how long --discover listens
     CliVerbosity verbosity = CliVerbosity::Normal;
 
     bool IsBatch() const { return !batchFile.empty(); }

@@ -107,6 +107,20 @@ int AssignInTheOpen(AssignmentSession& session, AssignmentRequest request,
     return ExitStatusOf(outcome);
 }
 
+// The adapters named with -a that are not addresses of this computer, judged by the
+// interfaces the session read, each as one line.
+std::vector<std::string> AdapterMistakes(const AssignmentSession& session,
+                                         const CliArguments& arguments) {
+    std::vector<std::string> mistakes;
+    for (const Ipv4 adapter : arguments.adapters) {
+        if (session.Holding(adapter) == nullptr) {
+            mistakes.push_back("--adapter " + FormatIpv4(adapter) +
+                               " is not an address of this computer");
+        }
+    }
+    return mistakes;
+}
+
 } // namespace
 
 ConsoleStyle StyleFor(const CliArguments& arguments, std::FILE* out, std::FILE* err) {
@@ -135,9 +149,23 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     case CliArguments::Action::Version:
         std::fputs(CliVersion().c_str(), out);
         return kCliAssigned;
-    case CliArguments::Action::Discover:
-        // Reads the tables and sends datagrams as any user may: the tools are not needed.
-        return RunDiscoverCli(*arguments, services, out, err);
+    case CliArguments::Action::Discover: {
+        // Needs neither the arp and route tools nor echoes: the session only reads the
+        // interfaces, by which the adapters named are judged as for an assignment.
+        AssignmentSession session(services);
+        if (!session.ReadInterfaces() && session.Interfaces().empty()) {
+            std::fprintf(err, "quillon-cli: cannot read this computer's adapters\n");
+            return kCliNotReady;
+        }
+        if (const std::vector<std::string> mistakes = AdapterMistakes(session, *arguments);
+            !mistakes.empty()) {
+            for (const std::string& mistake : mistakes) {
+                std::fprintf(err, "quillon-cli: %s\n", mistake.c_str());
+            }
+            return kCliBadArguments;
+        }
+        return RunDiscoverCli(*arguments, session.Interfaces(), out, err);
+    }
     case CliArguments::Action::Assign:
         break;
     }
@@ -153,12 +181,7 @@ int RunCli(std::span<const std::string> args, SystemServices& services, std::FIL
     AssignmentSession session(services);
     std::vector<std::string> mistakes;
     if ((!arguments->adapters.empty() || !arguments->IsBatch()) && session.ReadInterfaces()) {
-        for (const Ipv4 adapter : arguments->adapters) {
-            if (session.Holding(adapter) == nullptr) {
-                mistakes.push_back("--adapter " + FormatIpv4(adapter) +
-                                   " is not an address of this computer");
-            }
-        }
+        mistakes = AdapterMistakes(session, *arguments);
         if (!arguments->IsBatch()) {
             if (const std::string refusal =
                     TargetRefusalText(arguments->ip, session.Readiness().ownSubnets);

@@ -8,17 +8,20 @@
 #include "assign/device_text.h"
 #include "assign/discovery.h"
 #include "assign/stop_token.h"
-#include "assign/system_services.h"
+#include "base/shown_text.h"
 #include "net/maker_registry.h"
 #include "net/neighbour_table.h"
+#include "tools/listen_tool.h"
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// Said whatever was found: a sweep only finds devices that already have an address.
+// Said after a sweep through the system: it only finds devices that already have an address.
 constexpr const char* kSweepOnlyNote =
     "a sweep finds the devices that answer at an address; a device still without one is not "
     "listed";
@@ -28,13 +31,17 @@ std::string SubnetText(const SweepSubnet& subnet) {
            std::to_string(subnet.prefixLength);
 }
 
+// One device as a table line: MAC, address, adapter, how heard, host name, maker, conflict.
 std::string DeviceLine(const HeardDevice& device, std::string_view adapter,
                        const MakerLookup& maker) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%-17s  %-15s  %-8.*s  %-8.*s  ", MacText(device.mac).c_str(),
+    const std::string_view how = HeardByText(device.how);
+    const std::string host = device.hostName.empty() ? "-" : ShownText(device.hostName, 16);
+    char line[200];
+    std::snprintf(line, sizeof line, "%-17s  %-15s  %-8.*s  %-16.*s  %-16s  ",
+                  MacText(device.mac).c_str(),
                   device.address ? FormatIpv4(*device.address).c_str() : "-",
-                  static_cast<int>(adapter.size()), adapter.data(),
-                  static_cast<int>(HeardByText(device.how).size()), HeardByText(device.how).data());
+                  static_cast<int>(adapter.size()), adapter.data(), static_cast<int>(how.size()),
+                  how.data(), host.c_str());
     std::string text = line + MakerText(maker);
     if (device.conflict) {
         text += "  (" + std::string(kConflictText) + ")";
@@ -52,6 +59,15 @@ std::string DeviceJson(const HeardDevice& device, const std::string& adapter,
         object.AddNull("ip");
     }
     object.Add("adapter", adapter).Add("heard_by", HeardByText(device.how));
+    // What the wire said, escaped as all shown text: JSON goes to terminals too.
+    for (const auto& [key, said] : {std::pair{"host_name", &device.hostName},
+                                    std::pair{"vendor_class", &device.vendorClass}}) {
+        if (said->empty()) {
+            object.AddNull(key);
+        } else {
+            object.Add(key, ShownText(*said, 255));
+        }
+    }
     if (maker.knowledge == MakerKnowledge::Named) {
         object.Add("maker", maker.name);
     } else {
@@ -62,24 +78,173 @@ std::string DeviceJson(const HeardDevice& device, const std::string& adapter,
     return object.Text();
 }
 
-} // namespace
+// Shows the devices as they are heard: a line (or JSON object) for each device that is new or
+// changed, and again for one whose address another device has just claimed too.
+class DeviceShow final {
+public:
+    DeviceShow(std::span<const InterfaceDescription> interfaces, bool json, std::FILE* out)
+        : m_interfaces(interfaces), m_json(json), m_out(out) {}
 
-int RunDiscoverCli(const CliArguments& arguments, SystemServices& services, std::FILE* out,
-                   std::FILE* err) {
-    std::vector<InterfaceDescription> interfaces;
-    if (!services.DiscoverLocalAddresses(interfaces)) {
-        std::fprintf(err, "quillon-cli: cannot read this computer's adapters\n");
-        return kCliNotReady;
-    }
-    std::vector<InterfaceDescription> adapters = UsableAdapters(interfaces);
-    if (!arguments.adapters.empty()) {
-        for (const Ipv4 named : arguments.adapters) {
-            if (Holding(interfaces, named) == nullptr) {
-                std::fprintf(err, "quillon-cli: --adapter %s is not an address of this computer\n",
-                             FormatIpv4(named).c_str());
-                return kCliBadArguments;
+    void Hear(DeviceList& list, const Sighting& sighting) {
+        const std::optional<DeviceChange> change = list.Hear(sighting);
+        if (!change || *change == DeviceChange::Heard) {
+            return;
+        }
+        const std::optional<HeardDevice> device = list.Find(sighting.mac);
+        if (!device) {
+            return;
+        }
+        Show(*device);
+        if (device->conflict) {
+            for (const HeardDevice& other : list.Devices()) {
+                if (other.conflict && other.address == device->address &&
+                    other.mac != device->mac && !m_shownInConflict.contains(MacText(other.mac))) {
+                    Show(other);
+                }
             }
         }
+    }
+
+    void Show(const HeardDevice& device) {
+        if (!m_json && !m_header) {
+            std::fprintf(m_out, "%-17s  %-15s  %-8s  %-16s  %-16s  %s\n", "MAC", "ADDRESS",
+                         "ADAPTER", "HEARD", "HOST NAME", "MAKER");
+            m_header = true;
+        }
+        if (device.conflict) {
+            // Bounded as the list is: a flood of claims cannot grow it for ever.
+            if (m_shownInConflict.size() >= DeviceList::kMostDevices) {
+                m_shownInConflict.clear();
+            }
+            m_shownInConflict.insert(MacText(device.mac));
+        }
+        const std::string adapter = AdapterName(m_interfaces, device.adapterIndex);
+        const MakerLookup maker = m_makers.Lookup(device.mac);
+        const std::string line =
+            m_json ? DeviceJson(device, adapter, maker) : DeviceLine(device, adapter, maker);
+        std::fprintf(m_out, "%s\n", line.c_str());
+        std::fflush(m_out);
+    }
+
+private:
+    std::span<const InterfaceDescription> m_interfaces;
+    bool m_json;
+    std::FILE* m_out;
+    const MakerRegistry& m_makers = InstalledMakerRegistry();
+    bool m_header = false;
+    std::set<std::string> m_shownInConflict;
+};
+
+// The sweep through the system, which any user may make; its hosts shown in address order once
+// it is over. False when the neighbour table could not be read.
+bool SweepThroughSystem(std::span<const SweepSubnet> subnets, DeviceList& list, DeviceShow& show,
+                        const StopToken& stop, std::size_t& subnetsSwept) {
+    DeviceList swept;
+    const SweepOutcome outcome =
+        SweepIntoList(subnets, swept, [&stop] { return stop.StopRequested(); });
+    subnetsSwept = outcome.subnetsSwept;
+    std::vector<HeardDevice> devices = swept.Devices();
+    std::sort(devices.begin(), devices.end(), [](const HeardDevice& a, const HeardDevice& b) {
+        return a.address.value_or(0) < b.address.value_or(0);
+    });
+    for (const HeardDevice& device : devices) {
+        Sighting sighting;
+        sighting.mac = device.mac;
+        sighting.address = device.address;
+        sighting.adapterIndex = device.adapterIndex;
+        sighting.how = device.how;
+        sighting.when = device.lastHeard;
+        show.Hear(list, sighting);
+    }
+    return outcome.neighboursReadable;
+}
+
+// The whole time the listen tool needs: its sweep (each address asked twice, 2 ms apart, half
+// a second for late answers), a second to spare, then `seconds` of listening.
+std::uint32_t ListenToolSeconds(std::span<const SweepSubnet> subnets, int seconds) {
+    std::size_t addresses = 0;
+    for (const SweepSubnet& subnet : subnets) {
+        addresses += SweepAddresses(subnet).size();
+    }
+    const std::size_t sweepMs = addresses * 2 * 2 + 500;
+    // The most the tool grants anyone but root: the listening is ended here anyway.
+    return std::min<std::uint32_t>(
+        static_cast<std::uint32_t>((sweepMs + 999) / 1000 + 1 + static_cast<std::size_t>(seconds)),
+        kMaxDiscoverSeconds);
+}
+
+// What a run of the listen tool came to.
+struct ListenOutcome {
+    bool heard = false;  // the tool ran and spoke its format
+    std::string problem; // why it did not, when it did not
+    std::size_t subnetsSwept = 0;
+    std::uint64_t frames = 0;
+    std::uint64_t malformed = 0;
+    std::size_t unreadable = 0; // lines that made no sense
+};
+
+// Sweeps and listens through the listen tool at `path` on the interfaces of `subnets`, each
+// frame's device into `list` and on show as it comes, until the tool ends or `stop`.
+ListenOutcome ListenThroughTool(const std::string& path, std::span<const SweepSubnet> subnets,
+                                std::span<const InterfaceDescription> interfaces, int seconds,
+                                DeviceList& list, DeviceShow& show, const StopToken& stop) {
+    std::vector<std::string> words{"--seconds",
+                                   std::to_string(ListenToolSeconds(subnets, seconds))};
+    std::set<unsigned> named;
+    for (const SweepSubnet& subnet : subnets) {
+        for (const InterfaceDescription& description : interfaces) {
+            if (description.index == subnet.interfaceIndex &&
+                named.insert(description.index).second) {
+                words.push_back(description.name);
+            }
+        }
+    }
+    ListenOutcome outcome;
+    ListenRun run;
+    outcome.problem = run.Start(path, words);
+    if (!outcome.problem.empty()) {
+        return outcome;
+    }
+    HeardLineReader reader;
+    std::vector<std::string> lines;
+    const auto take = [&] {
+        for (const std::string& line : lines) {
+            if (const std::optional<Sighting> sighting = reader.Take(line, DeviceClock::now())) {
+                show.Hear(list, *sighting);
+            }
+        }
+        lines.clear();
+    };
+    // Listens `seconds` from the end of the sweeps; the tool's own time, which counts its
+    // sweep at its longest, ends it otherwise. Looks for Ctrl+C between reads.
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> listenedEnough;
+    while (!stop.StopRequested() && (!listenedEnough || Clock::now() < *listenedEnough) &&
+           run.ReadLines(std::chrono::milliseconds(200), kLongestHeardLine, lines)) {
+        take();
+        if (!listenedEnough && reader.SubnetsSwept() >= named.size()) {
+            listenedEnough = Clock::now() + std::chrono::seconds(seconds);
+        }
+    }
+    const int status = run.Finish(kLongestHeardLine, lines);
+    take();
+    outcome.heard = reader.Ended() || reader.SubnetsSwept() > 0 || list.Size() > 0;
+    if (!outcome.heard) {
+        outcome.problem = "the listen tool ended with status " + std::to_string(status);
+    }
+    outcome.subnetsSwept = reader.SubnetsSwept();
+    outcome.frames = reader.Frames();
+    outcome.malformed = reader.Malformed();
+    outcome.unreadable = reader.Unreadable() + run.Overlong();
+    return outcome;
+}
+
+} // namespace
+
+int RunDiscoverCli(const CliArguments& arguments, std::span<const InterfaceDescription> interfaces,
+                   std::FILE* out, std::FILE* err) {
+    std::vector<InterfaceDescription> adapters = UsableAdapters(interfaces);
+    if (!arguments.adapters.empty()) {
         std::erase_if(adapters, [&](const InterfaceDescription& adapter) {
             return std::find(arguments.adapters.begin(), arguments.adapters.end(),
                              adapter.address) == arguments.adapters.end();
@@ -94,39 +259,55 @@ int RunDiscoverCli(const CliArguments& arguments, SystemServices& services, std:
         std::fprintf(err, "quillon-cli: cannot start the sockets layer\n");
         return kCliNotReady;
     }
-    // Ctrl+C ends the sweep at its next look; the summary still goes out, then the process ends
-    // as interrupted.
+    // Ctrl+C ends the sweep or the listening at its next look; the summary still goes out,
+    // then the process ends as interrupted.
     StopToken stop;
     const DeferredTermination deferTermination(&stop);
+    const std::string listenTool = ListenToolPath();
+    const std::string cannotHear = ListenToolCannotHear(listenTool);
     for (const SweepSubnet& subnet : subnets) {
         std::fprintf(err, "Sweeping %s on %s\n", SubnetText(subnet).c_str(),
                      AdapterName(interfaces, subnet.interfaceIndex).c_str());
     }
+    if (cannotHear.empty()) {
+        std::fprintf(err, "Then listening for %d second%s\n", arguments.seconds,
+                     arguments.seconds == 1 ? "" : "s");
+    }
     std::fflush(err);
+
     DeviceList list;
-    const SweepOutcome swept =
-        SweepIntoList(subnets, list, [&stop] { return stop.StopRequested(); });
-    const MakerRegistry& makers = InstalledMakerRegistry();
-    std::vector<HeardDevice> devices = list.Devices();
-    std::sort(devices.begin(), devices.end(), [](const HeardDevice& a, const HeardDevice& b) {
-        return a.address.value_or(0) < b.address.value_or(0);
-    });
-    if (!arguments.json && !devices.empty()) {
-        std::fprintf(out, "%-17s  %-15s  %-8s  %-8s  %s\n", "MAC", "ADDRESS", "ADAPTER", "HEARD",
-                     "MAKER");
+    DeviceShow show(interfaces, arguments.json, out);
+    std::vector<std::string> notes;
+    int status = kCliAssigned;
+    ListenOutcome listened;
+    if (cannotHear.empty()) {
+        listened =
+            ListenThroughTool(listenTool, subnets, interfaces, arguments.seconds, list, show, stop);
+        if (!listened.heard) {
+            notes.push_back(listened.problem + "; swept through the system instead");
+        }
+        if (listened.malformed > 0) {
+            notes.push_back(std::to_string(listened.malformed) + " malformed frames were ignored");
+        }
+        if (listened.unreadable > 0) {
+            notes.push_back(std::to_string(listened.unreadable) +
+                            " lines of the listen tool could not be read");
+        }
     }
-    for (const HeardDevice& device : devices) {
-        const std::string adapter = AdapterName(interfaces, device.adapterIndex);
-        const MakerLookup maker = makers.Lookup(device.mac);
-        const std::string line = arguments.json ? DeviceJson(device, adapter, maker)
-                                                : DeviceLine(device, adapter, maker);
-        std::fprintf(out, "%s\n", line.c_str());
+    std::size_t subnetsSwept = listened.subnetsSwept;
+    if (!listened.heard && !stop.StopRequested()) {
+        if (!SweepThroughSystem(subnets, list, show, stop, subnetsSwept)) {
+            notes.insert(notes.begin(), "the neighbour table could not be read");
+            status = kCliNotReady;
+        }
+        notes.push_back(kSweepOnlyNote);
+        if (!cannotHear.empty()) {
+            notes.push_back(UnheardDevicesNote(cannotHear));
+        }
     }
-    int status = devices.empty() ? kCliNotAssigned : kCliAssigned;
-    std::vector<std::string> notes{kSweepOnlyNote};
-    if (!swept.neighboursReadable) {
-        notes.insert(notes.begin(), "the neighbour table could not be read");
-        status = kCliNotReady;
+    const std::size_t devices = list.Size();
+    if (status == kCliAssigned && devices == 0) {
+        status = kCliNotAssigned;
     }
     if (const int interrupted = DeferredTermination::RequestedExitStatus(); interrupted != 0) {
         status = interrupted;
@@ -134,13 +315,17 @@ int RunDiscoverCli(const CliArguments& arguments, SystemServices& services, std:
     if (arguments.json) {
         JsonObject summary;
         summary.Add("type", "summary")
-            .Add("devices", static_cast<long long>(devices.size()))
-            .Add("subnets_swept", static_cast<long long>(swept.subnetsSwept))
-            .Add("exit_status", status)
-            .Add("notes", notes);
+            .Add("devices", static_cast<long long>(devices))
+            .Add("subnets_swept", static_cast<long long>(subnetsSwept))
+            .Add("listened", listened.heard);
+        if (listened.heard) {
+            summary.Add("frames_heard", static_cast<long long>(listened.frames))
+                .Add("frames_malformed", static_cast<long long>(listened.malformed));
+        }
+        summary.Add("exit_status", status).Add("notes", notes);
         std::fprintf(out, "%s\n", summary.Text().c_str());
     } else {
-        std::fprintf(out, "%zu device%s found\n", devices.size(), devices.size() == 1 ? "" : "s");
+        std::fprintf(out, "%zu device%s found\n", devices, devices == 1 ? "" : "s");
         for (const std::string& note : notes) {
             std::fprintf(err, "note: %s\n", note.c_str());
         }

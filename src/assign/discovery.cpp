@@ -1,6 +1,7 @@
 #include "assign/discovery.h"
 
 #include <algorithm>
+#include <type_traits>
 
 std::vector<SweepSubnet> DiscoverySubnets(std::span<const InterfaceDescription> adapters) {
     std::vector<SweepSubnet> subnets;
@@ -48,4 +49,83 @@ SweepOutcome SweepIntoList(std::span<const SweepSubnet> subnets, DeviceList& lis
         }
     }
     return outcome;
+}
+
+namespace {
+
+HeardBy HeardByOf(ArpKind kind) {
+    switch (kind) {
+    case ArpKind::Probe:
+        return HeardBy::ArpProbe;
+    case ArpKind::Announcement:
+        return HeardBy::ArpAnnouncement;
+    case ArpKind::GratuitousReply:
+        return HeardBy::GratuitousArp;
+    case ArpKind::Request:
+    case ArpKind::Reply:
+        break;
+    }
+    return HeardBy::Arp;
+}
+
+HeardBy HeardByOf(DhcpClientMessage::Type type) {
+    switch (type) {
+    case DhcpClientMessage::Type::Discover:
+        return HeardBy::DhcpDiscover;
+    case DhcpClientMessage::Type::Request:
+        return HeardBy::DhcpRequest;
+    case DhcpClientMessage::Type::Bootp:
+    case DhcpClientMessage::Type::Other:
+        break;
+    }
+    return HeardBy::Bootp;
+}
+
+} // namespace
+
+std::optional<Sighting> HeardLineReader::Take(std::string_view line, DeviceClock::time_point when) {
+    const std::optional<HeardLine> heard = ParseHeardLine(line);
+    const auto* header = heard ? std::get_if<HeardHeader>(&*heard) : nullptr;
+    if (header != nullptr) {
+        m_versionKnown = header->version == HeardHeader{}.version;
+    }
+    if (!heard || !m_versionKnown) {
+        ++m_unreadable;
+        return std::nullopt;
+    }
+    Sighting sighting;
+    sighting.when = when;
+    if (const auto* listening = std::get_if<HeardListening>(&*heard)) {
+        m_listening[listening->interfaceIndex] = *listening;
+    } else if (std::holds_alternative<HeardSwept>(*heard)) {
+        ++m_swept;
+    } else if (const auto* end = std::get_if<HeardEnd>(&*heard)) {
+        m_end = *end;
+    } else if (const auto* arp = std::get_if<HeardArp>(&*heard)) {
+        const auto on = m_listening.find(arp->interfaceIndex);
+        if (on == m_listening.end() || arp->packet.senderMac == on->second.mac) {
+            return std::nullopt; // not an interface the tool listens on, or this computer
+        }
+        sighting.mac = arp->packet.senderMac;
+        sighting.address = HeldAddress(arp->packet);
+        sighting.adapterIndex = arp->interfaceIndex;
+        const bool toUs = arp->kind == ArpKind::Reply && arp->packet.targetIp == on->second.local &&
+                          arp->packet.targetMac == on->second.mac;
+        sighting.how = toUs ? HeardBy::SweepAnswer : HeardByOf(arp->kind);
+        return sighting;
+    } else if (const auto* dhcp = std::get_if<HeardDhcp>(&*heard)) {
+        if (!m_listening.contains(dhcp->interfaceIndex)) {
+            return std::nullopt;
+        }
+        sighting.mac = dhcp->message.clientMac;
+        if (dhcp->message.clientIp != 0) {
+            sighting.address = dhcp->message.clientIp; // it holds one and says so
+        }
+        sighting.adapterIndex = dhcp->interfaceIndex;
+        sighting.how = HeardByOf(dhcp->message.type);
+        sighting.hostName = dhcp->message.hostName;
+        sighting.vendorClass = dhcp->message.vendorClass;
+        return sighting;
+    }
+    return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "tools/tool_privileges.h"
 
+#include "tools/file_capability_linux.h"
 #include "tools/tool_files.h"
 
 #include <cerrno>
@@ -16,20 +17,18 @@ namespace {
 
 constexpr const char* kCannot = "The ARP and route tools cannot change the tables: ";
 
-// Whether the file's capabilities hold CAP_NET_ADMIN in the permitted set with the effective
-// flag, as setcap cap_net_admin=ep writes them.
-bool CarriesNetAdmin(const std::string& path) {
+} // namespace
+
+bool FileCarriesCapability(const std::string& path, int capability) {
     vfs_ns_cap_data data{};
     const ssize_t size = getxattr(path.c_str(), "security.capability", &data, sizeof data);
-    if (size < static_cast<ssize_t>(XATTR_CAPS_SZ_1)) {
+    if (size < static_cast<ssize_t>(XATTR_CAPS_SZ_1) || capability < 0 || capability > 31) {
         return false;
     }
     const std::uint32_t magic = le32toh(data.magic_etc);
     return (magic & VFS_CAP_FLAGS_EFFECTIVE) != 0 &&
-           (le32toh(data.data[0].permitted) & (1U << CAP_NET_ADMIN)) != 0;
+           (le32toh(data.data[0].permitted) & (1U << capability)) != 0;
 }
-
-} // namespace
 
 std::string ToolsCannotChangeTables(const ToolPrivilegeFacts& facts) {
     if (facts.root || facts.inheritsNetAdmin) {
@@ -71,7 +70,7 @@ std::string ToolsCannotChangeTables(const std::string& toolDir) {
         if (facts.deniedTool.empty() && access(path.c_str(), X_OK) != 0 && errno == EACCES) {
             facts.deniedTool = path;
         }
-        if (facts.toolWithoutCapability.empty() && !CarriesNetAdmin(path)) {
+        if (facts.toolWithoutCapability.empty() && !FileCarriesCapability(path, CAP_NET_ADMIN)) {
             facts.toolWithoutCapability = path;
         }
     }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a program of Quillon as a user other than root, the way an installation is used: from a
 # temporary tree with the program in bin/ and the tools in libexec/quillon/, where arp and route
-# belong to root and the tools' group, mode 0750, with the capability cap_net_admin=ep. Meant to
+# belong to root and the tools' group, mode 0750, with the capability cap_net_admin=ep (listen
+# the same, with cap_net_raw=ep). Meant to
 # run inside a lab's computer namespace (scripts/lab.sh), where it first sets
 # net.ipv4.ping_group_range for that namespace alone.
 #   as_tools_member.sh [--user UID] [--not-member] [--ping-groups "LOW HIGH" | tools]
@@ -38,13 +39,14 @@ trap 'rm -rf "$tree"' EXIT
 chmod 0755 "$tree"
 mkdir -p "$tree/bin" "$tree/libexec/quillon"
 cp "$program" "$tree/bin/"
-for tool in arp route ping; do
+for tool in arp route ping listen; do
     cp "$tool_dir/$tool" "$tree/libexec/quillon/"
 done
-for tool in arp route; do
-    chown "root:$tools_group" "$tree/libexec/quillon/$tool"
-    chmod 0750 "$tree/libexec/quillon/$tool"
-    setcap cap_net_admin=ep "$tree/libexec/quillon/$tool"
+for tool in arp:cap_net_admin route:cap_net_admin listen:cap_net_raw; do
+    path=$tree/libexec/quillon/${tool%%:*}
+    chown "root:$tools_group" "$path"
+    chmod 0750 "$path"
+    setcap "${tool#*:}=ep" "$path"
 done
 if [ "$ping_groups" = tools ]; then
     ping_groups="$tools_group $tools_group"

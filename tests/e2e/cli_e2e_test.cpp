@@ -3,6 +3,7 @@
 #include "e2e/cli_lab.h"
 #include "e2e/lab_run.h"
 #include "support/netns.h"
+#include "support/run_as_user.h"
 
 #include <gtest/gtest.h>
 
@@ -428,40 +429,160 @@ TEST(CliEndToEnd, TerminationDuringATryWaitsForTheCleanUp) {
 
 } // namespace
 
-// --discover as any user may run it: the sweep of the adapters' subnets finds the host that
-// holds an address, echoes ignored or not, and says that the device still waiting for an
-// address cannot be found so. The wire that leads nowhere is swept and finds nothing.
+// quillon-cli run in the lab as kTestUser from an installed tree (as_tools_member.sh), inside
+// the tools' group or not.
+std::vector<std::string> AsUser(bool member, const std::vector<std::string>& args) {
+    std::vector<std::string> command{QUILLON_AS_TOOLS_MEMBER_SCRIPT};
+    if (!member) {
+        command.push_back("--not-member");
+    }
+    command.insert(command.end(), {QUILLON_TEST_TOOL_DIR, CliPath()});
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+// --discover as a user outside the tools' group: the sweep through the system finds the host
+// that holds an address, echoes ignored or not, and says that a device still waiting for an
+// address cannot be found so, and who could hear it. The wire that leads nowhere is swept and
+// finds nothing.
 TEST(CliEndToEnd, DiscoverListsTheHostsThatAnswerOnTheSubnets) {
     QUILLON_REQUIRE_NETNS();
+    if (const std::string reason = RunAsUserUnavailableReason("/tmp"); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
     const std::string host = "192.0.2.77";
     const std::string hostMac = "02-77-00-00-00-07";
     const std::vector<std::string> lab{
         "--in-use", host, "--in-use-mac", hostMac, "--in-use-ignores-echoes", "--second-adapter"};
-    const LabRun plain = RunCli(lab, {"--discover"}, host);
+    const LabRun plain = RunInLab(lab, AsUser(false, {"--discover"}), host);
     ASSERT_EQ(plain.problem, "");
     EXPECT_EQ(plain.status, 0) << Transcript(plain);
     ASSERT_EQ(plain.out.size(), 3u) << Transcript(plain);
     EXPECT_EQ(plain.out[0].rfind("MAC ", 0), 0u) << plain.out[0];
     EXPECT_EQ(plain.out[1], hostMac + "  " + host +
-                                "       lan0      sweep     "
+                                "       lan0      sweep             -                 "
                                 "(locally administered)");
     EXPECT_EQ(plain.out[2], "1 device found");
-    EXPECT_EQ(plain.err,
+    ASSERT_EQ(plain.err.size(), 4u) << Transcript(plain);
+    EXPECT_EQ(std::vector<std::string>(plain.err.begin(), plain.err.begin() + 3),
               (std::vector<std::string>{"Sweeping 198.51.100.0/24 on nowhere0",
                                         "Sweeping 192.0.2.0/24 on lan0",
                                         "note: a sweep finds the devices that answer at an "
                                         "address; a device still without one is not listed"}));
+    EXPECT_EQ(plain.err[3].rfind("note: devices without an address can be heard only by root "
+                                 "and the members of the group quillon (only root and the "
+                                 "members of the tools' group may run /tmp/",
+                                 0),
+              0u)
+        << plain.err[3];
     EXPECT_FALSE(Contains(plain.deviceLog, "echo seq")) << plain.deviceLog;
 
-    // Only the wire that leads nowhere: nothing found, and the JSON summary says so.
-    std::vector<std::string> json{"--discover", "--json", "-a", kDecoyAdapter};
-    const LabRun nothing = RunCli(lab, json, host);
+    // Only the wire that leads nowhere: nothing found, and the JSON summary says so, the note
+    // on who can hear more among its notes.
+    const LabRun nothing =
+        RunInLab(lab, AsUser(false, {"--discover", "--json", "-a", kDecoyAdapter}), host);
+    ASSERT_EQ(nothing.problem, "");
+    EXPECT_EQ(nothing.status, 1) << Transcript(nothing);
+    ASSERT_EQ(nothing.out.size(), 1u) << Transcript(nothing);
+    EXPECT_EQ(nothing.out[0].rfind(
+                  "{\"type\":\"summary\",\"devices\":0,\"subnets_swept\":1,\"listened\":false,"
+                  "\"exit_status\":1,\"notes\":[\"a sweep finds the devices that answer at an "
+                  "address; a device still without one is not listed\",\"devices without an "
+                  "address can be heard only by root and the members of the group quillon (",
+                  0),
+              0u)
+        << nothing.out[0];
+}
+
+// A device that powers on during the run, with no address, asking DHCP for one: a member hears
+// it with the host name and vendor class its DISCOVERs give, and the JSON says so.
+TEST(CliEndToEnd, DiscoverHearsADeviceThatPowersOnWithoutAnAddress) {
+    QUILLON_REQUIRE_NETNS();
+    if (const std::string reason = RunAsUserUnavailableReason("/tmp"); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
+    // DISCOVERs at most 64 steps of 20 ms apart: several fall in the 5 s it listens.
+    const std::vector<std::string> lab{
+        "--device-opt", "--dhcp",      "--device-opt", "--host-name",
+        "--device-opt", "cam-7",       "--device-opt", "--vendor-class",
+        "--device-opt", "ACME\x1b[2J", "--device-opt", "--step",
+        "--device-opt", "20"};
+    const LabRun run = RunInLab(
+        lab, AsUser(true, {"--discover", "--seconds", "5", "--json", "-a", kAdapter}), kTarget);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    const std::string heard =
+        "{\"type\":\"device\",\"mac\":\"" + std::string(kDeviceMac) +
+        "\",\"ip\":null,\"adapter\":\"lan0\",\"heard_by\":\"DHCP discover\","
+        "\"host_name\":\"cam-7\",\"vendor_class\":\"ACME\\\\x1b[2J\",\"maker\":null,"
+        "\"locally_administered\":true,\"conflict\":false}";
+    EXPECT_NE(std::find(run.out.begin(), run.out.end(), heard), run.out.end()) << Transcript(run);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back().rfind("{\"type\":\"summary\",\"devices\":1,\"subnets_swept\":1,"
+                                   "\"listened\":true,",
+                                   0),
+              0u)
+        << run.out.back();
+}
+
+// Two hosts claim one address: the sweep hears both answer, and both are marked.
+TEST(CliEndToEnd, DiscoverMarksTwoMacsClaimingOneAddress) {
+    QUILLON_REQUIRE_NETNS();
+    const std::string shared = "192.0.2.77";
+    const std::vector<std::string> lab{"--in-use",          shared,         "--in-use-mac",
+                                       "02-77-00-00-00-07", "--device-opt", "--address",
+                                       "--device-opt",      shared};
+    const LabRun run =
+        RunCli(lab, {"--discover", "--seconds", "1", "--json", "-a", kAdapter}, shared);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.status, 0) << Transcript(run);
+    for (const std::string& mac : {std::string("02-77-00-00-00-07"), kDeviceMac}) {
+        EXPECT_TRUE(std::any_of(run.out.begin(), run.out.end(),
+                                [&](const std::string& line) {
+                                    return Contains(line, "\"mac\":\"" + mac + "\",\"ip\":\"" +
+                                                              shared + "\"") &&
+                                           Contains(line, "\"conflict\":true");
+                                }))
+            << mac << "\n"
+            << Transcript(run);
+    }
+}
+
+// --discover as a member of the tools' group, through the listen tool with its file's
+// capability alone: its sweep finds the host that drops echoes, and it listens as long as
+// asked. As root, on the wire that leads nowhere, it hears nothing and says so.
+TEST(CliEndToEnd, DiscoverHearsThroughTheListenTool) {
+    QUILLON_REQUIRE_NETNS();
+    if (const std::string reason = RunAsUserUnavailableReason("/tmp"); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
+    const std::string host = "192.0.2.77";
+    const std::string hostMac = "02-77-00-00-00-07";
+    const std::vector<std::string> lab{
+        "--in-use", host, "--in-use-mac", hostMac, "--in-use-ignores-echoes", "--second-adapter"};
+    const LabRun member = RunInLab(lab, AsUser(true, {"--discover", "--seconds", "1"}), host);
+    ASSERT_EQ(member.problem, "");
+    EXPECT_EQ(member.status, 0) << Transcript(member);
+    EXPECT_EQ(member.out,
+              (std::vector<std::string>{
+                  "MAC                ADDRESS          ADAPTER   HEARD             HOST NAME"
+                  "         MAKER",
+                  hostMac + "  " + host +
+                      "       lan0      sweep             -                 "
+                      "(locally administered)",
+                  "1 device found"}))
+        << Transcript(member);
+    EXPECT_EQ(member.err, (std::vector<std::string>{"Sweeping 198.51.100.0/24 on nowhere0",
+                                                    "Sweeping 192.0.2.0/24 on lan0",
+                                                    "Then listening for 1 second"}));
+
+    const LabRun nothing =
+        RunCli(lab, {"--discover", "--seconds", "1", "--json", "-a", kDecoyAdapter}, host);
     ASSERT_EQ(nothing.problem, "");
     EXPECT_EQ(nothing.status, 1) << Transcript(nothing);
     EXPECT_EQ(nothing.out,
               (std::vector<std::string>{
-                  "{\"type\":\"summary\",\"devices\":0,\"subnets_swept\":1,\"exit_status\":1,"
-                  "\"notes\":[\"a sweep finds the devices that answer at an address; a device "
-                  "still without one is not listed\"]}"}))
+                  "{\"type\":\"summary\",\"devices\":0,\"subnets_swept\":1,\"listened\":true,"
+                  "\"frames_heard\":0,\"frames_malformed\":0,\"exit_status\":1,\"notes\":[]}"}))
         << Transcript(nothing);
 }

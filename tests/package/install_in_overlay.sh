@@ -118,9 +118,11 @@ failed=0
 check "group" "$group" sh -c "getent group $group | cut -d: -f1" || failed=1
 check "system group" "yes" sh -c "[ \$(getent group $group | cut -d: -f3) -lt 1000 ] && echo yes" ||
     failed=1
-for tool in arp route; do
+for tool in arp:cap_net_admin route:cap_net_admin listen:cap_net_raw; do
+    capability=${tool#*:}
+    tool=${tool%%:*}
     check "$tool owner and mode" "root:$group 750" stat -c '%U:%G %a' "$tools/$tool" || failed=1
-    check "$tool capability" "$tools/$tool cap_net_admin=ep" getcap "$tools/$tool" || failed=1
+    check "$tool capability" "$tools/$tool $capability=ep" getcap "$tools/$tool" || failed=1
     check "$tool override" "root $group 750 $tools/$tool" dpkg-statoverride --list "$tools/$tool" ||
         failed=1
 done
@@ -170,8 +172,10 @@ in_root cmake -DQUILLON_TOOLS_GROUP=$group -DQUILLON_TOOL_DIR=/opt/quillon/libex
     -P "/tmp/$(basename "$grant_script")"
 check "group made by cmake --install" "$group" sh -c "getent group $group | cut -d: -f1" ||
     failed=1
-for tool in arp route; do
-    check "$tool installed by cmake" "root:$group 750 cap_net_admin=ep" sh -c \
+for tool in arp:cap_net_admin route:cap_net_admin listen:cap_net_raw; do
+    capability=${tool#*:}
+    tool=${tool%%:*}
+    check "$tool installed by cmake" "root:$group 750 $capability=ep" sh -c \
         "echo \$(stat -c '%U:%G %a' /opt/quillon/libexec/quillon/$tool) \$(getcap /opt/quillon/libexec/quillon/$tool | cut -d' ' -f2)" ||
         failed=1
 done

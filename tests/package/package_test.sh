@@ -62,6 +62,7 @@ expected_files=(
     ./usr/bin/quillon
     ./usr/bin/quillon-cli
     ./usr/libexec/quillon/arp
+    ./usr/libexec/quillon/listen
     ./usr/libexec/quillon/ping
     ./usr/libexec/quillon/route
     "./usr/share/applications/$app.desktop"
@@ -82,14 +83,14 @@ expect_eq "owners" "root/root" "$(dpkg-deb --contents "$deb" | awk '{print $2}' 
 
 dpkg-deb -x "$deb" "$tmp/tree"
 dpkg-deb -e "$deb" "$tmp/control"
-for program in usr/bin/quillon usr/bin/quillon-cli usr/libexec/quillon/{arp,route,ping}; do
+for program in usr/bin/quillon usr/bin/quillon-cli usr/libexec/quillon/{arp,route,ping,listen}; do
     if ! file -b "$tmp/tree/$program" | grep -q '^ELF .*executable.*stripped' ||
         file -b "$tmp/tree/$program" | grep -q 'not stripped'; then
         fail "$program is not a stripped executable: $(file -b "$tmp/tree/$program")"
     fi
 done
 # The programs link the system's C++ runtime, so that Debian's updates of it reach them.
-for program in usr/bin/quillon usr/bin/quillon-cli usr/libexec/quillon/{arp,route,ping}; do
+for program in usr/bin/quillon usr/bin/quillon-cli usr/libexec/quillon/{arp,route,ping,listen}; do
     needed=$(readelf --dynamic --wide "$tmp/tree/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     for library in libstdc++.so.6 libgcc_s.so.1; do
         if ! grep -qx "$library" <<<"$needed"; then
@@ -99,7 +100,7 @@ for program in usr/bin/quillon usr/bin/quillon-cli usr/libexec/quillon/{arp,rout
 done
 # What the tools carrying a capability run must not depend on the environment: the kernel's
 # secure-exec drops LD_* for them, and they load nothing and read no variable themselves.
-for tool in arp route; do
+for tool in arp route listen; do
     imports=$(readelf --dyn-syms --wide "$tmp/tree/usr/libexec/quillon/$tool" | awk '$7 == "UND" {print $8}')
     for symbol in dlopen dlmopen getenv secure_getenv; do
         if grep -q "^$symbol\(@\|$\)" <<<"$imports"; then

@@ -88,16 +88,17 @@ $(failed_lines "$mac" "$target")"
     ;;
 discover)
     # Lists the host that holds an address, found by the sweep though it ignores echoes; the
-    # device, still waiting for its address, cannot be found so.
+    # device, still waiting for its address, cannot be found so, nor heard on Windows.
     holder=02-51-00-00-00-77
     lab_options=(--in-use 192.0.2.77 --in-use-mac "$holder" --in-use-ignores-echoes)
     args=(--discover)
     status=0
-    expected="MAC                ADDRESS          ADAPTER   HEARD     MAKER
-$holder  192.0.2.77       lan0      sweep     (locally administered)
+    expected="MAC                ADDRESS          ADAPTER   HEARD             HOST NAME         MAKER
+$holder  192.0.2.77       lan0      sweep             -                 (locally administered)
 1 device found"
     warnings="Sweeping 192.0.2.0/24 on lan0
-note: a sweep finds the devices that answer at an address; a device still without one is not listed"
+note: a sweep finds the devices that answer at an address; a device still without one is not listed
+note: devices without an address cannot be heard on Windows"
     ;;
 raced)
     lab_options=(--device-opt --silent)
