@@ -6,7 +6,7 @@
 #include "net/heard_line.h"
 #include "support/netns.h"
 #include "support/run_as_user.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "tools/listen_tool.h"
 
 #include <gmock/gmock.h>
