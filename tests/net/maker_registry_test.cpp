@@ -1,11 +1,11 @@
 #include "net/maker_registry.h"
 #include "net/neighbour_table.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace {
 
@@ -72,10 +72,8 @@ TEST(MakerRegistryTest, TheLongestBlockNamesTheMaker) {
 }
 
 TEST(MakerRegistryTest, WithoutFilesOnlyTheLocalBitIsKnown) {
-    const std::filesystem::path empty =
-        std::filesystem::temp_directory_path() /
-        ("quillon-no-registry-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directory(empty);
+    const TempDir directory; // removed however the test ends
+    const std::filesystem::path& empty = directory.Path();
     const MakerRegistry registry = ReadMakerRegistry(empty);
     EXPECT_EQ(registry.Lookup({0xF4, 0xBD, 0x9E, 1, 2, 3}).knowledge,
               MakerKnowledge::RegistryMissing);
@@ -85,7 +83,6 @@ TEST(MakerRegistryTest, WithoutFilesOnlyTheLocalBitIsKnown) {
     std::ofstream(empty / "mam.csv") << kMaM;
     EXPECT_EQ(ReadMakerRegistry(empty).Lookup({0x70, 0xB3, 0xD5, 0x01, 0, 1}).name,
               "Small Block Maker");
-    std::filesystem::remove_all(empty);
 }
 
 } // namespace
