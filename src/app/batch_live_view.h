@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/batch_report.h"
+#include "assign/batch_report.h"
 
 #include <cstddef>
 #include <string>

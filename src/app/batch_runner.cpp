@@ -4,14 +4,10 @@
 #include "app/terminal.h"
 #include "assign/deferred_termination.h"
 
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
-#include <utility>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -20,119 +16,13 @@ constexpr auto kLiveTick = std::chrono::milliseconds(100);
 // The other outputs wait for news, looking up now and then all the same.
 constexpr auto kQuietTick = std::chrono::seconds(1);
 
-// The batch as it stands.
+// The batch as it stands, as the console has heard of it.
 struct BatchStanding {
     std::vector<BatchDeviceState> states;
     std::vector<std::size_t> finishOrder; // indices of the devices done, in the order they ended
     bool over = false;                    // every worker has stopped
     bool stopping = false;                // the user asked the batch to end
 };
-
-// The states of all devices, written by the workers and read by the output side.
-class BatchBoard final {
-public:
-    BatchBoard(const std::vector<BatchDevice>& devices, const StopToken& stop) : m_stop(stop) {
-        for (const BatchDevice& device : devices) {
-            m_snapshot.states.push_back(BatchDeviceState{});
-            m_snapshot.states.back().device = device;
-        }
-    }
-
-    // The next device to run, or nothing when all have been taken or the user asked to end.
-    std::optional<std::size_t> Take() {
-        const std::lock_guard lock(m_mutex);
-        if (m_next >= m_snapshot.states.size() || m_stop.StopRequested()) {
-            return std::nullopt;
-        }
-        BatchDeviceState& state = m_snapshot.states[m_next];
-        state.phase = BatchPhase::Checking;
-        state.started = BatchClock::now();
-        Changed();
-        return m_next++;
-    }
-
-    void Progress(std::size_t index, const ProgressEvent& event) {
-        const std::lock_guard lock(m_mutex);
-        m_snapshot.states[index].NoteProgress(event);
-        Changed();
-    }
-
-    void Finish(std::size_t index, const AssignmentResult& result) {
-        const std::lock_guard lock(m_mutex);
-        BatchDeviceState& state = m_snapshot.states[index];
-        state.phase = BatchPhase::Done;
-        state.outcome = result.outcome;
-        state.confirmation = result.confirmation;
-        state.finished = BatchClock::now();
-        m_snapshot.finishOrder.push_back(index);
-        Changed();
-    }
-
-    void WorkerStarted() {
-        const std::lock_guard lock(m_mutex);
-        ++m_workers;
-    }
-
-    void WorkerStopped() {
-        const std::lock_guard lock(m_mutex);
-        --m_workers;
-        Changed();
-    }
-
-    // Waits at most `tick` for a change, then calls `read` with the batch as it stands, while
-    // no worker can change it (so `read` should be quick: it holds the workers' reports up).
-    // Once every worker has stopped, the devices that never started are done too, as not run.
-    template <typename Read> auto Wait(std::chrono::milliseconds tick, Read read) {
-        std::unique_lock lock(m_mutex);
-        m_changedSignal.wait_for(lock, tick, [&] { return m_changed; });
-        m_changed = false;
-        m_snapshot.stopping = m_stop.StopRequested();
-        if (m_workers == 0 && !m_snapshot.over) {
-            for (std::size_t i = 0; i < m_snapshot.states.size(); ++i) {
-                if (m_snapshot.states[i].phase == BatchPhase::Waiting) {
-                    m_snapshot.states[i].phase = BatchPhase::Done;
-                    m_snapshot.finishOrder.push_back(i);
-                }
-            }
-            m_snapshot.over = true;
-        }
-        return read(std::as_const(m_snapshot));
-    }
-
-private:
-    void Changed() {
-        m_changed = true;
-        m_changedSignal.notify_one();
-    }
-
-    const StopToken& m_stop;
-    std::mutex m_mutex;
-    std::condition_variable m_changedSignal;
-    BatchStanding m_snapshot;
-    std::size_t m_next = 0;
-    int m_workers = 0;
-    bool m_changed = false;
-};
-
-// Where the run of one device reports its progress.
-class BoardReporter final : public ProgressSink {
-public:
-    BoardReporter(BatchBoard& board, std::size_t index) : m_board(board), m_index(index) {}
-    void OnProgress(const ProgressEvent& event) override { m_board.Progress(m_index, event); }
-
-private:
-    BatchBoard& m_board;
-    std::size_t m_index;
-};
-
-void RunDevices(BatchBoard& board, const std::vector<BatchDevice>& devices, const DeviceRun& run,
-                const StopToken& stop) {
-    while (const std::optional<std::size_t> index = board.Take()) {
-        BoardReporter reporter(board, *index);
-        board.Finish(*index, run(devices[*index], reporter, stop));
-    }
-    board.WorkerStopped();
-}
 
 void Print(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -217,14 +107,57 @@ private:
     TerminalSize m_size;
 };
 
-} // namespace
+// The batch on the terminal: the workers' news kept under a lock of its own, and written on
+// the batch's own thread between the workers' changes, so that a slow terminal never holds a
+// worker's report up.
+class BatchConsole final : public BatchObserver {
+public:
+    BatchConsole(const std::vector<BatchDevice>& devices, BatchOutput output, std::FILE* out,
+                 std::FILE* err)
+        : m_printer(output, out, err), m_live(output == BatchOutput::Live) {
+        m_standing.states.resize(devices.size());
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            m_standing.states[i].device = devices[i];
+        }
+    }
 
-int BatchWorkers(int jobs, std::size_t deviceCount) {
-    const std::size_t wanted =
-        jobs > 0 ? static_cast<std::size_t>(std::min(jobs, kMaxBatchJobs))
-                 : std::min(deviceCount, static_cast<std::size_t>(kDefaultMostBatchJobs));
-    return static_cast<int>(std::max<std::size_t>(std::min(wanted, deviceCount), 1));
-}
+    void OnDeviceChanged(std::size_t index, const BatchDeviceState& state) override {
+        const std::lock_guard lock(m_mutex);
+        m_standing.states[index] = state;
+        if (state.phase == BatchPhase::Done) {
+            m_standing.finishOrder.push_back(index);
+        }
+    }
+
+    void OnWaiting(bool stopping, bool over) override {
+        m_printer.MeasureTerminal();
+        BatchText text;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_standing.stopping = stopping;
+            m_standing.over = over;
+            text = m_printer.News(m_standing);
+        }
+        m_printer.Write(text);
+    }
+
+    std::chrono::milliseconds WaitingTick() const override {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(m_live ? kLiveTick
+                                                                            : kQuietTick);
+    }
+
+    void ShowSummary(const std::vector<BatchDeviceState>& states, double seconds) {
+        m_printer.ShowSummary(states, seconds);
+    }
+
+private:
+    std::mutex m_mutex;
+    BatchStanding m_standing;
+    BatchPrinter m_printer;
+    bool m_live;
+};
+
+} // namespace
 
 std::vector<BatchDeviceState> RunBatch(const std::vector<BatchDevice>& devices, int jobs,
                                        const DeviceRun& run, BatchOutput output, std::FILE* out,
@@ -235,43 +168,8 @@ std::vector<BatchDeviceState> RunBatch(const std::vector<BatchDevice>& devices, 
     // the summary is out.
     StopToken stop;
     const DeferredTermination deferTermination(&stop);
-    BatchBoard board(devices, stop);
-    BatchPrinter printer(output, out, err);
-
-    const auto workers = static_cast<std::size_t>(BatchWorkers(jobs, devices.size()));
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (std::size_t i = 0; i < workers && i < devices.size(); ++i) {
-        board.WorkerStarted();
-        try {
-            threads.emplace_back(RunDevices, std::ref(board), std::cref(devices), std::cref(run),
-                                 std::cref(stop));
-        } catch (const std::system_error&) {
-            board.WorkerStopped(); // the system is out of threads: fewer run at once
-            break;
-        }
-    }
-    if (threads.empty() && !devices.empty()) {
-        board.WorkerStarted();
-        RunDevices(board, devices, run, stop); // one at a time on this thread, shown at the end
-    }
-
-    const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(
-        output == BatchOutput::Live ? kLiveTick : kQuietTick);
-    bool over = false;
-    while (!over) {
-        printer.MeasureTerminal();
-        printer.Write(board.Wait(tick, [&](const BatchStanding& standing) {
-            over = standing.over;
-            return printer.News(standing);
-        }));
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    std::vector<BatchDeviceState> states =
-        board.Wait(std::chrono::milliseconds(0),
-                   [](const BatchStanding& standing) { return standing.states; });
-    printer.ShowSummary(states, std::chrono::duration<double>(BatchClock::now() - start).count());
+    BatchConsole console(devices, output, out, err);
+    std::vector<BatchDeviceState> states = RunBatchWorkers(devices, jobs, run, stop, console);
+    console.ShowSummary(states, std::chrono::duration<double>(BatchClock::now() - start).count());
     return states;
 }

@@ -1,8 +1,8 @@
 #include "app/cli_run.h"
 
 #include "app/batch_cli.h"
-#include "app/batch_device.h"
-#include "app/batch_report.h"
+#include "assign/batch_device.h"
+#include "assign/batch_report.h"
 #include "app/cli_arguments.h"
 #include "app/console_progress.h"
 #include "app/discover_cli.h"

@@ -11,9 +11,6 @@ class SystemServices;
 struct CliArguments;
 struct ConsoleStyle;
 
-// Before the reason for an address no device can hold, on the command line and in a list.
-inline constexpr const char* kNoDeviceCanHold = "no device can hold that address: ";
-
 // How quillon-cli shows progress on `out` and `err`, as `arguments` and the terminal ask.
 ConsoleStyle StyleFor(const CliArguments& arguments, std::FILE* out, std::FILE* err);
 

@@ -2,7 +2,7 @@
 
 #include "app/cli_arguments.h"
 #include "app/cli_exit.h"
-#include "app/json_text.h"
+#include "base/json_text.h"
 #include "app/socket_support.h"
 #include "assign/deferred_termination.h"
 #include "assign/device_text.h"

@@ -1,7 +1,7 @@
 // quillon-cli --batch and --json over a scripted computer: the list's checks, start-up, the
 // outputs and the exit statuses. The real thing, in labs, is in tests/e2e.
 #include "app/cli_run.h"
-#include "app/json_text.h"
+#include "base/json_text.h"
 #include "fake_system_services.h"
 #include "support/captured_stream.h"
 #include "support/temp_dir.h"

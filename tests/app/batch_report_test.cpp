@@ -1,5 +1,5 @@
 #include "app/batch_live_view.h"
-#include "app/batch_report.h"
+#include "assign/batch_report.h"
 #include "assign/progress.h"
 #include "net/address_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/batch_list.h"
+#include "assign/batch_list.h"
 #include "assign/assignment_procedure.h"
 #include "assign/progress.h"
 
@@ -72,6 +72,13 @@ std::string DeviceJson(const BatchDeviceState& state);
 std::string SummaryJson(const std::vector<BatchDeviceState>& states, double seconds,
                         int exitStatus, const std::vector<std::string>& mistakes = {});
 
-// 0 when every device was set, 1 otherwise; after a request to end the process, the status
-// the process ends with (app/cli_exit.h).
+// What a batch means as an exit status: every device set, or not. quillon-cli ends with it, and
+// its JSON summary and the window's export say it, so that scripts read one meaning.
+enum BatchExit : int {
+    kBatchAllSet = 0,
+    kBatchNotAllSet = 1,
+};
+
+// kBatchAllSet when every device was set, kBatchNotAllSet otherwise; after a request to end the
+// process (DeferredTermination), the status the process ends with: 128 plus the signal's number.
 int BatchExitStatus(const std::vector<BatchDeviceState>& states);

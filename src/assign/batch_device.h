@@ -1,11 +1,16 @@
 #pragma once
 
-#include "app/batch_runner.h"
+#include "assign/batch_list.h"
 #include "assign/assignment_procedure.h"
 
 #include <optional>
 
+#include <string>
+
 class AssignmentSession;
+
+// Before the reason for an address no device can hold, on the command line and in a list.
+inline constexpr const char* kNoDeviceCanHold = "no device can hold that address: ";
 class ProgressSink;
 class StopToken;
 
@@ -20,3 +25,9 @@ AssignmentRequest DeviceRequest(const AssignmentSession& session, const MacAddre
 // thread; several run at once.
 AssignmentResult RunBatchDevice(const AssignmentSession& session, const BatchDevice& device,
                                 ProgressSink& progress, const StopToken& stop);
+
+// Adds to `list` a mistake for each device whose address no device can hold and for each
+// adapter named that is not an address of this computer, judged against the interfaces
+// `session` read, in line order among the others. A host name that cannot be read leaves
+// the adapters to start-up, which reports it.
+void RefuseWhatThisComputerCannotDo(BatchList& list, const AssignmentSession& session);

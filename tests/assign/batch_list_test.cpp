@@ -1,4 +1,4 @@
-#include "app/batch_list.h"
+#include "assign/batch_list.h"
 #include "support/mac_entry_cases.h"
 
 #include <gtest/gtest.h>

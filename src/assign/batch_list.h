@@ -39,3 +39,9 @@ struct BatchList {
 // number of fields, and a MAC or an address already named on an earlier line. A list without
 // any device is a mistake too.
 BatchList ParseBatchList(std::string_view text);
+
+// The whole of a batch list file, or of standard input for "-"; nothing, with `error` set, when
+// it cannot be read or is beyond the limits of a batch list. Only a regular file, a pipe or
+// standard input is read, and reading stops at the first byte past a limit, so that a device
+// file such as /dev/zero is refused at once and nothing grows without bound.
+std::optional<std::string> ReadBatchListFile(const std::string& name, std::string& error);

@@ -1,4 +1,4 @@
-#include "app/batch_list.h"
+#include "assign/batch_list.h"
 
 #include "assign/mac_address.h"
 #include "base/shown_text.h"
@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 namespace {
 
@@ -172,4 +177,43 @@ private:
 
 BatchList ParseBatchList(std::string_view text) {
     return ListReader().Read(text);
+}
+
+std::optional<std::string> ReadBatchListFile(const std::string& name, std::string& error) {
+    const bool standardInput = name == "-";
+    if (!standardInput) {
+        std::error_code statusError;
+        const std::filesystem::file_status status = std::filesystem::status(name, statusError);
+        if (!statusError && !std::filesystem::is_regular_file(status) &&
+            !std::filesystem::is_fifo(status)) {
+            error = "not a regular file or a pipe";
+            return std::nullopt;
+        }
+    }
+    std::FILE* file = standardInput ? stdin : std::fopen(name.c_str(), "rb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    std::size_t lines = 0;
+    char buffer[4096];
+    std::size_t n = 0;
+    while (error.empty() && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        lines += static_cast<std::size_t>(std::count(buffer, buffer + n, '\n'));
+        text.append(buffer, n);
+        if (text.size() > kBatchListMostBytes) {
+            error = "larger than 16 MiB";
+        } else if (lines > kBatchListMostLines ||
+                   (lines == kBatchListMostLines && text.back() != '\n')) {
+            error = "more than " + std::to_string(kBatchListMostLines) + " lines";
+        }
+    }
+    if (error.empty() && std::ferror(file) != 0) {
+        error = std::strerror(errno);
+    }
+    if (!standardInput) {
+        std::fclose(file);
+    }
+    return error.empty() ? std::optional(std::move(text)) : std::nullopt;
 }

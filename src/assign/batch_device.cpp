@@ -1,8 +1,10 @@
-#include "app/batch_device.h"
+#include "assign/batch_device.h"
 
 #include "assign/assignment_session.h"
 #include "net/local_addresses.h"
+#include "net/target_address.h"
 
+#include <algorithm>
 #include <cstdint>
 
 AssignmentRequest DeviceRequest(const AssignmentSession& session, const MacAddress& mac,
@@ -28,4 +30,22 @@ AssignmentResult RunBatchDevice(const AssignmentSession& session, const BatchDev
     AssignmentRequest request = DeviceRequest(session, device.mac, device.ip, device.adapter);
     request.stop = &stop;
     return session.Assign(request, progress);
+}
+
+void RefuseWhatThisComputerCannotDo(BatchList& list, const AssignmentSession& session) {
+    for (const BatchDevice& device : list.devices) {
+        if (const std::string refusal =
+                TargetRefusalText(device.ip, session.Readiness().ownSubnets);
+            !refusal.empty()) {
+            list.errors.push_back({device.line, kNoDeviceCanHold + refusal});
+        }
+        if (device.adapter && session.Readiness().hostNameRead &&
+            session.Holding(*device.adapter) == nullptr) {
+            list.errors.push_back({device.line, "adapter " + FormatIpv4(*device.adapter) +
+                                                    " is not an address of this computer"});
+        }
+    }
+    std::stable_sort(
+        list.errors.begin(), list.errors.end(),
+        [](const BatchListError& a, const BatchListError& b) { return a.line < b.line; });
 }

@@ -1,9 +1,8 @@
-#include "app/batch_report.h"
+#include "assign/batch_report.h"
 
-#include "app/cli_exit.h"
-#include "app/json_text.h"
 #include "assign/deferred_termination.h"
 #include "assign/status_text.h"
+#include "base/json_text.h"
 #include "net/neighbour_table.h"
 
 #include <algorithm>
@@ -263,5 +262,5 @@ int BatchExitStatus(const std::vector<BatchDeviceState>& states) {
     if (const int interrupted = DeferredTermination::RequestedExitStatus(); interrupted != 0) {
         return interrupted;
     }
-    return std::all_of(states.begin(), states.end(), WasSet) ? kCliAssigned : kCliNotAssigned;
+    return std::all_of(states.begin(), states.end(), WasSet) ? kBatchAllSet : kBatchNotAllSet;
 }
