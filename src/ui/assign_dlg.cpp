@@ -98,7 +98,7 @@ void CAssignDlg::OnAdaptersChanged() {
     if (!m_watching) {
         return;
     }
-    if (m_running) {
+    if (m_running || m_batches > 0) {
         m_adaptersChanged = true;
         return;
     }
@@ -124,6 +124,13 @@ void CAssignDlg::OnAdaptersChanged() {
         m_ready = m_session.BecomeReady(*this);
     } else {
         m_window.EnableSet(true);
+    }
+}
+
+void CAssignDlg::OnBatchRunning(bool running) {
+    m_batches += running ? 1 : -1;
+    if (m_batches == 0 && !m_running && std::exchange(m_adaptersChanged, false)) {
+        OnAdaptersChanged();
     }
 }
 

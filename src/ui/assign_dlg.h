@@ -99,6 +99,11 @@ public:
     // one suggested) into the IP field when there is one, and the focus on that field.
     void UseDevice(const DevicePick& pick);
 
+    // The device window's batch runs its devices through this dialog's session: while one
+    // runs, adapter changes wait for its end as they wait for a run's.
+    const AssignmentSession& Session() const { return m_session; }
+    void OnBatchRunning(bool running);
+
     // Read-only views of the working state.
     // The table of local addresses: after start-up the first five adapters in the system's
     // order, after a press of Set the ones its request named, in the order to try them.
@@ -166,6 +171,7 @@ private:
     bool m_ready = false;           // "Ready!" has been written
     bool m_running = false;         // an assignment runs
     bool m_clearsAfterRun = false;  // and clears the fields once the device holds the address
+    int m_batches = 0;              // batches of the device window running
     bool m_adaptersChanged = false; // and the interfaces changed meanwhile
     bool m_closing = false;         // and the user said Yes to the exit question meanwhile
     bool m_showingNews = false;     // OnRunNews is showing news (maybe in a box's loop)
