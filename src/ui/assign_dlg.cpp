@@ -27,6 +27,13 @@ CAssignDlg::CAssignDlg(DialogWindow& window, SystemServices& services)
       m_statusLog(window.StatusList(), window.Boxes()) {}
 
 CAssignDlg::~CAssignDlg() {
+    if (m_endBatch) {
+        // The batch's end is shown through this dialog's OnBatchRunning: nothing is read afresh
+        // any more.
+        m_adaptersChanged = false;
+        const std::function<void()> end = m_endBatch;
+        end();
+    }
     if (m_worker.joinable()) {
         m_stop->RequestStop();
         m_worker.join();
@@ -98,7 +105,7 @@ void CAssignDlg::OnAdaptersChanged() {
     if (!m_watching) {
         return;
     }
-    if (m_running || m_batches > 0) {
+    if (m_running || m_endBatch) {
         m_adaptersChanged = true;
         return;
     }
@@ -127,9 +134,9 @@ void CAssignDlg::OnAdaptersChanged() {
     }
 }
 
-void CAssignDlg::OnBatchRunning(bool running) {
-    m_batches += running ? 1 : -1;
-    if (m_batches == 0 && !m_running && std::exchange(m_adaptersChanged, false)) {
+void CAssignDlg::OnBatchRunning(bool running, std::function<void()> end) {
+    m_endBatch = running ? std::move(end) : nullptr;
+    if (!running && !m_running && std::exchange(m_adaptersChanged, false)) {
         OnAdaptersChanged();
     }
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,9 +101,10 @@ public:
     void UseDevice(const DevicePick& pick);
 
     // The device window's batch runs its devices through this dialog's session: while one
-    // runs, adapter changes wait for its end as they wait for a run's.
+    // runs, adapter changes wait for its end as they wait for a run's, and the destructor
+    // first ends it through `end` (stopped as its Stop does, and waited for).
     const AssignmentSession& Session() const { return m_session; }
-    void OnBatchRunning(bool running);
+    void OnBatchRunning(bool running, std::function<void()> end = {});
 
     // Read-only views of the working state.
     // The table of local addresses: after start-up the first five adapters in the system's
@@ -171,7 +173,7 @@ private:
     bool m_ready = false;           // "Ready!" has been written
     bool m_running = false;         // an assignment runs
     bool m_clearsAfterRun = false;  // and clears the fields once the device holds the address
-    int m_batches = 0;              // batches of the device window running
+    std::function<void()> m_endBatch; // set while the device window's batch runs
     bool m_adaptersChanged = false; // and the interfaces changed meanwhile
     bool m_closing = false;         // and the user said Yes to the exit question meanwhile
     bool m_showingNews = false;     // OnRunNews is showing news (maybe in a box's loop)

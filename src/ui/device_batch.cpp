@@ -115,20 +115,26 @@ DeviceRun DialogBatchSession::RunFor(const std::vector<BatchDevice>& devices) co
     };
 }
 
-void DialogBatchSession::OnBatchRunning(bool running) {
-    m_dialog.OnBatchRunning(running);
+void DialogBatchSession::OnBatchRunning(bool running, CDeviceBatch& batch) {
+    m_dialog.OnBatchRunning(running, [&batch] { batch.End(); });
 }
 
 CDeviceBatch::CDeviceBatch(DeviceBatchWindow& window, BatchSession& session, int jobs)
     : m_window(window), m_session(session), m_jobs(jobs) {}
 
 CDeviceBatch::~CDeviceBatch() {
-    if (m_stop) {
-        m_stop->RequestStop();
+    End();
+}
+
+void CDeviceBatch::End() {
+    if (!m_running) {
+        return;
     }
+    m_stop->RequestStop();
     if (m_worker.joinable()) {
         m_worker.join();
     }
+    OnNews(); // the workers' last news, and the end
 }
 
 void CDeviceBatch::SetPicks(std::vector<BatchPick> picks) {
@@ -310,7 +316,7 @@ void CDeviceBatch::SetAll() {
     m_running = true;
     m_hasOutcomes = false;
     m_started = BatchClock::now();
-    m_session.OnBatchRunning(true);
+    m_session.OnBatchRunning(true, *this);
     m_window.EnableBatchControls(true);
     try {
         m_worker = std::thread(&CDeviceBatch::Work, this, std::move(devices), std::move(run));
@@ -382,7 +388,7 @@ void CDeviceBatch::EndBatch() {
     m_seconds = std::chrono::duration<double>(BatchClock::now() - m_started).count();
     m_running = false;
     m_hasOutcomes = true;
-    m_session.OnBatchRunning(false);
+    m_session.OnBatchRunning(false, *this);
     m_window.EnableBatchControls(false);
     m_window.ShowBatchState(SummaryLines(m_states).front());
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CAssignDlg;
+class CDeviceBatch;
 
 // The device window's batch, toolkit-neutral: the devices picked in the device window (or a
 // list imported in quillon-cli's --batch format) given their addresses at once through the
@@ -62,8 +63,9 @@ public:
     // The run of each device of `devices`, fixed when the batch starts: the adapter its line
     // names, or the adapters chosen now, the likeliest for its address first.
     virtual DeviceRun RunFor(const std::vector<BatchDevice>& devices) const = 0;
-    // A batch starts (true) or has ended (false): the session must hold still meanwhile.
-    virtual void OnBatchRunning(bool running) = 0;
+    // `batch` starts running (true) or has ended (false): the session must hold still
+    // meanwhile, and whoever ends the session first ends the batch (CDeviceBatch::End).
+    virtual void OnBatchRunning(bool running, CDeviceBatch& batch) = 0;
 };
 
 // The main dialog's session and its adapters as the Adapters submenu leaves them chosen.
@@ -73,7 +75,7 @@ public:
     std::string Unready() const override;
     void Check(BatchList& list) const override;
     DeviceRun RunFor(const std::vector<BatchDevice>& devices) const override;
-    void OnBatchRunning(bool running) override;
+    void OnBatchRunning(bool running, CDeviceBatch& batch) override;
 
 private:
     CAssignDlg& m_dialog;
@@ -103,7 +105,7 @@ public:
     // At most `jobs` devices run at a time; 0: as many as the engine runs by default
     // (BatchWorkers).
     CDeviceBatch(DeviceBatchWindow& window, BatchSession& session, int jobs = 0);
-    // Stops a batch under way as Stop does and waits for it: each running device cleans up.
+    // Ends a batch under way (End): each running device cleans up.
     ~CDeviceBatch() override;
     CDeviceBatch(const CDeviceBatch&) = delete;
     CDeviceBatch& operator=(const CDeviceBatch&) = delete;
@@ -126,6 +128,8 @@ public:
     void Stop();
     // On the window's thread, after PostBatchNews: shows the changes since, and the end.
     void OnNews();
+    // Stops a batch under way as Stop does, waits for its workers to end and shows its end.
+    void End();
 
     // The devices' outcomes as an exported CSV file holds them (kBatchCsvHeader), and as
     // quillon-cli --json writes them: one object per device, then one for the batch.

@@ -115,7 +115,9 @@ public:
                                                               : outcome->second};
         };
     }
-    void OnBatchRunning(bool running) override { holding += running ? 1 : -1; }
+    void OnBatchRunning(bool running, CDeviceBatch& /*batch*/) override {
+        holding += running ? 1 : -1;
+    }
 
     std::string unready;
     std::set<Ipv4> refused;

@@ -40,7 +40,7 @@ DeviceWindow::DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
     }
     m_table->setHorizontalHeaderLabels(titles);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTabKeyNavigation(false); // Tab leaves the list, as in a dialog
     m_table->verticalHeader()->hide();
@@ -56,10 +56,15 @@ DeviceWindow::DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
     m_use = new QPushButton(QStringLiteral("&Use"), this);
     m_use->setObjectName(QStringLiteral("use"));
     m_use->setEnabled(false);
+    m_setSelected = new QPushButton(QStringLiteral("&Set selected..."), this);
+    m_setSelected->setObjectName(QStringLiteral("setSelected"));
+    m_setSelected->setAccessibleName(QStringLiteral("Set the selected devices"));
+    m_setSelected->setEnabled(false);
+    m_setSelected->hide(); // until a batch is offered
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("close"));
     // Enter on the list uses its device; no button may take that Enter as well.
-    for (QPushButton* button : {m_refresh, m_use, close}) {
+    for (QPushButton* button : {m_refresh, m_use, m_setSelected, close}) {
         button->setAutoDefault(false);
     }
 
@@ -70,6 +75,7 @@ DeviceWindow::DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
     buttons->addWidget(m_state, 1);
     buttons->addWidget(m_refresh);
     buttons->addWidget(m_use);
+    buttons->addWidget(m_setSelected);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filterRow);
@@ -83,7 +89,10 @@ DeviceWindow::DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { m_finder->SortBy(static_cast<DeviceColumn>(section)); });
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
-            [this] { m_use->setEnabled(!m_table->selectedItems().isEmpty()); });
+            [this] {
+                m_use->setEnabled(!m_table->selectedItems().isEmpty());
+                m_setSelected->setEnabled(!m_table->selectedItems().isEmpty());
+            });
     // A double-click, or Enter on the list.
     connect(m_table, &QTableWidget::itemActivated, this, [this] { UseCurrent(); });
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -106,6 +115,22 @@ void DeviceWindow::ShowAndSearch() {
         m_searched = true;
         m_finder->Refresh();
     }
+}
+
+void DeviceWindow::OfferBatch(std::function<void(std::vector<BatchPick>)> onSetSelected) {
+    m_onSetSelected = std::move(onSetSelected);
+    m_setSelected->show();
+    connect(m_setSelected, &QPushButton::clicked, this, [this] {
+        std::vector<BatchPick> picks;
+        const std::span<const DeviceRow> rows = m_finder->Rows();
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const QModelIndex index = m_table->model()->index(static_cast<int>(r), 0);
+            if (m_table->selectionModel()->isRowSelected(index.row(), QModelIndex())) {
+                picks.push_back({rows[r].device.mac, rows[r].device.address});
+            }
+        }
+        m_onSetSelected(std::move(picks));
+    });
 }
 
 void DeviceWindow::ShowRows(std::span<const DeviceRow> rows) {

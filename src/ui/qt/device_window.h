@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/device_batch.h"
 #include "ui/device_finder.h"
 
 #include <QDialog>
@@ -17,7 +18,9 @@ class QTableWidget;
 // maker, address, how heard, host name, adapter, last heard and conflict, sorted by a click on
 // a heading), a line saying how the search stands, and Refresh, Use and Close. It stays open
 // beside the main dialog. Use, a double-click or Enter on a row hands the device to `onPick`;
-// a row's context menu (right click, or the menu key) offers the device's web page.
+// a row's context menu (right click, or the menu key) offers the device's web page. Several
+// rows may be selected (Shift and Ctrl with the arrows, Space, or the mouse) and given their
+// addresses at once with "Set selected...".
 class DeviceWindow final : public QDialog, public DeviceFinderWindow {
 public:
     // `openPage` hands a device's web page to the browser, as the main dialog does its own.
@@ -28,6 +31,9 @@ public:
 
     // Shows the window and, the first time, starts a search.
     void ShowAndSearch();
+    // Offers "Set selected...", which hands the selected devices, in the order shown, to
+    // `onSetSelected` to be given their addresses at once.
+    void OfferBatch(std::function<void(std::vector<BatchPick>)> onSetSelected);
 
     // Controls, for tests and screenshots.
     QLineEdit* FilterField() const { return m_filter; }
@@ -35,6 +41,7 @@ public:
     QLabel* StateLine() const { return m_state; }
     QPushButton* RefreshButton() const { return m_refresh; }
     QPushButton* UseButton() const { return m_use; }
+    QPushButton* SetSelectedButton() const { return m_setSelected; }
     const CDeviceFinder& Finder() const { return *m_finder; }
 
     // DeviceFinderWindow
@@ -54,6 +61,8 @@ private:
     QLabel* m_state = nullptr;
     QPushButton* m_refresh = nullptr;
     QPushButton* m_use = nullptr;
+    QPushButton* m_setSelected = nullptr;
+    std::function<void(std::vector<BatchPick>)> m_onSetSelected;
     std::vector<MacAddress> m_rowMacs; // the device of each row shown
     bool m_searched = false;
     // Last: it is destroyed first, so its worker has ended before the controls go.

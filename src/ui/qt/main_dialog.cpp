@@ -6,6 +6,7 @@
 #include "ui/dialog_ids.h"
 #include "ui/qt/about_box.h"
 #include "ui/qt/app_icon.h"
+#include "ui/qt/batch_window.h"
 #include "ui/qt/device_window.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/ip_address_edit.h"
@@ -411,8 +412,26 @@ void MainDialog::ShowDeviceWindow() {
                 }
             },
             [this](const std::string& page) { OpenUrl(page); }, this);
+        m_deviceWindow->OfferBatch(
+            [this](std::vector<BatchPick> picks) { ShowBatchWindow(std::move(picks)); });
     }
     m_deviceWindow->ShowAndSearch();
+}
+
+void MainDialog::ShowBatchWindow(std::vector<BatchPick> picks) {
+    if (m_dlg == nullptr) {
+        return;
+    }
+    if (!m_batchWindow) {
+        if (m_batchFiles == nullptr) {
+            m_systemFileDialogs = std::make_unique<QtBatchFileDialogs>();
+            m_batchFiles = m_systemFileDialogs.get();
+        }
+        m_batchSession = std::make_unique<DialogBatchSession>(*m_dlg);
+        m_batchWindow =
+            std::make_unique<BatchWindow>(*m_batchSession, m_boxes, *m_batchFiles, this);
+    }
+    m_batchWindow->ShowPicks(std::move(picks));
 }
 
 void MainDialog::SetFocusTo(int controlId) {

@@ -8,8 +8,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+class BatchFileDialogs;
+struct BatchPick;
+class BatchWindow;
 class CAssignDlg;
+class DialogBatchSession;
 class DeviceSearch;
 class DeviceWindow;
 class InterfaceChanges;
@@ -44,6 +49,10 @@ public:
     void OfferDeviceSearch(DeviceSearch& search) { m_deviceSearch = &search; }
     // The device window, once opened; null before.
     DeviceWindow* DeviceWindowControl() const { return m_deviceWindow.get(); }
+    // The window that sets the device window's selected devices at once, once opened; null
+    // before. Its file dialogs are `files` when given (tests), else the system's.
+    BatchWindow* BatchWindowControl() const { return m_batchWindow.get(); }
+    void UseBatchFileDialogs(BatchFileDialogs& files) { m_batchFiles = &files; }
     // Runs the start-up and, as it asks, puts the focus on the first tab stop.
     void InitDialog();
     // Centres the window on its screen.
@@ -98,6 +107,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Opens the batch window, or brings it forward, with the devices picked.
+    void ShowBatchWindow(std::vector<BatchPick> picks);
     void CreateControls();
     void ConnectControls();
     void ShowSystemMenu(const QPoint& globalPosition);
@@ -124,6 +135,10 @@ private:
     std::unique_ptr<InterfaceChanges> m_interfaceChanges;
     DeviceSearch* m_deviceSearch = nullptr;
     std::unique_ptr<DeviceWindow> m_deviceWindow;
+    BatchFileDialogs* m_batchFiles = nullptr;
+    std::unique_ptr<BatchFileDialogs> m_systemFileDialogs;
+    std::unique_ptr<DialogBatchSession> m_batchSession;
+    std::unique_ptr<BatchWindow> m_batchWindow; // before the session it runs through goes
     // Set had the focus when it was disabled.
     bool m_setLostFocus = false;
 };
