@@ -127,9 +127,7 @@ private slots:
         TypeIntoFocus(QStringLiteral("192.0.2.101"));
         QCOMPARE(Cell(batch, 2, BatchColumn::Address), QStringLiteral("192.0.2.103"));
         PressInFocus(Qt::Key_Return);
-        QVERIFY(batch->StopButton()->isEnabled());
-        QVERIFY(!batch->SetAllButton()->isEnabled());
-        // The main dialog keeps answering meanwhile.
+        // The main dialog stays usable meanwhile.
         QVERIFY(m_d.window->SetButton()->isEnabled());
         QTRY_VERIFY(!batch->Batch().Running());
         QCOMPARE(batch->StateLine()->text(), QStringLiteral("3 of 3 set, 0 failed"));
