@@ -88,7 +88,8 @@ int RunDevices(const CliArguments& arguments, const std::vector<BatchDevice>& de
 } // namespace
 
 // The batch's exit meaning is the command line's.
-static_assert(int{kBatchAllSet} == int{kCliAssigned} && int{kBatchNotAllSet} == int{kCliNotAssigned});
+static_assert(int{kBatchAllSet} == int{kCliAssigned} &&
+              int{kBatchNotAllSet} == int{kCliNotAssigned});
 
 int RefuseToRun(const CliArguments& arguments, std::size_t devices, int exitStatus,
                 const std::vector<std::string>& mistakes, std::FILE* out, std::FILE* err) {

@@ -1,8 +1,6 @@
 #include "app/cli_run.h"
 
 #include "app/batch_cli.h"
-#include "assign/batch_device.h"
-#include "assign/batch_report.h"
 #include "app/cli_arguments.h"
 #include "app/console_progress.h"
 #include "app/discover_cli.h"
@@ -10,6 +8,8 @@
 #include "app/terminal.h"
 #include "assign/assignment_procedure.h"
 #include "assign/assignment_session.h"
+#include "assign/batch_device.h"
+#include "assign/batch_report.h"
 #include "assign/deferred_termination.h"
 #include "assign/stop_token.h"
 #include "base/string_table.h"

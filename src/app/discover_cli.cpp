@@ -2,12 +2,12 @@
 
 #include "app/cli_arguments.h"
 #include "app/cli_exit.h"
-#include "base/json_text.h"
 #include "app/socket_support.h"
 #include "assign/deferred_termination.h"
 #include "assign/device_text.h"
 #include "assign/discovery.h"
 #include "assign/stop_token.h"
+#include "base/json_text.h"
 #include "base/shown_text.h"
 #include "net/maker_registry.h"
 #include "net/neighbour_table.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "assign/batch_list.h"
 #include "assign/assignment_procedure.h"
+#include "assign/batch_list.h"
 
 #include <optional>
 

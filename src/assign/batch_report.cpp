@@ -240,8 +240,8 @@ std::string DeviceJson(const BatchDeviceState& state) {
     return object.Text();
 }
 
-std::string SummaryJson(const std::vector<BatchDeviceState>& states, double seconds,
-                        int exitStatus, const std::vector<std::string>& mistakes) {
+std::string SummaryJson(const std::vector<BatchDeviceState>& states, double seconds, int exitStatus,
+                        const std::vector<std::string>& mistakes) {
     const auto count = [&](auto predicate) {
         return static_cast<long long>(std::count_if(states.begin(), states.end(), predicate));
     };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "assign/batch_list.h"
 #include "assign/assignment_procedure.h"
+#include "assign/batch_list.h"
 #include "assign/progress.h"
 
 #include <chrono>
@@ -23,7 +23,7 @@ struct BatchDeviceState {
     // How the run ended; Stopped also for a device the batch never started.
     AssignmentOutcome outcome = AssignmentOutcome::Stopped;
     Confirmation confirmation = Confirmation::NotChecked; // after a COMPLETE
-    std::vector<Ipv4> adaptersTried; // in the order tried; the last, the current or last try's
+    std::vector<Ipv4> adaptersTried;  // in the order tried; the last, the current or last try's
     std::optional<MacAddress> holder; // who answered at the address, when ARP told it
     BatchClock::time_point started{};
     BatchClock::time_point finished{};
@@ -69,8 +69,8 @@ inline constexpr const char* kStoppingNote =
 // One JSON object per device, and one for the whole batch; `mistakes`: why the batch did not
 // run (a bad list), one text each.
 std::string DeviceJson(const BatchDeviceState& state);
-std::string SummaryJson(const std::vector<BatchDeviceState>& states, double seconds,
-                        int exitStatus, const std::vector<std::string>& mistakes = {});
+std::string SummaryJson(const std::vector<BatchDeviceState>& states, double seconds, int exitStatus,
+                        const std::vector<std::string>& mistakes = {});
 
 // What a batch means as an exit status: every device set, or not. quillon-cli ends with it, and
 // its JSON summary and the window's export say it, so that scripts read one meaning.

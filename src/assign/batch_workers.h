@@ -12,8 +12,8 @@
 // The whole run of one device, on a worker thread of its own, reporting its progress to
 // `progress` (which may be called from that thread); its request carries `stop`, the batch's
 // token.
-using DeviceRun = std::function<AssignmentResult(const BatchDevice& device,
-                                                 ProgressSink& progress, const StopToken& stop)>;
+using DeviceRun = std::function<AssignmentResult(const BatchDevice& device, ProgressSink& progress,
+                                                 const StopToken& stop)>;
 
 // The most devices run at the same time, and the most when the user does not say: each running
 // device costs a thread, a few short tool runs and three echoes a second, nothing a computer or

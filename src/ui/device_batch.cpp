@@ -98,10 +98,10 @@ DeviceRun DialogBatchSession::RunFor(const std::vector<BatchDevice>& devices) co
     // A batch names each MAC once.
     std::map<MacAddress, std::vector<Ipv4>> adapters;
     for (const BatchDevice& device : devices) {
-        adapters[device.mac] =
-            device.adapter ? std::vector<Ipv4>{*device.adapter}
-                           : m_dialog.Adapters().ForRun(
-                                 device.ip, static_cast<std::size_t>(kMaxLocalAddresses));
+        adapters[device.mac] = device.adapter
+                                   ? std::vector<Ipv4>{*device.adapter}
+                                   : m_dialog.Adapters().ForRun(
+                                         device.ip, static_cast<std::size_t>(kMaxLocalAddresses));
     }
     const AssignmentSession& session = m_dialog.Session();
     return [&session, adapters = std::move(adapters)](
@@ -151,9 +151,10 @@ void CDeviceBatch::SetFirstAddress(std::string_view text) {
         return;
     }
     const std::size_t start = text.find_first_not_of(" \t");
-    m_firstAddress = start == std::string_view::npos
-                         ? std::string()
-                         : std::string(text.substr(start, text.find_last_not_of(" \t") - start + 1));
+    m_firstAddress =
+        start == std::string_view::npos
+            ? std::string()
+            : std::string(text.substr(start, text.find_last_not_of(" \t") - start + 1));
     if (!m_imported) {
         ShowPlan();
     }
@@ -226,8 +227,7 @@ std::vector<BatchDevice> CDeviceBatch::Planned(std::vector<std::string>& mistake
         } else {
             text += "\n";
             if (!fromFirst) {
-                mistakes.push_back("row " + std::to_string(i + 1) + ": " +
-                                   MacText(m_picks[i].mac) +
+                mistakes.push_back("row " + std::to_string(i + 1) + ": " + MacText(m_picks[i].mac) +
                                    " has no address: give a first address");
             }
         }
@@ -258,8 +258,8 @@ void CDeviceBatch::ShowPlan() {
         for (std::size_t i = 0; i < m_picks.size(); ++i) {
             m_states.push_back(BatchDeviceState{});
             m_states.back().device.mac = m_picks[i].mac;
-            m_states.back().device.ip = first ? (i < given.size() ? given[i] : 0)
-                                              : m_picks[i].address.value_or(0);
+            m_states.back().device.ip =
+                first ? (i < given.size() ? given[i] : 0) : m_picks[i].address.value_or(0);
         }
     }
     m_rows.clear();

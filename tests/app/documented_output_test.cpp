@@ -1,8 +1,8 @@
 // quillon-cli(1) against the program: the JSON objects have the fields the page lists, every
 // outcome the program can give is in its table of outcomes and none other, and the exit
 // statuses it documents are those the program returns.
-#include "assign/batch_report.h"
 #include "app/cli_run.h"
+#include "assign/batch_report.h"
 #include "assign/deferred_termination.h"
 #include "counted_interrupts.h"
 #include "fake_system_services.h"

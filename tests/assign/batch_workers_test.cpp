@@ -109,10 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {BatchPhase::Checking, BatchPhase::Trying, BatchPhase::Done},
                     AssignmentOutcome::Complete},
-        WorkersCase{"StoppedBeforeAnyStarts", 2, true, {BatchPhase::Done},
-                    AssignmentOutcome::Stopped}),
-    [](const testing::TestParamInfo<WorkersCase>& param) {
-        return std::string(param.param.name);
-    });
+        WorkersCase{
+            "StoppedBeforeAnyStarts", 2, true, {BatchPhase::Done}, AssignmentOutcome::Stopped}),
+    [](const testing::TestParamInfo<WorkersCase>& param) { return std::string(param.param.name); });
 
 } // namespace

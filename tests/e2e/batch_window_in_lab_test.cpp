@@ -32,9 +32,8 @@ class LabDevices final : public DeviceSearch {
 public:
     DeviceSearchResult Search(const std::function<bool()>& /*stop*/) override {
         DeviceSearchResult result;
-        for (const QString& mac :
-             qEnvironmentVariable("QUILLON_LAB_DEVICE_MACS").split(QLatin1Char(' '),
-                                                                    Qt::SkipEmptyParts)) {
+        for (const QString& mac : qEnvironmentVariable("QUILLON_LAB_DEVICE_MACS")
+                                      .split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             HeardDevice device;
             device.mac = *ParseMac(mac.toStdString());
             device.how = HeardBy::DhcpDiscover;

@@ -200,10 +200,18 @@ TEST_P(DeviceBatchPlan, GivesTheAddressesOrSaysEveryMistakeAtOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeviceBatchPlan,
     testing::Values(
-        PlanCase{"ConsecutiveFromTheFirst", "10.91.0.101", {}, "",
-                 {"10.91.0.101", "10.91.0.102", "10.91.0.103"}, {}},
-        PlanCase{"FirstAddressWithBlanks", "  10.91.0.254 ", {}, "",
-                 {"10.91.0.254", "10.91.1.1", "10.91.1.2"}, {}},
+        PlanCase{"ConsecutiveFromTheFirst",
+                 "10.91.0.101",
+                 {},
+                 "",
+                 {"10.91.0.101", "10.91.0.102", "10.91.0.103"},
+                 {}},
+        PlanCase{"FirstAddressWithBlanks",
+                 "  10.91.0.254 ",
+                 {},
+                 "",
+                 {"10.91.0.254", "10.91.1.1", "10.91.1.2"},
+                 {}},
         PlanCase{"OwnAddressesNeedOneEach",
                  "",
                  {},
@@ -335,24 +343,23 @@ TEST_P(DeviceBatchImport, ReplacesThePicksOrShowsEveryMistake) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeviceBatchImport,
-    testing::Values(
-        ImportCase{"ListWithHeaderAndAdapter",
-                   "mac,ip,adapter\n02-00-00-00-00-0a,10.91.0.50,10.91.0.1\n"
-                   "02-00-00-00-00-0b,10.91.0.51\n",
-                   {"10.91.0.50", "10.91.0.51"},
-                   {}},
-        ImportCase{"EveryMistakeAtOnce",
-                   "02-00-00-00-00-0a,10.91.0.50\nnot-a-mac,10.91.0.51\n"
-                   "02-00-00-00-00-0c,10.91.0.255\n02-00-00-00-00-0a,10.91.0.52\n",
-                   {"10.91.0.101", "10.91.0.102", "10.91.0.103"},
-                   {"list.csv:2: 'not-a-mac' is not a MAC address: 0A-1B-2C-3D-4E-5F, "
-                    "0a:1b:2c:3d:4e:5f, 0a1b.2c3d.4e5f or 0a1b2c3d4e5f expected",
-                    "list.csv:3: no device can hold that address: refused",
-                    "list.csv:4: MAC 02-00-00-00-00-0A is already on line 1"}},
-        ImportCase{"EmptyList",
-                   "# nothing\n",
-                   {"10.91.0.101", "10.91.0.102", "10.91.0.103"},
-                   {"list.csv: the list names no device (one 'mac,ip' a line)"}}),
+    testing::Values(ImportCase{"ListWithHeaderAndAdapter",
+                               "mac,ip,adapter\n02-00-00-00-00-0a,10.91.0.50,10.91.0.1\n"
+                               "02-00-00-00-00-0b,10.91.0.51\n",
+                               {"10.91.0.50", "10.91.0.51"},
+                               {}},
+                    ImportCase{"EveryMistakeAtOnce",
+                               "02-00-00-00-00-0a,10.91.0.50\nnot-a-mac,10.91.0.51\n"
+                               "02-00-00-00-00-0c,10.91.0.255\n02-00-00-00-00-0a,10.91.0.52\n",
+                               {"10.91.0.101", "10.91.0.102", "10.91.0.103"},
+                               {"list.csv:2: 'not-a-mac' is not a MAC address: 0A-1B-2C-3D-4E-5F, "
+                                "0a:1b:2c:3d:4e:5f, 0a1b.2c3d.4e5f or 0a1b2c3d4e5f expected",
+                                "list.csv:3: no device can hold that address: refused",
+                                "list.csv:4: MAC 02-00-00-00-00-0A is already on line 1"}},
+                    ImportCase{"EmptyList",
+                               "# nothing\n",
+                               {"10.91.0.101", "10.91.0.102", "10.91.0.103"},
+                               {"list.csv: the list names no device (one 'mac,ip' a line)"}}),
     [](const testing::TestParamInfo<ImportCase>& param) { return std::string(param.param.name); });
 
 TEST(DeviceBatch, ImportOfAFileThatCannotBeReadSaysWhy) {
@@ -417,8 +424,7 @@ TEST(DeviceBatch, ExportWritesTheOutcomesAsCsvOrAsQuillonCliJson) {
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(json[i], DeviceJson(batch.States()[i]));
     }
-    EXPECT_EQ(json[3].rfind("{\"type\":\"summary\",\"devices\":3,\"set\":2,\"failed\":1,", 0),
-              0U)
+    EXPECT_EQ(json[3].rfind("{\"type\":\"summary\",\"devices\":3,\"set\":2,\"failed\":1,", 0), 0U)
         << json[3];
     EXPECT_NE(json[3].find("\"exit_status\":1,"), std::string::npos) << json[3];
 

@@ -226,8 +226,7 @@ void BatchWindow::Export() {
     }
     if (const std::string error = m_batch->Export(*path); !error.empty()) {
         m_boxes.Show("The outcomes could not be written to " +
-                         ShownText(QFile::decodeName(path->c_str()).toStdString()) + ": " +
-                         error,
+                         ShownText(QFile::decodeName(path->c_str()).toStdString()) + ": " + error,
                      kWarningBox);
     }
 }

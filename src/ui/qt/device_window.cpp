@@ -88,11 +88,10 @@ DeviceWindow::DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
             [this](const QString& text) { m_finder->SetFilter(text.toStdString()); });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { m_finder->SortBy(static_cast<DeviceColumn>(section)); });
-    connect(m_table, &QTableWidget::itemSelectionChanged, this,
-            [this] {
-                m_use->setEnabled(!m_table->selectedItems().isEmpty());
-                m_setSelected->setEnabled(!m_table->selectedItems().isEmpty());
-            });
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
+        m_use->setEnabled(!m_table->selectedItems().isEmpty());
+        m_setSelected->setEnabled(!m_table->selectedItems().isEmpty());
+    });
     // A double-click, or Enter on the list.
     connect(m_table, &QTableWidget::itemActivated, this, [this] { UseCurrent(); });
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -199,9 +199,9 @@ private slots:
         QVERIFY(m_d.Start());
         BatchWindow* batch = SetAllSelected();
         QVERIFY(batch != nullptr);
-        const QList<QWidget*> controls{batch->FirstAddressField(), batch->ImportButton(),
-                                       batch->Table(),           batch->SetAllButton(),
-                                       batch->StopButton(),      batch->ExportButton()};
+        const QList<QWidget*> controls{
+            batch->FirstAddressField(), batch->ImportButton(), batch->Table(),
+            batch->SetAllButton(),      batch->StopButton(),   batch->ExportButton()};
         for (QWidget* control : controls) {
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
         }
