@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace {
 
 QString FromUtf8(std::string_view text) {
@@ -133,24 +135,43 @@ void DeviceWindow::OfferBatch(std::function<void(std::vector<BatchPick>)> onSetS
 }
 
 void DeviceWindow::ShowRows(std::span<const DeviceRow> rows) {
-    // The same device stays selected when the rows change under it.
+    // The same devices stay selected, and the current one current, when the rows change under
+    // them: devices heard meanwhile must not undo a selection of several.
     const int current = m_table->currentRow();
-    std::optional<MacAddress> selected;
+    std::optional<MacAddress> currentMac;
     if (current >= 0 && static_cast<std::size_t>(current) < m_rowMacs.size()) {
-        selected = m_rowMacs[static_cast<std::size_t>(current)];
+        currentMac = m_rowMacs[static_cast<std::size_t>(current)];
+    }
+    std::set<MacAddress> selected;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) {
+        if (static_cast<std::size_t>(index.row()) < m_rowMacs.size()) {
+            selected.insert(m_rowMacs[static_cast<std::size_t>(index.row())]);
+        }
+    }
+    if (currentMac) {
+        selected.insert(*currentMac);
     }
     m_rowMacs.clear();
     m_table->setRowCount(static_cast<int>(rows.size()));
+    QItemSelection selection;
+    const QAbstractItemModel* model = m_table->model();
     for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int row = static_cast<int>(r);
         m_rowMacs.push_back(rows[r].device.mac);
         for (std::size_t c = 0; c < kDeviceColumnCount; ++c) {
             auto* item = new QTableWidgetItem(FromUtf8(rows[r].cells[c]));
-            m_table->setItem(static_cast<int>(r), static_cast<int>(c), item);
+            m_table->setItem(row, static_cast<int>(c), item);
         }
-        if (selected && rows[r].device.mac == *selected) {
-            m_table->selectRow(static_cast<int>(r));
+        if (selected.contains(rows[r].device.mac)) {
+            selection.select(model->index(row, 0),
+                             model->index(row, static_cast<int>(kDeviceColumnCount) - 1));
+        }
+        if (currentMac && rows[r].device.mac == *currentMac) {
+            m_table->selectionModel()->setCurrentIndex(model->index(row, 0),
+                                                       QItemSelectionModel::NoUpdate);
         }
     }
+    m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_table->resizeColumnsToContents();
 }
 

@@ -195,6 +195,20 @@ private slots:
         QCOMPARE(Cell(batch, 0, BatchColumn::Address), QStringLiteral("192.0.2.60"));
     }
 
+    void aSelectionOfSeveralOutlivesANewSearch() {
+        QVERIFY(m_d.Start());
+        QVERIFY(SetAllSelected() != nullptr);
+        DeviceWindow* devices = m_d.window->DeviceWindowControl();
+        m_search.result.devices.push_back(
+            HeardNow("02-51-00-00-00-04", Ip("192.0.2.11"), HeardBy::SweepAnswer));
+        QTRY_VERIFY(devices->RefreshButton()->isEnabled());
+        QTest::mouseClick(devices->RefreshButton(), Qt::LeftButton);
+        QTRY_COMPARE(devices->Table()->rowCount(), 4);
+        QCOMPARE(devices->Table()->selectionModel()->selectedRows().size(), 3);
+        QTest::mouseClick(devices->SetSelectedButton(), Qt::LeftButton);
+        QCOMPARE(m_d.window->BatchWindowControl()->Table()->rowCount(), 3);
+    }
+
     void everyControlIsNamedAndReachedByTab() {
         QVERIFY(m_d.Start());
         BatchWindow* batch = SetAllSelected();
