@@ -2,6 +2,7 @@
 
 #include "assign/batch_device.h"
 #include "base/json_text.h"
+#include "base/shown_text.h"
 #include "net/local_addresses.h"
 #include "ui/assign_dlg.h"
 
@@ -203,7 +204,8 @@ std::vector<BatchDevice> CDeviceBatch::Planned(std::vector<std::string>& mistake
     if (fromFirst) {
         const std::optional<Ipv4> start = ParseIpv4(first);
         if (!start) {
-            mistakes.push_back("'" + first +
+            // Typed text, made safe to show as all outside text is.
+            mistakes.push_back("'" + ShownText(first) +
                                "' is not an IPv4 address: four decimal parts of 0 to 255 "
                                "expected");
             return {};
@@ -219,26 +221,34 @@ std::vector<BatchDevice> CDeviceBatch::Planned(std::vector<std::string>& mistake
             addresses.push_back(pick.address);
         }
     }
-    BatchList list;
+    // A row without an address is an empty line, which the list skips: the rows keep their
+    // numbers, and each device's line is its row.
     std::string text;
+    std::vector<BatchListError> rowMistakes;
     for (std::size_t i = 0; i < m_picks.size(); ++i) {
         if (i < addresses.size() && addresses[i]) {
             text += MacText(m_picks[i].mac) + "," + FormatIpv4(*addresses[i]) + "\n";
         } else {
             text += "\n";
             if (!fromFirst) {
-                mistakes.push_back("row " + std::to_string(i + 1) + ": " + MacText(m_picks[i].mac) +
-                                   " has no address: give a first address");
+                rowMistakes.push_back({static_cast<int>(i + 1),
+                                       MacText(m_picks[i].mac) +
+                                           " has no address: give a first address"});
             }
         }
     }
-    list = ParseBatchList(text);
+    BatchList list = ParseBatchList(text);
     CheckInLineOrder(m_session, list);
-    // A line the list skips keeps the rows' numbers, and each device's line is its row.
-    for (const BatchListError& mistake : list.errors) {
+    for (BatchListError& mistake : list.errors) {
         if (mistake.line > 0) { // not the list's "no device", which the rows above said
-            mistakes.push_back("row " + std::to_string(mistake.line) + ": " + mistake.message);
+            rowMistakes.push_back(std::move(mistake));
         }
+    }
+    std::stable_sort(
+        rowMistakes.begin(), rowMistakes.end(),
+        [](const BatchListError& a, const BatchListError& b) { return a.line < b.line; });
+    for (const BatchListError& mistake : rowMistakes) {
+        mistakes.push_back("row " + std::to_string(mistake.line) + ": " + mistake.message);
     }
     return list.devices;
 }
