@@ -231,9 +231,9 @@ std::vector<BatchDevice> CDeviceBatch::Planned(std::vector<std::string>& mistake
         } else {
             text += "\n";
             if (!fromFirst) {
-                rowMistakes.push_back({static_cast<int>(i + 1),
-                                       MacText(m_picks[i].mac) +
-                                           " has no address: give a first address"});
+                rowMistakes.push_back(
+                    {static_cast<int>(i + 1),
+                     MacText(m_picks[i].mac) + " has no address: give a first address"});
             }
         }
     }
