@@ -236,6 +236,7 @@ if wait_for 10 has_line "$work/live" '"mac":"02-51-0D-00-00-01"'; then
 else
     echo "bench-discover: the powered-on device was not listed; the device said:" >&2
     cat "$work/devsim" >&2
+    failed=1
 fi
 live_row "listed after power-on" "$listed ms" "<= $listed_target_ms ms" \
     $((listed >= 0 && listed <= listed_target_ms))
@@ -278,6 +279,11 @@ peak=$(peak_kib "$live_pid")
 kill -TERM "$live_pid"
 wait "$live_pid" 2>/dev/null || true
 kept=$(grep '"type":"summary"' "$work/live" | sed 's/.*"devices":\([0-9]*\).*/\1/')
+if [[ -z $kept ]]; then
+    echo "bench-discover: quillon-cli wrote no summary:" >&2
+    cat "$work/live-err" >&2
+    failed=1
+fi
 wanted=$((smoke ? seen + flood : most_devices))
 live_row "devices kept after $flood flooded probes" "${kept:-none} ($(($(device_lines) - seen)) heard)" \
     "$most_devices at most" $((${kept:-0} <= most_devices && ${kept:-0} >= wanted * 9 / 10))
