@@ -148,13 +148,7 @@ bool SweepThroughSystem(std::span<const SweepSubnet> subnets, DeviceList& list, 
         return a.address.value_or(0) < b.address.value_or(0);
     });
     for (const HeardDevice& device : devices) {
-        Sighting sighting;
-        sighting.mac = device.mac;
-        sighting.address = device.address;
-        sighting.adapterIndex = device.adapterIndex;
-        sighting.how = device.how;
-        sighting.when = device.lastHeard;
-        show.Hear(list, sighting);
+        show.Hear(list, LastSighting(device));
     }
     return outcome.neighboursReadable;
 }
