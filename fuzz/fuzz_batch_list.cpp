@@ -1,5 +1,5 @@
 // A batch list as a file or a pipe gives it.
-#include "app/batch_list.h"
+#include "assign/batch_list.h"
 
 #include <cstddef>
 #include <cstdint>
