@@ -239,15 +239,21 @@ private slots:
         QCOMPARE(boxes.texts, std::vector<std::string>{"Error !"}); // start-up's alone
     }
 
-    // The device window open beside the main dialog, as root: the listen tool sweeps, then
+    // The device window open beside the main dialog, through the listen tool: it sweeps, then
     // listens, and a device that powers on (ARP probes for a factory address the computer
-    // holds, so it takes none; DHCP DISCOVERs with its host name) is listed as it is heard. Picked,
-    // it fills the dialog with a suggested address, which Set gives it.
+    // holds, so it takes none; DHCP DISCOVERs with its host name) is listed as it is heard.
+    // Picked, it fills the dialog with a suggested address, which Set gives it. With
+    // QUILLON_LAB_POWER_ON=now (as root) the device powers on once the window listens; with
+    // "lab" it is the lab's own, asking DHCP from before the window opened (as a member of the
+    // tools' group, who cannot start one).
     void theDeviceWindowHearsADevicePowerOnAndSetGivesItTheSuggestion() {
         const QString deviceNs = qEnvironmentVariable("QUILLON_LAB_DEVICE_NS");
-        if (deviceNs.isEmpty() || !qEnvironmentVariableIsSet("QUILLON_LAB_POWER_ON")) {
-            QSKIP("runs only inside scripts/lab.sh --in-use 192.0.2.77 with a silent device, "
-                  "with QUILLON_LAB_POWER_ON");
+        const QString powerOn = qEnvironmentVariable("QUILLON_LAB_POWER_ON");
+        if (deviceNs.isEmpty() ||
+            (powerOn != QStringLiteral("now") && powerOn != QStringLiteral("lab"))) {
+            QSKIP("runs only inside scripts/lab.sh --in-use 192.0.2.77, with "
+                  "QUILLON_LAB_POWER_ON=now and a silent device, or =lab and the device powering "
+                  "on");
         }
         MakerRegistry makers;
         makers.AddCsv(std::string("MA-L,001A2B,") + kMakerName + ",Somewhere\n");
@@ -266,14 +272,17 @@ private slots:
         // The device powers on now, on the far end of the wire.
         QProcess device;
         device.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        device.start(QStringLiteral("ip"),
-                     {QStringLiteral("netns"), QStringLiteral("exec"), deviceNs,
-                      QStringLiteral(QUILLON_DEVSIM_PATH), QStringLiteral("--mac"),
-                      QString::fromLatin1(kPoweringOnMac), QStringLiteral("--claim"),
-                      QStringLiteral("192.0.2.1"), QStringLiteral("--dhcp"),
-                      QStringLiteral("--host-name"), QString::fromLatin1(kPoweringOnHostName),
-                      QStringLiteral("--step"), QStringLiteral("100"), QStringLiteral("wire0")});
-        QVERIFY(device.waitForStarted());
+        if (powerOn == QStringLiteral("now")) {
+            device.start(QStringLiteral("ip"),
+                         {QStringLiteral("netns"), QStringLiteral("exec"), deviceNs,
+                          QStringLiteral(QUILLON_DEVSIM_PATH), QStringLiteral("--mac"),
+                          QString::fromLatin1(kPoweringOnMac), QStringLiteral("--claim"),
+                          QStringLiteral("192.0.2.1"), QStringLiteral("--dhcp"),
+                          QStringLiteral("--host-name"), QString::fromLatin1(kPoweringOnHostName),
+                          QStringLiteral("--step"), QStringLiteral("100"),
+                          QStringLiteral("wire0")});
+            QVERIFY(device.waitForStarted());
+        }
         const QString mac = QString::fromLatin1(kPoweringOnMac);
         QTRY_VERIFY_WITH_TIMEOUT(RowOf(table, mac) >= 0 &&
                                      Cell(table, RowOf(table, mac), DeviceColumn::HostName) ==
@@ -304,8 +313,10 @@ private slots:
         // Still listening: the device, now at its address, is heard there.
         QTRY_COMPARE_WITH_TIMEOUT(Cell(table, RowOf(table, mac), DeviceColumn::Address),
                                   QStringLiteral("192.0.2.2"), 20000);
-        device.terminate();
-        QVERIFY(device.waitForFinished());
+        if (device.state() != QProcess::NotRunning) {
+            device.terminate();
+            QVERIFY(device.waitForFinished());
+        }
     }
 
     // The device window of a user outside the tools' group: the kernel's sweep lists the host
