@@ -219,7 +219,7 @@ void CDeviceFinder::Refresh() {
         Start();
         return;
     }
-    if (m_listening && !m_searchAgain) {
+    if ((m_listening || m_stop) && !m_searchAgain) {
         // Stopped, not waited for: the new search starts when this one's end comes as news.
         m_searchAgain = true;
         m_stop = true;
@@ -227,6 +227,15 @@ void CDeviceFinder::Refresh() {
         UpdateState();
         m_window.ShowState(m_state);
     }
+}
+
+bool CDeviceFinder::Stop() {
+    if (!m_searching) {
+        return false;
+    }
+    m_searchAgain = false;
+    m_stop = true;
+    return true;
 }
 
 void CDeviceFinder::Start() {

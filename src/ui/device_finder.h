@@ -135,9 +135,12 @@ public:
     CDeviceFinder(const CDeviceFinder&) = delete;
     CDeviceFinder& operator=(const CDeviceFinder&) = delete;
 
-    // Starts a new search. A search still sweeping goes on; one that only listens is stopped
-    // and a new one (sweeps first) starts once it has ended.
+    // Starts a new search. A search still sweeping goes on; one that only listens, or that was
+    // stopped, is ended and a new one (sweeps first) starts once it has.
     void Refresh();
+    // Ends the search under way, as when the window is closed; what it heard stays, and its
+    // end still comes as news. False when none was under way.
+    bool Stop();
     // On the window's thread, after PostFinderNews: takes in what the search found since.
     void OnNews();
 

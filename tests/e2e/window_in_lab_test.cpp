@@ -313,6 +313,11 @@ private slots:
         // Still listening: the device, now at its address, is heard there.
         QTRY_COMPARE_WITH_TIMEOUT(Cell(table, RowOf(table, mac), DeviceColumn::Address),
                                   QStringLiteral("192.0.2.2"), 20000);
+        // Closed, the window stops listening (the listen tool ends); opened, it starts again.
+        devices.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!devices.Finder().Searching(), 20000);
+        devices.ShowAndSearch();
+        QVERIFY(devices.Finder().Searching());
         if (device.state() != QProcess::NotRunning) {
             device.terminate();
             QVERIFY(device.waitForFinished());

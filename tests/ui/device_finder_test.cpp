@@ -298,6 +298,31 @@ TEST_F(DeviceFinderTest, ShowsEachPieceAsItComesWhileTheSearchGoesOn) {
     EXPECT_EQ(search.calls, 2);
 }
 
+TEST_F(DeviceFinderTest, StoppedAsTheWindowClosesItKeepsWhatItHeard) {
+    CDeviceFinder finder(window, search, makers);
+    EXPECT_FALSE(finder.Stop()); // nothing under way
+    DeviceSearchResult ground = ThreeDevices();
+    ground.listening = true;
+    StartStepwise(finder, ground);
+    EXPECT_TRUE(finder.Stop());
+    DeliverUntilEnded(finder); // the search ends only because the finder asks it to stop
+    EXPECT_EQ(search.calls, 1);
+    EXPECT_EQ(finder.Rows().size(), 3u);
+    EXPECT_EQ(window.state, "3 devices; a note");
+    EXPECT_FALSE(finder.Stop());
+
+    // Opened again before a stopped sweep has ended: a new search follows its end.
+    StartStepwise(finder, SearchOfEth0());
+    EXPECT_FALSE(finder.Listening());
+    EXPECT_TRUE(finder.Stop());
+    finder.Refresh();
+    window.DeliverNews(finder); // the stopped search's end
+    EXPECT_TRUE(finder.Searching());
+    search.End();
+    DeliverUntilEnded(finder);
+    EXPECT_EQ(search.calls, 3);
+}
+
 TEST_F(DeviceFinderTest, ASearchThatEndsWithAProblemKeepsWhatItHas) {
     CDeviceFinder finder(window, search, makers);
     DeviceSearchResult ground = ThreeDevices();
