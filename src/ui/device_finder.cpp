@@ -120,6 +120,9 @@ void KernelSweepSearch::Search(DeviceSearchReport& report, const std::function<b
         report.Report(std::move(ground));
         return;
     }
+    if (!m_unheardNote.empty()) {
+        ground.notes.push_back(m_unheardNote);
+    }
     SweepThroughSystem(m_services, std::move(ground), report, stop);
 }
 
@@ -127,11 +130,6 @@ void ListenSearch::Search(DeviceSearchReport& report, const std::function<bool()
     DeviceSearchResult ground;
     if (!ReadSearchGround(m_services, ground)) {
         report.Report(std::move(ground));
-        return;
-    }
-    if (const std::string why = ListenToolCannotHear(m_toolPath); !why.empty()) {
-        ground.notes.push_back(UnheardDevicesNote(why));
-        SweepThroughSystem(m_services, std::move(ground), report, stop);
         return;
     }
     const std::vector<InterfaceDescription> interfaces = ground.interfaces;
@@ -190,7 +188,12 @@ void ListenSearch::Search(DeviceSearchReport& report, const std::function<bool()
 }
 
 std::unique_ptr<DeviceSearch> MakeDeviceSearch(SystemServices& services) {
-    return std::make_unique<ListenSearch>(services, ListenToolPath());
+    // Chosen once: who may use the tool changes only with a new login.
+    std::string toolPath = ListenToolPath();
+    if (const std::string why = ListenToolCannotHear(toolPath); !why.empty()) {
+        return std::make_unique<KernelSweepSearch>(services, UnheardDevicesNote(why));
+    }
+    return std::make_unique<ListenSearch>(services, std::move(toolPath));
 }
 
 // Hands what the search reports to the finder, from the search's thread.

@@ -73,20 +73,23 @@ public:
 };
 
 // The search anyone may make: each usable adapter's subnet swept through the kernel. It finds
-// the devices that answer ARP at an address, none still without one.
+// the devices that answer ARP at an address, none still without one; `unheardNote`, when
+// given, says who could hear those.
 class KernelSweepSearch final : public DeviceSearch {
 public:
-    explicit KernelSweepSearch(SystemServices& services) : m_services(services) {}
+    explicit KernelSweepSearch(SystemServices& services, std::string unheardNote = {})
+        : m_services(services), m_unheardNote(std::move(unheardNote)) {}
     void Search(DeviceSearchReport& report, const std::function<bool()>& stop) override;
 
 private:
     SystemServices& m_services;
+    std::string m_unheardNote;
 };
 
 // The search that also hears devices still without an address: each usable adapter's subnet
 // swept by the listen tool at `toolPath`, then listened on for as long as the search goes on,
-// the tool started again each time a run ends at its time. Where this process cannot use the
-// tool (ListenToolCannotHear), it sweeps as KernelSweepSearch does and says who could hear more.
+// the tool started again each time a run ends at its time. When the tool's first run says
+// nothing, it sweeps as KernelSweepSearch does and says why.
 class ListenSearch final : public DeviceSearch {
 public:
     ListenSearch(SystemServices& services, std::string toolPath,
@@ -101,8 +104,8 @@ private:
 };
 
 // The search the device window makes on this computer, for both windows: through the listen
-// tool where there is one (ListenToolPath), otherwise (Windows, or no tool installed) through
-// the kernel, with a note on what could not be heard.
+// tool where this process can use it (ListenToolCannotHear), otherwise (Windows, no tool
+// installed, not a member of its group) through the kernel, with a note on who could hear more.
 std::unique_ptr<DeviceSearch> MakeDeviceSearch(SystemServices& services);
 
 // What the behaviour asks of its window.
