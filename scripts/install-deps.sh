@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages one purpose needs; only what is missing.
 #
-#   scripts/install-deps.sh [run|test]    install (default: test)
-#   scripts/install-deps.sh --list [run|test]
+#   scripts/install-deps.sh [run|test|bench]    install (default: test)
+#   scripts/install-deps.sh --list [run|test|bench]
 #                                         print the packages, one a line, and install nothing
 #
 # run:  what building and running the Linux programs needs, nothing for tests or Windows.
 # test: everything scripts/test.sh needs: run's packages, the test libraries, the tools the labs
 #       and the package test use, MinGW-w64 and Wine for the Windows builds and their tests.
+# bench: test's packages and arp-scan, the yardstick scripts/bench-discover.sh measures the
+#       listen tool's sweep against (nothing of Quillon uses it).
 set -euo pipefail
 
 usage() {
-    echo "usage: install-deps.sh [--list] [run|test]" >&2
+    echo "usage: install-deps.sh [--list] [run|test|bench]" >&2
     exit 2
 }
 
@@ -20,7 +22,7 @@ purpose=test
 for argument in "$@"; do
     case $argument in
     --list) list=true ;;
-    run | test) purpose=$argument ;;
+    run | test | bench) purpose=$argument ;;
     *) usage ;;
     esac
 done
@@ -52,9 +54,14 @@ test_packages=(
 # i686 and says that its tests were skipped.
 test_optional_i386=(wine32:i386 libxrender1:i386)
 
+bench_packages=("${test_packages[@]}" arp-scan)
+
 if [[ $purpose == run ]]; then
     packages=("${run_packages[@]}")
     optional_i386=()
+elif [[ $purpose == bench ]]; then
+    packages=("${bench_packages[@]}")
+    optional_i386=("${test_optional_i386[@]}")
 else
     packages=("${test_packages[@]}")
     optional_i386=("${test_optional_i386[@]}")

@@ -151,12 +151,13 @@ std::vector<Reaction> Device::Due(Clock::time_point now) {
                                   "sent a DHCP DISCOVER with an overrunning option"));
         }
         // Each from another locally administered MAC, for an address of the benchmarking
-        // range 198.18.0.0/15.
+        // range 198.18.0.0/15. The MACs carry the last byte of the device's own, so that
+        // floods of devices that differ in it come from different MACs.
         for (int i = 0; i < m_config.floodCount; ++i) {
             const auto n = static_cast<std::uint32_t>(i);
             const MacAddress mac{0x02,
                                  0xF1,
-                                 0x00,
+                                 m_config.mac[5],
                                  static_cast<std::uint8_t>(n >> 16),
                                  static_cast<std::uint8_t>(n >> 8),
                                  static_cast<std::uint8_t>(n)};

@@ -2,6 +2,8 @@
 // real routes, real echoes.
 #include "e2e/cli_lab.h"
 #include "e2e/lab_run.h"
+#include "net/maker_registry.h"
+#include "net/neighbour_table.h"
 #include "support/netns.h"
 #include "support/run_as_user.h"
 
@@ -495,14 +497,22 @@ TEST(CliEndToEnd, DiscoverListsTheHostsThatAnswerOnTheSubnets) {
 }
 
 // A device that powers on during the run, with no address, asking DHCP for one: a member hears
-// it with the host name and vendor class its DISCOVERs give, and the JSON says so.
+// it with the host name and vendor class its DISCOVERs give and its maker's name, and the JSON
+// says so.
 TEST(CliEndToEnd, DiscoverHearsADeviceThatPowersOnWithoutAnAddress) {
     QUILLON_REQUIRE_NETNS();
     if (const std::string reason = RunAsUserUnavailableReason("/tmp"); !reason.empty()) {
         GTEST_SKIP() << reason;
     }
+    // A MAC of the first block the registry ever gave a maker: the installed registry (the
+    // test dependencies install ieee-data) names its holder.
+    const MacAddress makersMac{0x00, 0x00, 0x0C, 0x51, 0x00, 0x01};
+    const MakerLookup maker = InstalledMakerRegistry().Lookup(makersMac);
+    ASSERT_EQ(maker.knowledge, MakerKnowledge::Named) << "the ieee-data registry is missing";
+    ASSERT_EQ(std::string(maker.name).find_first_of("\"\\"), std::string::npos) << maker.name;
     // DISCOVERs at most 64 steps of 20 ms apart: several fall in the 5 s it listens.
     const std::vector<std::string> lab{
+        "--device-opt", "--mac",       "--device-opt", MacText(makersMac),
         "--device-opt", "--dhcp",      "--device-opt", "--host-name",
         "--device-opt", "cam-7",       "--device-opt", "--vendor-class",
         "--device-opt", "ACME\x1b[2J", "--device-opt", "--step",
@@ -512,10 +522,10 @@ TEST(CliEndToEnd, DiscoverHearsADeviceThatPowersOnWithoutAnAddress) {
     ASSERT_EQ(run.problem, "");
     EXPECT_EQ(run.status, 0) << Transcript(run);
     const std::string heard =
-        "{\"type\":\"device\",\"mac\":\"" + std::string(kDeviceMac) +
+        "{\"type\":\"device\",\"mac\":\"" + MacText(makersMac) +
         "\",\"ip\":null,\"adapter\":\"lan0\",\"heard_by\":\"DHCP discover\","
-        "\"host_name\":\"cam-7\",\"vendor_class\":\"ACME\\\\x1b[2J\",\"maker\":null,"
-        "\"locally_administered\":true,\"conflict\":false}";
+        "\"host_name\":\"cam-7\",\"vendor_class\":\"ACME\\\\x1b[2J\",\"maker\":\"" +
+        std::string(maker.name) + "\",\"locally_administered\":false,\"conflict\":false}";
     EXPECT_NE(std::find(run.out.begin(), run.out.end(), heard), run.out.end()) << Transcript(run);
     ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out.back().rfind("{\"type\":\"summary\",\"devices\":1,\"subnets_swept\":1,"
