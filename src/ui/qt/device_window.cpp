@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -102,10 +103,19 @@ void DeviceWindow::ShowAndSearch() {
     show();
     raise();
     activateWindow();
-    if (!m_searched) {
+    if (!m_searched || m_searchOnShow) {
         m_searched = true;
+        m_searchOnShow = false;
         m_finder->Refresh();
     }
+}
+
+void DeviceWindow::hideEvent(QHideEvent* event) {
+    // Closed, not minimised: the listening ends with the window and starts again with it.
+    if (!event->spontaneous() && m_finder && m_finder->Stop()) {
+        m_searchOnShow = true;
+    }
+    QDialog::hideEvent(event);
 }
 
 void DeviceWindow::ShowRows(std::span<const DeviceRow> rows) {
