@@ -5,7 +5,9 @@
 # The sweeps, each run:
 # - "arp-scan": Debian's arp-scan with its defaults, the yardstick (scripts/install-deps.sh
 #   bench installs it; nothing of Quillon uses it);
-# - "listen": the listen tool's ARP sweep, from its start to its line saying the sweep is over;
+# - "listen": the listen tool's ARP sweep as a member of the tools' group runs it (a copy of the
+#   tool owned by root and the group, mode 0750, with cap_net_raw=ep, run by a user in the group
+#   through setpriv), from its start to its line saying the sweep is over;
 # - "system": the sweep that needs no privilege, end to end: quillon-cli --discover run as an
 #   ordinary user (nobody, through setpriv).
 # Then, once, quillon-cli --discover as root (through the listen tool) on the same lab:
@@ -82,6 +84,17 @@ for ((i = 1; i <= hosts; i++)); do
 done >"$work/hosts.batch"
 ip -n "$wire" -batch "$work/hosts.batch"
 
+# The listen tool as an installation gives it to the group's members (the user and the groups
+# of the tests' member).
+readonly member=64021 tools_group=64022
+mkdir "$work/tools"
+chmod 0755 "$work" "$work/tools"
+cp "$listen" "$work/tools/listen"
+listen=$work/tools/listen
+chown "0:$tools_group" "$listen"
+chmod 0750 "$listen"
+setcap cap_net_raw=ep "$listen"
+
 table_line "| sweep | hosts | run | found | wall ms | peak KiB | met |"
 table_line "|---|---|---|---|---|---|---|"
 failed=0
@@ -119,7 +132,10 @@ for ((run = 1; run <= runs; run++)); do
     # The listen tool's sweep: the hosts that answered before its "swept" line.
     ip -n "$computer" neigh flush dev lan0
     start=${EPOCHREALTIME/./}
-    coproc listening { exec ip netns exec "$computer" "$listen" --seconds 60 lan0 2>"$work/err"; }
+    coproc listening {
+        exec ip netns exec "$computer" setpriv --reuid="$member" --regid="$member" \
+            --groups="$tools_group" "$listen" --seconds 60 lan0 2>"$work/err"
+    }
     : >"$work/out"
     status=1
     while IFS= read -r line <&"${listening[0]}"; do
@@ -261,11 +277,16 @@ live_row "quiet listening, share of a core" "$((share / 100)).$(printf '%02d' $(
 # burst overruns the listen tool's socket queue, and what it drops never reaches the list.
 seen=$(device_lines)
 for ((burst = 1; burst <= (flood + 999) / 1000; burst++)); do
+    said=$work/flood-$burst
     ip netns exec "$wire" "$devsim" --mac "02-51-0d-00-01-$(printf '%02x' "$burst")" \
-        --flood $((flood < 1000 ? flood : 1000)) dev0 >"$work/flood" 2>&1 &
+        --flood $((flood < 1000 ? flood : 1000)) dev0 >"$said" 2>&1 &
     flood_pid=$!
     pids+=("$flood_pid")
-    wait_for 30 has_line "$work/flood" "flooded" || true
+    if ! wait_for 30 has_line "$said" "flooded"; then
+        echo "bench-discover: the flooding device did not flood:" >&2
+        cat "$said" >&2
+        failed=1
+    fi
     kill "$flood_pid"
     wait "$flood_pid" 2>/dev/null || true
     # quillon-cli has taken the burst in once its count has stopped growing for half a second.

@@ -14,7 +14,6 @@
 #include "tools/listen_tool.h"
 
 #include <algorithm>
-#include <chrono>
 #include <set>
 #include <string>
 #include <string_view>
@@ -153,86 +152,6 @@ bool SweepThroughSystem(std::span<const SweepSubnet> subnets, DeviceList& list, 
     return outcome.neighboursReadable;
 }
 
-// The whole time the listen tool needs: its sweep (each address asked twice, 2 ms apart, half
-// a second for late answers), a second to spare, then `seconds` of listening.
-std::uint32_t ListenToolSeconds(std::span<const SweepSubnet> subnets, int seconds) {
-    std::size_t addresses = 0;
-    for (const SweepSubnet& subnet : subnets) {
-        addresses += SweepAddresses(subnet).size();
-    }
-    const std::size_t sweepMs = addresses * 2 * 2 + 500;
-    // The most the tool grants anyone but root: the listening is ended here anyway.
-    return std::min<std::uint32_t>(
-        static_cast<std::uint32_t>((sweepMs + 999) / 1000 + 1 + static_cast<std::size_t>(seconds)),
-        kMaxDiscoverSeconds);
-}
-
-// What a run of the listen tool came to.
-struct ListenOutcome {
-    bool heard = false;  // the tool ran and spoke its format
-    std::string problem; // why it did not, when it did not
-    std::size_t subnetsSwept = 0;
-    std::uint64_t frames = 0;
-    std::uint64_t malformed = 0;
-    std::size_t unreadable = 0; // lines that made no sense
-};
-
-// Sweeps and listens through the listen tool at `path` on the interfaces of `subnets`, each
-// frame's device into `list` and on show as it comes, until the tool ends or `stop`.
-ListenOutcome ListenThroughTool(const std::string& path, std::span<const SweepSubnet> subnets,
-                                std::span<const InterfaceDescription> interfaces, int seconds,
-                                DeviceList& list, DeviceShow& show, const StopToken& stop) {
-    std::vector<std::string> words{"--seconds",
-                                   std::to_string(ListenToolSeconds(subnets, seconds))};
-    std::set<unsigned> named;
-    for (const SweepSubnet& subnet : subnets) {
-        for (const InterfaceDescription& description : interfaces) {
-            if (description.index == subnet.interfaceIndex &&
-                named.insert(description.index).second) {
-                words.push_back(description.name);
-            }
-        }
-    }
-    ListenOutcome outcome;
-    ListenRun run;
-    outcome.problem = run.Start(path, words);
-    if (!outcome.problem.empty()) {
-        return outcome;
-    }
-    HeardLineReader reader;
-    std::vector<std::string> lines;
-    const auto take = [&] {
-        for (const std::string& line : lines) {
-            if (const std::optional<Sighting> sighting = reader.Take(line, DeviceClock::now())) {
-                show.Hear(list, *sighting);
-            }
-        }
-        lines.clear();
-    };
-    // Listens `seconds` from the end of the sweeps; the tool's own time, which counts its
-    // sweep at its longest, ends it otherwise. Looks for Ctrl+C between reads.
-    using Clock = std::chrono::steady_clock;
-    std::optional<Clock::time_point> listenedEnough;
-    while (!stop.StopRequested() && (!listenedEnough || Clock::now() < *listenedEnough) &&
-           run.ReadLines(std::chrono::milliseconds(200), kLongestHeardLine, lines)) {
-        take();
-        if (!listenedEnough && reader.SubnetsSwept() >= named.size()) {
-            listenedEnough = Clock::now() + std::chrono::seconds(seconds);
-        }
-    }
-    const int status = run.Finish(kLongestHeardLine, lines);
-    take();
-    outcome.heard = reader.Ended() || reader.SubnetsSwept() > 0 || list.Size() > 0;
-    if (!outcome.heard) {
-        outcome.problem = "the listen tool ended with status " + std::to_string(status);
-    }
-    outcome.subnetsSwept = reader.SubnetsSwept();
-    outcome.frames = reader.Frames();
-    outcome.malformed = reader.Malformed();
-    outcome.unreadable = reader.Unreadable() + run.Overlong();
-    return outcome;
-}
-
 } // namespace
 
 int RunDiscoverCli(const CliArguments& arguments, std::span<const InterfaceDescription> interfaces,
@@ -275,10 +194,16 @@ int RunDiscoverCli(const CliArguments& arguments, std::span<const InterfaceDescr
     int status = kCliAssigned;
     ListenOutcome listened;
     if (cannotHear.empty()) {
-        listened =
-            ListenThroughTool(listenTool, subnets, interfaces, arguments.seconds, list, show, stop);
+        ListenPlan plan;
+        plan.listenSeconds = static_cast<std::uint32_t>(arguments.seconds);
+        listened = ListenThroughTool(
+            listenTool, subnets, interfaces, plan,
+            [&](const Sighting& sighting) { show.Hear(list, sighting); }, nullptr,
+            [&stop] { return stop.StopRequested(); });
         if (!listened.heard) {
             notes.push_back(listened.problem + "; swept through the system instead");
+        } else if (!listened.problem.empty()) {
+            notes.push_back(listened.problem); // it died or hung after it was heard
         }
         if (listened.malformed > 0) {
             notes.push_back(std::to_string(listened.malformed) + " malformed frames were ignored");

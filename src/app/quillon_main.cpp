@@ -13,6 +13,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 #include <cstdio>
 #include <cstring>
 
@@ -26,11 +28,11 @@ public:
     void RunMainDialog() override {
         RealSystemServices services(HelpPagePath());
         // Before the window: a search under way when the window closes ends before it goes.
-        KernelSweepSearch deviceSearch(services);
+        const std::unique_ptr<DeviceSearch> deviceSearch = MakeDeviceSearch(services);
         QtMessageBoxes dialogBoxes;
         MainDialog window(dialogBoxes);
         dialogBoxes.SetOwner(&window);
-        window.OfferDeviceSearch(deviceSearch);
+        window.OfferDeviceSearch(*deviceSearch);
         CAssignDlg dlg(window, services);
         window.Attach(dlg);
         window.FollowAdapters();

@@ -13,6 +13,8 @@
 
 #include <commctrl.h>
 
+#include <memory>
+
 namespace {
 
 class Win32AppEnvironment final : public AppEnvironment {
@@ -23,10 +25,10 @@ public:
     void RunMainDialog() override {
         RealSystemServices services(HelpPagePath());
         // Before the window: a search under way when the window closes ends before it goes.
-        KernelSweepSearch deviceSearch(services);
+        const std::unique_ptr<DeviceSearch> deviceSearch = MakeDeviceSearch(services);
         Win32MessageBoxes dialogBoxes;
         Win32MainDialog window(dialogBoxes);
-        window.OfferDeviceSearch(deviceSearch);
+        window.OfferDeviceSearch(*deviceSearch);
         CAssignDlg dlg(window, services);
         window.Attach(dlg);
         window.DoModal();

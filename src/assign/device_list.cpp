@@ -18,6 +18,18 @@ Sighting LastSighting(const HeardDevice& device) {
     return sighting;
 }
 
+HeardDevice DeviceOf(const Sighting& sighting) {
+    HeardDevice device;
+    device.mac = sighting.mac;
+    device.address = sighting.address;
+    device.adapterIndex = sighting.adapterIndex;
+    device.how = sighting.how;
+    device.hostName = sighting.hostName;
+    device.vendorClass = sighting.vendorClass;
+    device.firstHeard = device.lastHeard = sighting.when;
+    return device;
+}
+
 DeviceList::DeviceList(std::size_t most) : m_most(std::max<std::size_t>(most, 1)) {}
 
 std::optional<DeviceChange> DeviceList::Hear(const Sighting& sighting) {
@@ -35,15 +47,8 @@ std::optional<DeviceChange> DeviceList::Hear(const Sighting& sighting) {
             m_entries.pop_back();
             ++m_dropped;
         }
-        HeardDevice device;
-        device.mac = sighting.mac;
+        HeardDevice device = DeviceOf(sighting);
         device.address = address;
-        device.adapterIndex = sighting.adapterIndex;
-        device.how = sighting.how;
-        device.hostName = sighting.hostName;
-        device.vendorClass = sighting.vendorClass;
-        device.firstHeard = sighting.when;
-        device.lastHeard = sighting.when;
         m_entries.push_front(std::move(device));
         m_byMac.emplace(sighting.mac, m_entries.begin());
         Claim(address, +1);

@@ -58,6 +58,8 @@ struct HeardDevice {
 
 // The device's last sighting as it stands in a list, to hand on to another list.
 Sighting LastSighting(const HeardDevice& device);
+// The device as one sighting alone tells of it: first and last heard then, no conflict known.
+HeardDevice DeviceOf(const Sighting& sighting);
 
 // What a sighting changed.
 enum class DeviceChange {

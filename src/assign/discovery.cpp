@@ -1,6 +1,10 @@
 #include "assign/discovery.h"
 
+#include "tools/listen_tool.h"
+
 #include <algorithm>
+#include <chrono>
+#include <set>
 #include <type_traits>
 
 std::vector<SweepSubnet> DiscoverySubnets(std::span<const InterfaceDescription> adapters) {
@@ -128,4 +132,106 @@ std::optional<Sighting> HeardLineReader::Take(std::string_view line, DeviceClock
         return sighting;
     }
     return std::nullopt;
+}
+
+std::uint32_t ListenToolSeconds(std::span<const SweepSubnet> subnets, std::uint32_t seconds) {
+    std::size_t addresses = 0;
+    for (const SweepSubnet& subnet : subnets) {
+        addresses += SweepAddresses(subnet).size();
+    }
+    const std::size_t sweepMs = addresses * 2 * 2 + 500;
+    return static_cast<std::uint32_t>(
+        std::min<std::size_t>((sweepMs + 999) / 1000 + 1 + seconds, kListenRunSeconds));
+}
+
+namespace {
+
+// How long past its own time a run may go on before it counts as no longer answering: the tool
+// ends at its time to the millisecond, and writes its last lines at once.
+constexpr std::chrono::seconds kListenToolLateness{5};
+
+} // namespace
+
+ListenOutcome ListenThroughTool(const std::string& path, std::span<const SweepSubnet> subnets,
+                                std::span<const InterfaceDescription> interfaces,
+                                const ListenPlan& plan,
+                                const std::function<void(const Sighting&)>& heard,
+                                const std::function<void()>& swept,
+                                const std::function<bool()>& stop) {
+    const std::uint32_t runSeconds =
+        plan.listenSeconds ? ListenToolSeconds(subnets, *plan.listenSeconds) : plan.runSeconds;
+    std::vector<std::string> words{"--seconds", std::to_string(runSeconds)};
+    if (!plan.sweep) {
+        words.emplace_back("--no-sweep");
+    }
+    std::set<unsigned> named;
+    for (const SweepSubnet& subnet : subnets) {
+        for (const InterfaceDescription& description : interfaces) {
+            if (description.index == subnet.interfaceIndex &&
+                named.insert(description.index).second) {
+                words.push_back(description.name);
+            }
+        }
+    }
+    ListenOutcome outcome;
+    ListenRun run;
+    outcome.problem = run.Start(path, words);
+    if (!outcome.problem.empty()) {
+        return outcome;
+    }
+    HeardLineReader reader;
+    std::size_t sightings = 0;
+    std::vector<std::string> lines;
+    const auto take = [&] {
+        for (const std::string& line : lines) {
+            if (const std::optional<Sighting> sighting = reader.Take(line, DeviceClock::now())) {
+                ++sightings;
+                heard(*sighting);
+            }
+        }
+        lines.clear();
+    };
+    // With a time to listen, that time counts from the end of the sweeps; the tool's own time,
+    // which counts its sweep at its longest, ends it otherwise.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point late =
+        Clock::now() + std::chrono::seconds(runSeconds) + kListenToolLateness;
+    std::optional<Clock::time_point> listenedEnough;
+    bool sweepsOver = !plan.sweep;
+    bool outputOpen = true;
+    while (!(stop && stop()) && (!listenedEnough || Clock::now() < *listenedEnough) &&
+           Clock::now() < late) {
+        outputOpen = run.ReadLines(std::chrono::milliseconds(200), kLongestHeardLine, lines);
+        take();
+        if (!outputOpen) {
+            break;
+        }
+        if (!sweepsOver && reader.SubnetsSwept() >= named.size()) {
+            sweepsOver = true;
+            if (plan.listenSeconds) {
+                listenedEnough = Clock::now() + std::chrono::seconds(*plan.listenSeconds);
+            }
+            if (swept) {
+                swept();
+            }
+        }
+    }
+    const bool stoppedAnswering = outputOpen && Clock::now() >= late;
+    const int status = run.Finish(kLongestHeardLine, lines);
+    take();
+    outcome.heard = reader.Ended() || reader.SubnetsSwept() > 0 || sightings > 0;
+    outcome.ended = reader.Ended();
+    const std::string statusText = status < 0 ? "a signal" : "status " + std::to_string(status);
+    if (stoppedAnswering) {
+        outcome.problem = "the listen tool stopped answering";
+    } else if (!outcome.heard) {
+        outcome.problem = "the listen tool ended with " + statusText;
+    } else if (!outcome.ended) {
+        outcome.problem = "the listen tool ended unexpectedly, with " + statusText;
+    }
+    outcome.subnetsSwept = reader.SubnetsSwept();
+    outcome.frames = reader.Frames();
+    outcome.malformed = reader.Malformed();
+    outcome.unreadable = reader.Unreadable() + run.Overlong();
+    return outcome;
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,3 +57,44 @@ private:
     std::size_t m_swept = 0;
     std::optional<HeardEnd> m_end;
 };
+
+// The longest run the listen tool grants a user other than root; asked for longer, it ends
+// then anyway.
+inline constexpr std::uint32_t kListenRunSeconds = 600;
+
+// The whole time the listen tool needs to sweep `subnets` (each address asked twice, 2 ms
+// apart, half a second for late answers), a second to spare, then listen `seconds`: at most
+// kListenRunSeconds.
+std::uint32_t ListenToolSeconds(std::span<const SweepSubnet> subnets, std::uint32_t seconds);
+
+// One run of the listen tool.
+struct ListenPlan {
+    bool sweep = true; // sweep each subnet by ARP first
+    // How long to listen once the sweeps are over, the run then ended; none: as long as the
+    // run lasts, `runSeconds` in all.
+    std::optional<std::uint32_t> listenSeconds;
+    std::uint32_t runSeconds = kListenRunSeconds;
+};
+
+// What a run of the listen tool came to.
+struct ListenOutcome {
+    bool heard = false;  // the tool ran and spoke its format
+    bool ended = false;  // it wrote its last line: its time was up, or it was asked to end
+    std::string problem; // why it did not speak, died or stopped answering; empty when fine
+    std::size_t subnetsSwept = 0;
+    std::uint64_t frames = 0;
+    std::uint64_t malformed = 0;
+    std::size_t unreadable = 0; // lines that made no sense
+};
+
+// Runs the listen tool at `path` on the interfaces of `subnets` (named as `interfaces` name
+// them) as `plan` says, hands each device's sighting to `heard` as it comes, and calls `swept`
+// (when set) once every subnet's sweep is over. It ends with the run, or when `stop` turns
+// true (looked at five times a second), or when the tool outlives its own time by seconds: it
+// has stopped answering, and is killed.
+ListenOutcome ListenThroughTool(const std::string& path, std::span<const SweepSubnet> subnets,
+                                std::span<const InterfaceDescription> interfaces,
+                                const ListenPlan& plan,
+                                const std::function<void(const Sighting&)>& heard,
+                                const std::function<void()>& swept,
+                                const std::function<bool()>& stop);

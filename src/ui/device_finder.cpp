@@ -8,10 +8,12 @@
 #include "net/maker_registry.h"
 #include "net/neighbour_table.h"
 #include "net/route_table.h"
+#include "tools/listen_tool.h"
 #include "ui/web_pages.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -54,44 +56,155 @@ bool Before(const DeviceRow& a, const DeviceRow& b, DeviceColumn column) {
 
 } // namespace
 
-DeviceSearchResult KernelSweepSearch::Search(const std::function<bool()>& stop) {
-    DeviceSearchResult result;
-    if (!m_services.DiscoverLocalAddresses(result.interfaces)) {
-        result.problem = "This computer's adapters cannot be read";
-        return result;
-    }
-    result.subnets = DiscoverySubnets(UsableAdapters(result.interfaces));
-    if (result.subnets.empty()) {
-        result.problem = "No adapter has a subnet with other hosts to search";
-        return result;
-    }
-    DeviceList list;
-    const SweepOutcome swept = SweepIntoList(result.subnets, list, stop);
-    result.devices = list.Devices();
-    if (!swept.neighboursReadable) {
-        result.notes.emplace_back("the neighbour table could not be read");
-    }
-    result.notes.emplace_back("a device still without an address answers no sweep");
+namespace {
 
-    for (const InterfaceDescription& description : result.interfaces) {
+// The adapters and their subnets, into `ground`; false, with its problem said, when there is
+// nothing to search.
+bool ReadSearchGround(SystemServices& services, DeviceSearchResult& ground) {
+    if (!services.DiscoverLocalAddresses(ground.interfaces)) {
+        ground.problem = "This computer's adapters cannot be read";
+        return false;
+    }
+    ground.subnets = DiscoverySubnets(UsableAdapters(ground.interfaces));
+    if (ground.subnets.empty()) {
+        ground.problem = "No adapter has a subnet with other hosts to search";
+        return false;
+    }
+    return true;
+}
+
+// What no suggested address may be: the computer's own addresses, the neighbour table's
+// entries and the gateways. Read once the sweeps are over, so that the table holds their hosts.
+std::vector<Ipv4> TakenAddresses(SystemServices& services,
+                                 std::span<const InterfaceDescription> interfaces) {
+    std::vector<Ipv4> taken;
+    for (const InterfaceDescription& description : interfaces) {
         if (description.hasAddress) {
-            result.taken.push_back(description.address);
+            taken.push_back(description.address);
         }
     }
     std::vector<NeighbourEntry> neighbours;
     if (ReadNeighbourTable(neighbours)) {
         for (const NeighbourEntry& entry : neighbours) {
-            result.taken.push_back(entry.address);
+            taken.push_back(entry.address);
         }
     }
     std::vector<RouteEntry> routes;
-    if (m_services.ReadRoutes(routes)) {
+    if (services.ReadRoutes(routes)) {
         for (const RouteEntry& route : routes) {
-            result.taken.insert(result.taken.end(), route.gateways.begin(), route.gateways.end());
+            taken.insert(taken.end(), route.gateways.begin(), route.gateways.end());
         }
     }
-    return result;
+    return taken;
 }
+
+// The kernel's sweep of the subnets `ground` names, the whole of it reported at its end.
+void SweepThroughSystem(SystemServices& services, DeviceSearchResult ground,
+                        DeviceSearchReport& report, const std::function<bool()>& stop) {
+    DeviceList list;
+    const SweepOutcome swept = SweepIntoList(ground.subnets, list, stop);
+    ground.devices = list.Devices();
+    if (!swept.neighboursReadable) {
+        ground.notes.emplace_back("the neighbour table could not be read");
+    }
+    ground.notes.emplace_back("a device still without an address answers no sweep");
+    ground.taken = TakenAddresses(services, ground.interfaces);
+    report.Report(std::move(ground));
+}
+
+} // namespace
+
+void KernelSweepSearch::Search(DeviceSearchReport& report, const std::function<bool()>& stop) {
+    DeviceSearchResult ground;
+    if (!ReadSearchGround(m_services, ground)) {
+        report.Report(std::move(ground));
+        return;
+    }
+    if (!m_unheardNote.empty()) {
+        ground.notes.push_back(m_unheardNote);
+    }
+    SweepThroughSystem(m_services, std::move(ground), report, stop);
+}
+
+void ListenSearch::Search(DeviceSearchReport& report, const std::function<bool()>& stop) {
+    DeviceSearchResult ground;
+    if (!ReadSearchGround(m_services, ground)) {
+        report.Report(std::move(ground));
+        return;
+    }
+    const std::vector<InterfaceDescription> interfaces = ground.interfaces;
+    const std::vector<SweepSubnet> subnets = ground.subnets;
+    report.Report(std::move(ground));
+
+    const auto heard = [&report](const Sighting& sighting) {
+        DeviceSearchResult piece;
+        piece.devices.push_back(DeviceOf(sighting));
+        report.Report(std::move(piece));
+    };
+    bool listening = false;
+    const auto swept = [&] {
+        listening = true;
+        DeviceSearchResult piece;
+        piece.taken = TakenAddresses(m_services, interfaces);
+        piece.listening = true;
+        report.Report(std::move(piece));
+    };
+    // A run ends at its time (the longest the tool grants), and the next listens on without
+    // sweeping again: only Refresh sweeps anew.
+    ListenPlan plan;
+    plan.runSeconds = m_runSeconds;
+    for (bool first = true; !stop(); first = false) {
+        const auto started = std::chrono::steady_clock::now();
+        const ListenOutcome outcome =
+            ListenThroughTool(m_toolPath, subnets, interfaces, plan, heard, swept, stop);
+        if (stop()) {
+            return;
+        }
+        DeviceSearchResult piece;
+        if (!outcome.heard && first) {
+            // The tool could not be used after all: the kernel's sweep, which needs no tool.
+            piece.notes.push_back(outcome.problem + "; swept through the system instead");
+            piece.interfaces = interfaces;
+            piece.subnets = subnets;
+            SweepThroughSystem(m_services, std::move(piece), report, stop);
+            return;
+        }
+        if (!outcome.problem.empty()) {
+            piece.problem = outcome.problem;
+        } else if (std::chrono::steady_clock::now() - started <
+                   std::chrono::seconds(m_runSeconds) / 2) {
+            // Ended well before its time: starting it again would only spin.
+            piece.problem = "the listen tool ended before its time";
+        }
+        if (!piece.problem.empty()) {
+            report.Report(std::move(piece));
+            return;
+        }
+        plan.sweep = false;
+        if (!listening) {
+            swept(); // the first run's sweeps were cut short by its time: listen on all the same
+        }
+    }
+}
+
+std::unique_ptr<DeviceSearch> MakeDeviceSearch(SystemServices& services) {
+    // Chosen once: who may use the tool changes only with a new login.
+    std::string toolPath = ListenToolPath();
+    if (const std::string why = ListenToolCannotHear(toolPath); !why.empty()) {
+        return std::make_unique<KernelSweepSearch>(services, UnheardDevicesNote(why));
+    }
+    return std::make_unique<ListenSearch>(services, std::move(toolPath));
+}
+
+// Hands what the search reports to the finder, from the search's thread.
+class CDeviceFinder::Reporter final : public DeviceSearchReport {
+public:
+    explicit Reporter(CDeviceFinder& finder) : m_finder(finder) {}
+    void Report(DeviceSearchResult piece) override { m_finder.Post(std::move(piece), false); }
+
+private:
+    CDeviceFinder& m_finder;
+};
 
 CDeviceFinder::CDeviceFinder(DeviceFinderWindow& window, DeviceSearch& search,
                              const MakerRegistry& makers)
@@ -105,53 +218,148 @@ CDeviceFinder::~CDeviceFinder() {
 }
 
 void CDeviceFinder::Refresh() {
-    if (m_searching) {
+    if (!m_searching) {
+        Start();
         return;
     }
-    if (m_worker.joinable()) {
-        m_worker.join(); // the last search's thread, done since its news came
+    if ((m_listening || m_stop) && !m_searchAgain) {
+        // Stopped, not waited for: the new search starts when this one's end comes as news.
+        m_searchAgain = true;
+        m_stop = true;
+        m_window.EnableRefresh(false);
+        UpdateState();
+        m_window.ShowState(m_state);
     }
+}
+
+bool CDeviceFinder::Stop() {
+    if (!m_searching) {
+        return false;
+    }
+    m_searchAgain = false;
+    m_stop = true;
+    return true;
+}
+
+void CDeviceFinder::Start() {
+    if (m_worker.joinable()) {
+        m_worker.join(); // the last search's thread, done since its end came as news
+    }
+    m_stop = false;
     m_searching = true;
+    m_listening = false;
+    m_problem.clear();
+    m_notes.clear();
     m_window.EnableRefresh(false);
-    m_window.ShowState("Searching the adapters' subnets...");
+    UpdateState();
+    m_window.ShowState(m_state);
     m_worker = std::thread([this] {
-        DeviceSearchResult result = m_search.Search([this] { return m_stop.load(); });
-        {
-            const std::lock_guard lock(m_resultMutex);
-            m_result = std::move(result);
-        }
-        m_window.PostFinderNews();
+        Reporter reporter(*this);
+        m_search.Search(reporter, [this] { return m_stop.load(); });
+        Post({}, true);
     });
 }
 
-void CDeviceFinder::OnNews() {
-    std::optional<DeviceSearchResult> result;
+void CDeviceFinder::Post(DeviceSearchResult piece, bool ended) {
     {
-        const std::lock_guard lock(m_resultMutex);
-        result.swap(m_result);
+        const std::lock_guard lock(m_newsMutex);
+        PendingNews& news = m_news;
+        for (const HeardDevice& device : piece.devices) {
+            news.devices.Hear(LastSighting(device));
+        }
+        DeviceSearchResult& rest = news.rest;
+        if (!piece.interfaces.empty()) {
+            rest.interfaces = std::move(piece.interfaces);
+        }
+        if (!piece.subnets.empty()) {
+            rest.subnets = std::move(piece.subnets);
+        }
+        if (!piece.taken.empty()) {
+            rest.taken = std::move(piece.taken);
+        }
+        if (!piece.problem.empty()) {
+            rest.problem = std::move(piece.problem);
+        }
+        rest.notes.insert(rest.notes.end(), piece.notes.begin(), piece.notes.end());
+        rest.listening = rest.listening || piece.listening;
+        news.ended = news.ended || ended;
+        if (news.posted) {
+            return; // the window will take this in with what it was told of before
+        }
+        news.posted = true;
     }
-    if (!result) {
+    m_window.PostFinderNews();
+}
+
+void CDeviceFinder::OnNews() {
+    PendingNews news;
+    {
+        const std::lock_guard lock(m_newsMutex);
+        std::swap(news, m_news);
+    }
+    if (!news.posted) {
         return;
     }
-    m_searching = false;
-    m_window.EnableRefresh(true);
-    if (!result->problem.empty()) {
-        m_state = result->problem;
-        Show();
-        return;
+    // The oldest first, so that the list keeps the order they were heard in.
+    const std::vector<HeardDevice> devices = news.devices.Devices();
+    for (auto device = devices.rbegin(); device != devices.rend(); ++device) {
+        m_list.Hear(LastSighting(*device));
     }
-    for (const HeardDevice& device : result->devices) {
-        m_list.Hear(LastSighting(device));
+    DeviceSearchResult& rest = news.rest;
+    if (!rest.interfaces.empty()) {
+        m_interfaces = std::move(rest.interfaces);
     }
-    m_interfaces = std::move(result->interfaces);
-    m_subnets = std::move(result->subnets);
-    m_taken = std::move(result->taken);
+    if (!rest.subnets.empty()) {
+        m_subnets = std::move(rest.subnets);
+    }
+    if (!rest.taken.empty()) {
+        m_taken = std::move(rest.taken);
+    }
+    if (!rest.problem.empty()) {
+        m_problem = std::move(rest.problem);
+    }
+    for (std::string& note : rest.notes) {
+        if (std::find(m_notes.begin(), m_notes.end(), note) == m_notes.end()) {
+            m_notes.push_back(std::move(note));
+        }
+    }
+    if (rest.listening && !m_searchAgain) {
+        m_listening = true;
+        m_window.EnableRefresh(true);
+    }
+    if (news.ended) {
+        m_searching = false;
+        m_listening = false;
+        m_window.EnableRefresh(true);
+        if (m_searchAgain) {
+            m_searchAgain = false;
+            Start();
+        }
+    }
+    UpdateState();
+    Show();
+}
+
+void CDeviceFinder::UpdateState() {
     const std::size_t count = m_list.Size();
-    m_state = std::to_string(count) + (count == 1 ? " device" : " devices");
-    for (const std::string& note : result->notes) {
+    if (!m_problem.empty() && count == 0) {
+        m_state = m_problem;
+    } else {
+        const std::string devices = std::to_string(count) + (count == 1 ? " device" : " devices");
+        if (m_listening && !m_searchAgain) {
+            m_state = "Listening: " + devices + " heard";
+        } else if (m_searching) {
+            m_state = "Searching the adapters' subnets: " + devices + " found";
+        } else {
+            m_state = devices;
+        }
+        if (!m_problem.empty()) {
+            m_state += "; " + m_problem;
+        }
+    }
+    for (const std::string& note : m_notes) {
         m_state += "; " + note;
     }
-    Show();
 }
 
 void CDeviceFinder::SetFilter(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assign/device_list.h"
+#include "assign/discovery.h"
 #include "net/adapter_choice.h"
 #include "net/address_text.h"
 #include "net/kernel_sweep.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,7 +40,9 @@ struct DeviceRow {
     std::array<std::string, kDeviceColumnCount> cells;
 };
 
-// What one search of the adapters' links found, and what the suggestions of addresses need.
+// What a search of the adapters' links found: the whole of it, or a piece of it as the search
+// reports while it goes on. In a piece, empty adapters, subnets and taken addresses leave those
+// known before as they are; devices and notes add to those known.
 struct DeviceSearchResult {
     std::vector<HeardDevice> devices;
     std::vector<InterfaceDescription> interfaces; // to name the adapters
@@ -46,28 +50,63 @@ struct DeviceSearchResult {
     // What no suggestion may be: the neighbour table's entries, the gateways, the computer's
     // own addresses.
     std::vector<Ipv4> taken;
-    std::string problem;            // why nothing could be searched; empty when it could
+    std::string problem;            // why the search could not start or go on; empty when fine
     std::vector<std::string> notes; // what the user should know of what was not searched
+    bool listening = false;         // the sweeps are over; the search listens until stopped
+};
+
+// Where a search reports what it finds, as it finds it. Called on the search's own thread;
+// never blocks for long, and a flood of reports cannot grow what waits for the window.
+class DeviceSearchReport {
+public:
+    virtual ~DeviceSearchReport() = default;
+    virtual void Report(DeviceSearchResult piece) = 0;
 };
 
 // The window's way to the computer: one search of its links, made on the finder's worker
-// thread. `stop` turns true when the window closes; the search then ends early.
+// thread, each piece reported as it comes. It ends when it has no more to find or when `stop`
+// turns true (the window closes, or Refresh asks for a new search), keeping nothing back.
 class DeviceSearch {
 public:
     virtual ~DeviceSearch() = default;
-    virtual DeviceSearchResult Search(const std::function<bool()>& stop) = 0;
+    virtual void Search(DeviceSearchReport& report, const std::function<bool()>& stop) = 0;
 };
 
 // The search anyone may make: each usable adapter's subnet swept through the kernel. It finds
-// the devices that answer ARP at an address, none still without one.
+// the devices that answer ARP at an address, none still without one; `unheardNote`, when
+// given, says who could hear those.
 class KernelSweepSearch final : public DeviceSearch {
 public:
-    explicit KernelSweepSearch(SystemServices& services) : m_services(services) {}
-    DeviceSearchResult Search(const std::function<bool()>& stop) override;
+    explicit KernelSweepSearch(SystemServices& services, std::string unheardNote = {})
+        : m_services(services), m_unheardNote(std::move(unheardNote)) {}
+    void Search(DeviceSearchReport& report, const std::function<bool()>& stop) override;
 
 private:
     SystemServices& m_services;
+    std::string m_unheardNote;
 };
+
+// The search that also hears devices still without an address: each usable adapter's subnet
+// swept by the listen tool at `toolPath`, then listened on for as long as the search goes on,
+// the tool started again each time a run ends at its time. When the tool's first run says
+// nothing, it sweeps as KernelSweepSearch does and says why.
+class ListenSearch final : public DeviceSearch {
+public:
+    ListenSearch(SystemServices& services, std::string toolPath,
+                 std::uint32_t runSeconds = kListenRunSeconds)
+        : m_services(services), m_toolPath(std::move(toolPath)), m_runSeconds(runSeconds) {}
+    void Search(DeviceSearchReport& report, const std::function<bool()>& stop) override;
+
+private:
+    SystemServices& m_services;
+    std::string m_toolPath;
+    std::uint32_t m_runSeconds;
+};
+
+// The search the device window makes on this computer, for both windows: through the listen
+// tool where this process can use it (ListenToolCannotHear), otherwise (Windows, no tool
+// installed, not a member of its group) through the kernel, with a note on who could hear more.
+std::unique_ptr<DeviceSearch> MakeDeviceSearch(SystemServices& services);
 
 // What the behaviour asks of its window.
 class DeviceFinderWindow {
@@ -99,9 +138,13 @@ public:
     CDeviceFinder(const CDeviceFinder&) = delete;
     CDeviceFinder& operator=(const CDeviceFinder&) = delete;
 
-    // Starts a new search, unless one is under way.
+    // Starts a new search. A search still sweeping goes on; one that only listens, or that was
+    // stopped, is ended and a new one (sweeps first) starts once it has.
     void Refresh();
-    // On the window's thread, after PostFinderNews: takes in what the search found.
+    // Ends the search under way, as when the window is closed; what it heard stays, and its
+    // end still comes as news. False when none was under way.
+    bool Stop();
+    // On the window's thread, after PostFinderNews: takes in what the search found since.
     void OnNews();
 
     // Shows only the rows that hold `text` in a cell, any case; empty shows all.
@@ -116,9 +159,24 @@ public:
     std::optional<DevicePick> Pick(std::size_t row) const;
     // The web page the device of shown row `row` may serve; nothing without an address.
     std::optional<std::string> PageOf(std::size_t row) const;
+    // A search is under way: sweeping, or listening.
     bool Searching() const { return m_searching; }
+    bool Listening() const { return m_listening; }
 
 private:
+    // What the search reported that the window has not taken in yet: its devices in a list of
+    // their own, as bounded as any.
+    struct PendingNews {
+        DeviceList devices;
+        DeviceSearchResult rest; // all but the devices, merged as the pieces come
+        bool ended = false;      // the search has ended
+        bool posted = false;     // the window has been told and has not taken it in yet
+    };
+    class Reporter;
+
+    void Start();
+    void Post(DeviceSearchResult piece, bool ended);
+    void UpdateState();
     void Show();
     DeviceRow RowOf(const HeardDevice& device, DeviceClock::time_point now) const;
 
@@ -134,11 +192,15 @@ private:
     DeviceColumn m_sortColumn = DeviceColumn::Address;
     bool m_sortReversed = false;
     std::vector<DeviceRow> m_shown;
+    std::string m_problem;
+    std::vector<std::string> m_notes;
     std::string m_state;
 
     bool m_searching = false;
+    bool m_listening = false;
+    bool m_searchAgain = false; // Refresh stopped a listening search: a new one follows it
     std::thread m_worker;
     std::atomic<bool> m_stop{false};
-    std::mutex m_resultMutex;
-    std::optional<DeviceSearchResult> m_result; // guarded by m_resultMutex
+    std::mutex m_newsMutex;
+    PendingNews m_news; // guarded by m_newsMutex
 };

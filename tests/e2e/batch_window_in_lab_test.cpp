@@ -30,7 +30,7 @@ namespace {
 // heard is the search's own lab; here they are given.)
 class LabDevices final : public DeviceSearch {
 public:
-    DeviceSearchResult Search(const std::function<bool()>& /*stop*/) override {
+    void Search(DeviceSearchReport& report, const std::function<bool()>& /*stop*/) override {
         DeviceSearchResult result;
         for (const QString& mac : qEnvironmentVariable("QUILLON_LAB_DEVICE_MACS")
                                       .split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -40,7 +40,7 @@ public:
             device.firstHeard = device.lastHeard = DeviceClock::now();
             result.devices.push_back(device);
         }
-        return result;
+        report.Report(std::move(result));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -112,8 +113,9 @@ void DeviceWindow::ShowAndSearch() {
     show();
     raise();
     activateWindow();
-    if (!m_searched) {
+    if (!m_searched || m_searchOnShow) {
         m_searched = true;
+        m_searchOnShow = false;
         m_finder->Refresh();
     }
 }
@@ -132,6 +134,14 @@ void DeviceWindow::OfferBatch(std::function<void(std::vector<BatchPick>)> onSetS
         }
         m_onSetSelected(std::move(picks));
     });
+}
+
+void DeviceWindow::hideEvent(QHideEvent* event) {
+    // Closed, not minimised: the listening ends with the window and starts again with it.
+    if (!event->spontaneous() && m_finder && m_finder->Stop()) {
+        m_searchOnShow = true;
+    }
+    QDialog::hideEvent(event);
 }
 
 void DeviceWindow::ShowRows(std::span<const DeviceRow> rows) {

@@ -50,6 +50,9 @@ public:
     void EnableRefresh(bool enable) override;
     void PostFinderNews() override;
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void UseCurrent();
     void ShowRowMenu(const QPoint& at);
@@ -65,6 +68,7 @@ private:
     std::function<void(std::vector<BatchPick>)> m_onSetSelected;
     std::vector<MacAddress> m_rowMacs; // the device of each row shown
     bool m_searched = false;
+    bool m_searchOnShow = false; // closing stopped a search: opening starts one again
     // Last: it is destroyed first, so its worker has ended before the controls go.
     std::unique_ptr<CDeviceFinder> m_finder;
 };

@@ -22,7 +22,9 @@ namespace {
 // A search that finds what the test says, at once.
 class ScriptedSearch final : public DeviceSearch {
 public:
-    DeviceSearchResult Search(const std::function<bool()>& /*stop*/) override { return result; }
+    void Search(DeviceSearchReport& report, const std::function<bool()>& /*stop*/) override {
+        report.Report(result);
+    }
     DeviceSearchResult result;
 };
 

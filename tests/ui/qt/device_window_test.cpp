@@ -17,9 +17,9 @@ namespace {
 // A search that finds what the test says, at once.
 class ScriptedSearch final : public DeviceSearch {
 public:
-    DeviceSearchResult Search(const std::function<bool()>& /*stop*/) override {
+    void Search(DeviceSearchReport& report, const std::function<bool()>& /*stop*/) override {
         ++searches;
-        return result;
+        report.Report(result);
     }
     DeviceSearchResult result;
     std::atomic<int> searches{0};
@@ -105,7 +105,8 @@ private slots:
         DeviceWindow* devices = OpenDeviceWindow();
         QVERIFY(devices != nullptr);
         QVERIFY(devices->isVisible());
-        QTRY_COMPARE(devices->Table()->rowCount(), 2);
+        QTRY_VERIFY(!devices->Finder().Searching());
+        QCOMPARE(devices->Table()->rowCount(), 2);
         QVERIFY(devices->StateLine()->text().startsWith(QStringLiteral("2 devices")));
         QCOMPARE(devices->Table()->item(0, 2)->text(), QStringLiteral("(none)"));
         QCOMPARE(devices->Table()->item(0, 3)->text(), QStringLiteral("DHCP discover"));

@@ -32,7 +32,7 @@ public:
 // with its factory address, a printer and the router.
 class OfficeSearch final : public DeviceSearch {
 public:
-    DeviceSearchResult Search(const std::function<bool()>& /*stop*/) override {
+    void Search(DeviceSearchReport& report, const std::function<bool()>& /*stop*/) override {
         DeviceSearchResult result = SearchOfEth0();
         HeardDevice asking =
             HeardNow("00-1a-2b-10-00-07", std::nullopt, HeardBy::DhcpDiscover, "ipcam-lobby");
@@ -40,7 +40,7 @@ public:
             asking, HeardNow("00-1a-2b-10-00-08", Ip("169.254.10.8"), HeardBy::ArpAnnouncement),
             HeardNow("00-3c-4d-00-21-90", Ip("192.0.2.30"), HeardBy::SweepAnswer),
             HeardNow("02-11-22-33-44-55", Ip("192.0.2.2"), HeardBy::SweepAnswer)};
-        return result;
+        report.Report(std::move(result));
     }
 };
 
@@ -65,7 +65,7 @@ int DeviceWindowPicture(const char* file) {
         qWarning("window_screenshot: the device window was not shown");
         return 1;
     }
-    while (window.Table()->rowCount() == 0) { // the search's news comes through the event loop
+    while (window.Finder().Searching()) { // the search's news comes through the event loop
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     window.Table()->selectRow(0);

@@ -21,11 +21,11 @@ namespace {
 // A search that finds what the test says, at once.
 class ScriptedSearch final : public DeviceSearch {
 public:
-    DeviceSearchResult Search(const std::function<bool()>& /*stop*/) override {
+    void Search(DeviceSearchReport& report, const std::function<bool()>& /*stop*/) override {
         DeviceSearchResult result = SearchOfEth0();
         result.devices = {HeardNow("02-00-5e-10-00-01", std::nullopt, HeardBy::DhcpDiscover),
                           HeardNow("00-1a-2b-00-00-03", Ip("192.0.2.3"), HeardBy::SweepAnswer)};
-        return result;
+        report.Report(std::move(result));
     }
 };
 
@@ -67,7 +67,7 @@ protected:
         ASSERT_TRUE(window->Create(nullptr, resources));
         window->ShowAndSearch();
         list = GetDlgItem(window->Window(), IDC_DEVICE_LIST);
-        PumpUntil([this] { return ListView_GetItemCount(list) == 2; });
+        PumpUntil([this] { return !window->Finder().Searching(); });
     }
 
     void TearDown() override {
