@@ -12,6 +12,11 @@ bool InSubnet(Ipv4 address, const SweepSubnet& subnet) {
 
 } // namespace
 
+bool EndsLikeNetworkOrBroadcast(Ipv4 address) {
+    const Ipv4 last = address & 0xFF;
+    return last == 0 || last == 0xFF;
+}
+
 bool WantsSuggestion(const std::optional<Ipv4>& address, std::span<const SweepSubnet> subnets) {
     return !address || std::none_of(subnets.begin(), subnets.end(),
                                     [&](const SweepSubnet& s) { return InSubnet(*address, s); });
@@ -30,10 +35,7 @@ const SweepSubnet* LikeliestSubnet(std::span<const SweepSubnet> subnets, unsigne
 std::optional<Ipv4> SuggestAddress(const SweepSubnet& subnet, std::span<const Ipv4> taken) {
     const std::unordered_set<Ipv4> held(taken.begin(), taken.end());
     for (const Ipv4 address : SweepAddresses(subnet)) {
-        // x.x.x.0 and x.x.x.255 are hosts in a subnet wider than /24, yet some devices and
-        // people take them for a network or a broadcast: never offered.
-        const Ipv4 last = address & 0xFF;
-        if (last != 0 && last != 0xFF && !held.contains(address)) {
+        if (!EndsLikeNetworkOrBroadcast(address) && !held.contains(address)) {
             return address;
         }
     }

@@ -9,6 +9,10 @@
 // The address the device window offers for a device picked without a fitting one. It is only a
 // suggestion: Set still checks that nothing answers there before it gives it away.
 
+// Whether `address` ends in .0 or .255. Such addresses are hosts in a subnet wider than /24, yet
+// some devices and people take them for a network or a broadcast: they are never offered.
+bool EndsLikeNetworkOrBroadcast(Ipv4 address);
+
 // Whether `address` is one to replace: none at all, or one in none of the adapters' subnets,
 // where this computer cannot reach the device.
 bool WantsSuggestion(const std::optional<Ipv4>& address, std::span<const SweepSubnet> subnets);

@@ -1,5 +1,6 @@
 #include "ui/device_batch.h"
 
+#include "assign/address_suggestion.h"
 #include "assign/batch_device.h"
 #include "base/json_text.h"
 #include "base/shown_text.h"
@@ -74,10 +75,7 @@ std::vector<Ipv4> ConsecutiveAddresses(Ipv4 first, std::size_t count) {
     addresses.reserve(count);
     for (std::uint64_t address = first; addresses.size() < count && address < 0xFFFFFFFFU;
          ++address) {
-        // As with the suggestions: x.x.x.0 and x.x.x.255 are taken for a network or a
-        // broadcast by some devices and people, whatever the prefix.
-        const auto last = address & 0xFFU;
-        if (last != 0 && last != 0xFF) {
+        if (!EndsLikeNetworkOrBroadcast(static_cast<Ipv4>(address))) {
             addresses.push_back(static_cast<Ipv4>(address));
         }
     }
