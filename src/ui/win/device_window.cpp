@@ -1,9 +1,12 @@
 #include "ui/win/device_window.h"
 
 #include "base/wide_text_win.h"
+#include "ui/win/dialog_template.h"
 #include "ui/win/resource_numbers.h"
 
 #include <commctrl.h>
+
+#include <set>
 
 namespace {
 
@@ -35,17 +38,8 @@ Win32DeviceWindow::~Win32DeviceWindow() {
 }
 
 bool Win32DeviceWindow::Create(HWND owner, HMODULE resources) {
-    // The template is taken from `resources`, the window made for this program's own instance:
-    // a module loaded only for its resources (as a test loads quillon.exe) makes no windows.
-    HRSRC found = FindResourceW(resources, MAKEINTRESOURCEW(IDD_DEVICES), RT_DIALOG);
-    HGLOBAL loaded = found != nullptr ? LoadResource(resources, found) : nullptr;
-    const auto* dialog =
-        static_cast<const DLGTEMPLATE*>(loaded != nullptr ? LockResource(loaded) : nullptr);
-    if (dialog == nullptr) {
-        return false;
-    }
-    m_window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), dialog, owner, DialogProc,
-                                          reinterpret_cast<LPARAM>(this));
+    m_window = CreateModelessDialog(resources, IDD_DEVICES, owner, DialogProc,
+                                    reinterpret_cast<LPARAM>(this));
     return m_window != nullptr;
 }
 
@@ -56,6 +50,11 @@ void Win32DeviceWindow::ShowAndSearch() {
         m_searched = true;
         m_finder->Refresh();
     }
+}
+
+void Win32DeviceWindow::OfferBatch(std::function<void(std::vector<BatchPick>)> onSetSelected) {
+    m_onSetSelected = std::move(onSetSelected);
+    ShowWindow(Item(m_window, IDC_DEVICE_SET_SELECTED), SW_SHOW);
 }
 
 INT_PTR CALLBACK Win32DeviceWindow::DialogProc(HWND window, UINT message, WPARAM wParam,
@@ -73,6 +72,8 @@ INT_PTR Win32DeviceWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG:
         InitList();
         EnableWindow(Item(m_window, IDC_DEVICE_USE), FALSE);
+        EnableWindow(Item(m_window, IDC_DEVICE_SET_SELECTED), FALSE);
+        ShowWindow(Item(m_window, IDC_DEVICE_SET_SELECTED), SW_HIDE); // until a batch is offered
         return TRUE;
     case kFinderNewsMessage:
         if (m_finder) {
@@ -94,6 +95,9 @@ INT_PTR Win32DeviceWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         case IDOK: // Enter: the default button's command
         case IDC_DEVICE_USE:
             UseSelected();
+            return TRUE;
+        case IDC_DEVICE_SET_SELECTED:
+            SetSelected();
             return TRUE;
         case IDCANCEL: // Esc and the close box
         case IDC_DEVICE_CLOSE:
@@ -125,58 +129,61 @@ INT_PTR Win32DeviceWindow::OnNotify(const NMHDR& header) {
         m_finder->SortBy(
             static_cast<DeviceColumn>(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem));
         return TRUE;
-    case LVN_ITEMCHANGED:
-        EnableWindow(Item(m_window, IDC_DEVICE_USE), SelectedRow() >= 0 ? TRUE : FALSE);
+    case LVN_ITEMCHANGED: {
+        const BOOL any = SelectedRow() >= 0 ? TRUE : FALSE;
+        EnableWindow(Item(m_window, IDC_DEVICE_USE), any);
+        EnableWindow(Item(m_window, IDC_DEVICE_SET_SELECTED), any);
         return TRUE;
+    }
     case NM_DBLCLK:
         UseSelected();
         return TRUE;
+    case LVN_KEYDOWN:
+        // Ctrl+A selects every row, as in the Qt window and Explorer: the list view itself
+        // extends a selection only with Shift and Ctrl+Space.
+        if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == 'A' &&
+            GetKeyState(VK_CONTROL) < 0) {
+            ListView_SetItemState(header.hwndFrom, -1, LVIS_SELECTED, LVIS_SELECTED);
+            return TRUE;
+        }
+        return FALSE;
     default:
         return FALSE;
     }
 }
 
 void Win32DeviceWindow::InitList() {
-    HWND list = Item(m_window, IDC_DEVICE_LIST);
-    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    for (std::size_t c = 0; c < kDeviceColumnCount; ++c) {
-        RECT width{0, 0, kColumnWidths[c], 0};
-        MapDialogRect(m_window, &width);
-        std::wstring title = WideFromUtf8(kDeviceColumnTitles[c]);
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = title.data();
-        column.cx = width.right;
-        column.iSubItem = static_cast<int>(c);
-        ListView_InsertColumn(list, static_cast<int>(c), &column);
-    }
+    AddListColumns(m_window, Item(m_window, IDC_DEVICE_LIST), kDeviceColumnTitles, kColumnWidths);
 }
 
 void Win32DeviceWindow::ShowRows(std::span<const DeviceRow> rows) {
     HWND list = Item(m_window, IDC_DEVICE_LIST);
-    // The same device stays selected when the rows change under it: found again by its MAC,
-    // the first column.
-    const int current = SelectedRow();
-    wchar_t macText[32] = {};
-    if (current >= 0) {
-        ListView_GetItemText(list, current, 0, macText, 32);
+    // The same devices stay selected, and the focused one focused, when the rows change under
+    // them: devices heard meanwhile must not undo a selection of several.
+    std::set<MacAddress> selected;
+    for (int r = SelectedRow(); r >= 0; r = ListView_GetNextItem(list, r, LVNI_SELECTED)) {
+        if (static_cast<std::size_t>(r) < m_rowMacs.size()) {
+            selected.insert(m_rowMacs[static_cast<std::size_t>(r)]);
+        }
     }
+    const int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+    const std::optional<MacAddress> focusedMac =
+        focused >= 0 && static_cast<std::size_t>(focused) < m_rowMacs.size()
+            ? std::optional(m_rowMacs[static_cast<std::size_t>(focused)])
+            : std::nullopt;
+    m_rowMacs.clear();
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(list);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        std::wstring first = WideFromUtf8(rows[r].cells[0]);
-        LVITEMW item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = static_cast<int>(r);
-        item.pszText = first.data();
-        const int at = ListView_InsertItem(list, &item);
-        for (std::size_t c = 1; c < kDeviceColumnCount; ++c) {
-            std::wstring text = WideFromUtf8(rows[r].cells[c]);
-            ListView_SetItemText(list, at, static_cast<int>(c), text.data());
+        const int at = ShowListRow(list, static_cast<int>(r), rows[r].cells, true);
+        if (at < 0) {
+            break; // out of memory: the rows shown so far stay, matched by m_rowMacs
         }
-        if (current >= 0 && WideFromUtf8(rows[r].cells[0]) == macText) {
-            ListView_SetItemState(list, at, LVIS_SELECTED | LVIS_FOCUSED,
-                                  LVIS_SELECTED | LVIS_FOCUSED);
+        m_rowMacs.push_back(rows[r].device.mac);
+        const UINT state = (selected.contains(rows[r].device.mac) ? LVIS_SELECTED : 0U) |
+                           (focusedMac == rows[r].device.mac ? LVIS_FOCUSED : 0U);
+        if (state != 0) {
+            ListView_SetItemState(list, at, state, LVIS_SELECTED | LVIS_FOCUSED);
         }
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
@@ -206,6 +213,24 @@ void Win32DeviceWindow::UseSelected() {
     }
     if (const std::optional<DevicePick> pick = m_finder->Pick(static_cast<std::size_t>(row))) {
         m_onPick(*pick);
+    }
+}
+
+void Win32DeviceWindow::SetSelected() {
+    if (!m_onSetSelected) {
+        return;
+    }
+    HWND list = Item(m_window, IDC_DEVICE_LIST);
+    const std::span<const DeviceRow> rows = m_finder->Rows();
+    std::vector<BatchPick> picks;
+    for (int r = SelectedRow(); r >= 0; r = ListView_GetNextItem(list, r, LVNI_SELECTED)) {
+        if (static_cast<std::size_t>(r) < rows.size()) {
+            const HeardDevice& device = rows[static_cast<std::size_t>(r)].device;
+            picks.push_back({device.mac, device.address});
+        }
+    }
+    if (!picks.empty()) {
+        m_onSetSelected(std::move(picks));
     }
 }
 

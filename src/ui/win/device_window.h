@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/device_batch.h"
 #include "ui/device_finder.h"
 
 #include <windows.h>
@@ -14,6 +15,8 @@
 // view of the devices heard (a click on a heading sorts), a line saying how the search stands,
 // and Refresh, Use (the default button: Enter uses the selected row) and Close, which only
 // hides it. A double-click uses a row; its context menu also offers the device's web page.
+// Several rows may be selected (Shift and Ctrl with the arrows and Space, or the mouse) and
+// given their addresses at once with "Set selected...".
 class Win32DeviceWindow final : public DeviceFinderWindow {
 public:
     Win32DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
@@ -28,6 +31,9 @@ public:
     bool Create(HWND owner, HMODULE resources = GetModuleHandleW(nullptr));
     // Shows the window in front and, the first time, starts a search.
     void ShowAndSearch();
+    // Offers "Set selected...", which hands the selected devices, in the order shown, to
+    // `onSetSelected` to be given their addresses at once. Call after Create.
+    void OfferBatch(std::function<void(std::vector<BatchPick>)> onSetSelected);
     HWND Window() const { return m_window; }
     const CDeviceFinder& Finder() const { return *m_finder; }
 
@@ -44,10 +50,14 @@ private:
     void InitList();
     int SelectedRow() const;
     void UseSelected();
+    void SetSelected();
     void ShowRowMenu(POINT at);
 
     std::function<void(const DevicePick&)> m_onPick;
     std::function<void(const std::string&)> m_openPage;
+    std::function<void(std::vector<BatchPick>)> m_onSetSelected;
+    // The devices of the rows shown, in their order: a selection outlives new rows by them.
+    std::vector<MacAddress> m_rowMacs;
     HWND m_window = nullptr;
     bool m_searched = false;
     // Last: it goes first, so its worker has ended before the window does.

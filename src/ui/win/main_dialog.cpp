@@ -7,6 +7,7 @@
 #include "ui/assign_dlg.h"
 #include "ui/dialog_ids.h"
 #include "ui/win/about_box.h"
+#include "ui/win/batch_window.h"
 #include "ui/win/device_window.h"
 #include "ui/win/message_boxes.h"
 #include "ui/win/resource_numbers.h"
@@ -124,9 +125,10 @@ INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         m_dlg->OnAdaptersChanged();
         return TRUE;
     case WM_DESTROY:
-        // Before the window goes: no notification may post to it afterwards. The device window
-        // it owns goes first, its search stopped, before the system would destroy it with this
-        // one and leave its handle stale.
+        // Before the window goes: no notification may post to it afterwards. The batch and
+        // device windows it owns go first, the batch ended cleanly and the search stopped,
+        // before the system would destroy them with this one and leave their handles stale.
+        m_batchWindow.reset();
         m_deviceWindow.reset();
         m_interfaceChanges.reset();
         return FALSE;
@@ -567,9 +569,30 @@ void Win32MainDialog::ShowDeviceWindow() {
         if (!window->Create(m_window)) {
             return;
         }
+        window->OfferBatch(
+            [this](std::vector<BatchPick> picks) { ShowBatchWindow(std::move(picks)); });
         m_deviceWindow = std::move(window);
     }
     m_deviceWindow->ShowAndSearch();
+}
+
+void Win32MainDialog::ShowBatchWindow(std::vector<BatchPick> picks) {
+    if (m_dlg == nullptr) {
+        return;
+    }
+    if (!m_batchWindow) {
+        if (m_batchFiles == nullptr) {
+            m_systemFiles = std::make_unique<SystemBatchFiles>();
+            m_batchFiles = m_systemFiles.get();
+        }
+        m_batchSession = std::make_unique<DialogBatchSession>(*m_dlg);
+        auto window = std::make_unique<Win32BatchWindow>(*m_batchSession, m_boxes, *m_batchFiles);
+        if (!window->Create(m_window)) {
+            return;
+        }
+        m_batchWindow = std::move(window);
+    }
+    m_batchWindow->ShowPicks(std::move(picks));
 }
 
 void Win32MainDialog::ShowAboutBox() {

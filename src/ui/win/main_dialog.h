@@ -8,9 +8,14 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class CAssignDlg;
+struct BatchPick;
 class DeviceSearch;
+class DialogBatchSession;
+class Win32BatchFiles;
+class Win32BatchWindow;
 class Win32DeviceWindow;
 class InterfaceChanges;
 class Win32MessageBoxes;
@@ -35,6 +40,10 @@ public:
     void OfferDeviceSearch(DeviceSearch& search) { m_deviceSearch = &search; }
     // The device window, once opened; null before.
     Win32DeviceWindow* DeviceWindowControl() const { return m_deviceWindow.get(); }
+    // The batch window, once "Set selected..." opened it; null before.
+    Win32BatchWindow* BatchWindowControl() const { return m_batchWindow.get(); }
+    // Where the batch window asks for files; the system's file dialogs unless set.
+    void UseBatchFiles(Win32BatchFiles& files) { m_batchFiles = &files; }
     // Creates the window (its start-up runs before it is first shown), runs it until it is
     // ended and destroys it. Returns how it ended; -1 when it could not be created.
     int DoModal();
@@ -94,6 +103,8 @@ private:
     // Hears of changes to the computer's interfaces from now until the window is destroyed.
     void FollowAdapters();
     void OnCommand(int controlId, int code);
+    // Opens the batch window, or brings it forward, with the devices picked.
+    void ShowBatchWindow(std::vector<BatchPick> picks);
     bool PaintIconic();
     HWND Control(int controlId) const;
     HWND OctetField(int field) const;
@@ -114,6 +125,10 @@ private:
     std::unique_ptr<InterfaceChanges> m_interfaceChanges;
     DeviceSearch* m_deviceSearch = nullptr;
     std::unique_ptr<Win32DeviceWindow> m_deviceWindow;
+    Win32BatchFiles* m_batchFiles = nullptr;
+    std::unique_ptr<Win32BatchFiles> m_systemFiles;
+    std::unique_ptr<DialogBatchSession> m_batchSession;
+    std::unique_ptr<Win32BatchWindow> m_batchWindow; // before the session it runs through goes
     // A change message is on its way: a burst of notifications is read as one.
     std::atomic<bool> m_changePosted{false};
 };

@@ -2,6 +2,7 @@
 // built quillon.exe and driven as the dialog manager drives it: the rows a search fills, the
 // filter, and a picked device handed on.
 #include "built_program.h"
+#include "window_driving.h"
 
 #include "net/maker_registry.h"
 #include "support/device_search_cases.h"
@@ -29,37 +30,11 @@ public:
     }
 };
 
-// Runs this thread's messages until `done` holds; the search's news is one of them.
-template <typename Done> void PumpUntil(Done done) {
-    while (!done()) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-}
-
-std::wstring Cell(HWND list, int row, int column) {
-    wchar_t text[128] = {};
-    ListView_GetItemText(list, row, column, text, 128);
-    return text;
-}
-
-// The built program, loaded for its resources.
-HMODULE ProgramResources() {
-    return LoadLibraryExW(BuiltProgramPath().c_str(), nullptr,
-                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-}
-
 class DeviceWindowWinTest : public testing::Test {
 protected:
     void SetUp() override {
         resources = ProgramResources();
         ASSERT_NE(resources, nullptr);
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
-        ASSERT_TRUE(InitCommonControlsEx(&controls));
         makers.AddCsv("MA-L,001A2B,Acme Devices,Somewhere\n");
         window = std::make_unique<Win32DeviceWindow>(
             search, makers, [this](const DevicePick& pick) { picked = pick; },
@@ -67,7 +42,7 @@ protected:
         ASSERT_TRUE(window->Create(nullptr, resources));
         window->ShowAndSearch();
         list = GetDlgItem(window->Window(), IDC_DEVICE_LIST);
-        PumpUntil([this] { return !window->Finder().Searching(); });
+        ASSERT_TRUE(PumpUntil([this] { return !window->Finder().Searching(); }));
     }
 
     void TearDown() override {
