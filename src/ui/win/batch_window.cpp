@@ -42,8 +42,12 @@ std::string ShownFileName(const std::wstring& path) {
 }
 
 // `path` as the C library's narrow file functions take it: in the system's code page, or, when
-// a character of it has no place there, as the file's short name, which has none such.
+// a character of it has no place there, as the file's short name, which has none such (short
+// names, where the volume makes them, are plain ASCII).
 std::string NarrowPath(const std::wstring& path) {
+    if (GetACP() == CP_UTF8) { // the system set to take UTF-8 everywhere
+        return Utf8FromWide(path);
+    }
     BOOL lossy = FALSE;
     const auto convert = [&lossy](const std::wstring& wide) {
         const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1,

@@ -586,10 +586,14 @@ void Win32MainDialog::ShowBatchWindow(std::vector<BatchPick> picks) {
             m_batchFiles = m_systemFiles.get();
         }
         m_batchSession = std::make_unique<DialogBatchSession>(*m_dlg);
-        auto window = std::make_unique<Win32BatchWindow>(*m_batchSession, m_boxes, *m_batchFiles);
+        // Its boxes are its own: owned by it, they keep it, not the main dialog, waiting.
+        m_batchBoxes = std::make_unique<Win32MessageBoxes>();
+        auto window =
+            std::make_unique<Win32BatchWindow>(*m_batchSession, *m_batchBoxes, *m_batchFiles);
         if (!window->Create(m_window)) {
             return;
         }
+        m_batchBoxes->SetOwner(window->Window());
         m_batchWindow = std::move(window);
     }
     m_batchWindow->ShowPicks(std::move(picks));

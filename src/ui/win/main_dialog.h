@@ -128,6 +128,7 @@ private:
     Win32BatchFiles* m_batchFiles = nullptr;
     std::unique_ptr<Win32BatchFiles> m_systemFiles;
     std::unique_ptr<DialogBatchSession> m_batchSession;
+    std::unique_ptr<Win32MessageBoxes> m_batchBoxes;
     std::unique_ptr<Win32BatchWindow> m_batchWindow; // before the session it runs through goes
     // A change message is on its way: a burst of notifications is read as one.
     std::atomic<bool> m_changePosted{false};

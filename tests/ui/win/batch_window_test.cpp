@@ -348,6 +348,42 @@ TEST_F(BatchWindowWinTest, EveryMistakeComesInOneBoxAndAnImportReplacesThePicks)
     EXPECT_EQ(boxes.texts.size(), std::size_t{2});
 }
 
+// Lists by any name the file dialog may give: the C library reads them by a narrow name.
+struct ImportNameCase {
+    const char* name;
+    const wchar_t* file;
+};
+
+std::ostream& operator<<(std::ostream& out, const ImportNameCase& c) {
+    return out << c.name;
+}
+
+class BatchWindowWinImportName : public BatchWindowWinTest,
+                                 public testing::WithParamInterface<ImportNameCase> {};
+
+TEST_P(BatchWindowWinImportName, ReadsTheList) {
+    SetEverySelected();
+    const TempDir dir;
+    dir.AddFile(GetParam().file, "02-51-00-00-00-0a,192.0.2.60\n");
+    files.importPath = (dir.Path() / GetParam().file).wstring();
+    Press(IDC_BATCH_IMPORT);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    ASSERT_EQ(ListView_GetItemCount(list), 1);
+    EXPECT_EQ(Cell(list, 0, Column(BatchColumn::Address)), L"192.0.2.60");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BatchWindowWinImportName,
+                         testing::Values(ImportNameCase{"Ascii", L"list.csv"},
+                                         // In the system's code page (Windows-1252 here).
+                                         ImportNameCase{"InTheCodePage", L"Ger\u00e4te.csv"},
+                                         // In no such code page: read by its short name.
+                                         ImportNameCase{
+                                             "OutsideTheCodePage",
+                                             L"\u0441\u043f\u0438\u0441\u043e\u043a.csv"}),
+                         [](const testing::TestParamInfo<ImportNameCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 TEST_F(BatchWindowWinTest, EveryControlIsNamedAndReachedByTabInOrder) {
     SetEverySelected();
     HWND window = batch->Window();
