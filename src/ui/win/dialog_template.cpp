@@ -18,7 +18,8 @@ HWND CreateModelessDialog(HMODULE resources, int templateId, HWND owner, DLGPROC
 
 void AddListColumns(HWND dialog, HWND list, std::span<const std::string_view> titles,
                     std::span<const int> widths) {
-    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    ListView_SetExtendedListViewStyle(list,
+                                      LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
     for (std::size_t c = 0; c < titles.size() && c < widths.size(); ++c) {
         RECT width{0, 0, widths[c], 0};
         MapDialogRect(dialog, &width);

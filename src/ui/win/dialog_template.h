@@ -16,8 +16,9 @@
 HWND CreateModelessDialog(HMODULE resources, int templateId, HWND owner, DLGPROC proc,
                           LPARAM param);
 
-// Gives report list view `list` of `dialog` full-row selection, grid lines and one column per
-// title, each as wide as the dialog units of `widths` (as many as `titles`).
+// Gives report list view `list` of `dialog` full-row selection, grid lines, a tooltip with the
+// whole text of a cell too narrow for it, and one column per title, each as wide as the dialog
+// units of `widths` (as many as `titles`).
 void AddListColumns(HWND dialog, HWND list, std::span<const std::string_view> titles,
                     std::span<const int> widths);
 
