@@ -135,13 +135,13 @@ Win32BatchWindow::Win32BatchWindow(BatchSession& session, MessageBoxes& boxes,
       m_batch(std::make_unique<CDeviceBatch>(*this, session, jobs)) {}
 
 Win32BatchWindow::~Win32BatchWindow() {
-    // A batch under way stops and is waited for while the batch is still there to show its
-    // end; the news its workers posted goes with the window.
-    m_batch->End();
-    m_batch.reset();
+    // A batch under way ends as the window goes (WM_DESTROY); the news its workers posted goes
+    // with the window.
     if (m_window != nullptr) {
         DestroyWindow(m_window);
     }
+    m_batch->End(); // when the window could not be made, or was never shown
+    m_batch.reset();
 }
 
 bool Win32BatchWindow::Create(HWND owner, HMODULE resources) {
@@ -180,6 +180,16 @@ INT_PTR Win32BatchWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM /*lP
             m_batch->OnNews();
         }
         return TRUE;
+    case WM_DESTROY:
+        // Destroyed with its owner, before the owner hears of it: the batch ends cleanly now,
+        // while its rows are still there to show the end.
+        if (m_batch) {
+            m_batch->End();
+        }
+        return FALSE;
+    case WM_NCDESTROY:
+        m_window = nullptr;
+        return FALSE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_BATCH_FIRST:

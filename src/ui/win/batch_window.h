@@ -33,14 +33,14 @@ public:
 // ("From", blank for each device's own), the list of devices with each one's address, adapter,
 // status and seconds, a line saying how the batch stands, and Import..., Set all (the default
 // button: Enter sets them all), Stop, Export... and Close. Close (and Esc) only hide it: the
-// batch runs on, and the window's owner ends it by destroying the window. Its mistakes and
-// failures to read or write a file are shown in boxes.
+// batch runs on until the window is destroyed (with its owner, or with this object), which ends
+// it cleanly. Its mistakes and failures to read or write a file are shown in boxes.
 class Win32BatchWindow final : public DeviceBatchWindow {
 public:
     // At most `jobs` devices run at a time; 0: as many as the engine runs by default.
     Win32BatchWindow(BatchSession& session, MessageBoxes& boxes, Win32BatchFiles& files,
                      int jobs = 0);
-    // Ends a batch under way (each running device cleans up), then destroys the window.
+    // Destroys the window, which ends a batch under way: each running device cleans up.
     ~Win32BatchWindow() override;
     Win32BatchWindow(const Win32BatchWindow&) = delete;
     Win32BatchWindow& operator=(const Win32BatchWindow&) = delete;
@@ -51,6 +51,7 @@ public:
     // Shows the window in front with `picks` as its devices, the focus on the first address;
     // while a batch runs it keeps its own.
     void ShowPicks(std::vector<BatchPick> picks);
+    // Null once the window has been destroyed.
     HWND Window() const { return m_window; }
     const CDeviceBatch& Batch() const { return *m_batch; }
 

@@ -125,9 +125,10 @@ INT_PTR Win32MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         m_dlg->OnAdaptersChanged();
         return TRUE;
     case WM_DESTROY:
-        // Before the window goes: no notification may post to it afterwards. The batch and
-        // device windows it owns go first, the batch ended cleanly and the search stopped,
-        // before the system would destroy them with this one and leave their handles stale.
+        // Before the window goes: no notification may post to it afterwards. The windows it
+        // owns go with their objects here, the device window's search stopped; the batch
+        // window has ended its batch cleanly already, as the system destroyed it before this
+        // one.
         m_batchWindow.reset();
         m_deviceWindow.reset();
         m_interfaceChanges.reset();

@@ -96,7 +96,7 @@ protected:
     void OpenBatch(std::vector<BatchPick> picks) {
         if (!batch) {
             batch = std::make_unique<Win32BatchWindow>(session, boxes, files, jobs);
-            if (!batch->Create(nullptr, resources)) {
+            if (!batch->Create(owner, resources)) {
                 batch.reset();
                 return;
             }
@@ -159,6 +159,7 @@ protected:
     RecordingBoxes boxes;
     ScriptedFiles files;
     int jobs = 0;
+    HWND owner = nullptr;
     std::unique_ptr<Win32DeviceWindow> devices;
     std::unique_ptr<Win32BatchWindow> batch;
     HWND setSelected = nullptr;
@@ -256,6 +257,24 @@ TEST_F(BatchWindowWinTest, CloseHidesItWhileTheBatchRunsOnAndItsEndStopsTheRuns)
 
     // The main dialog ends it by destroying it: every run begun ends, cleaned up.
     batch.reset();
+    EXPECT_EQ(session.ended, 3);
+    EXPECT_EQ(session.holding, 0);
+}
+
+TEST_F(BatchWindowWinTest, DestroyedWithItsOwnerItEndsTheRunsCleanly) {
+    owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    session.holdUntilStopped = {Mac("02-51-00-00-00-01"), Mac("02-51-00-00-00-02"),
+                                Mac("02-51-00-00-00-03")};
+    SetEverySelected();
+    Type(L"10.91.0.101");
+    Press(IDC_BATCH_SET_ALL);
+    ASSERT_TRUE(PumpUntil([this] { return session.begun == 3; }));
+    // As the main dialog goes: the system destroys the windows it owns first.
+    DestroyWindow(owner);
+    EXPECT_EQ(batch->Window(), nullptr);
+    EXPECT_FALSE(batch->Batch().Running());
     EXPECT_EQ(session.ended, 3);
     EXPECT_EQ(session.holding, 0);
 }
