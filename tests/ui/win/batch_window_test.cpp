@@ -122,6 +122,15 @@ protected:
         ASSERT_NE(batch, nullptr);
     }
 
+    // Sets every device from 10.91.0.101 on, each run held until the batch is stopped.
+    void SetEveryHeldUntilStopped() {
+        session.holdUntilStopped = {Mac("02-51-00-00-00-01"), Mac("02-51-00-00-00-02"),
+                                    Mac("02-51-00-00-00-03")};
+        SetEverySelected();
+        Type(L"10.91.0.101");
+        Press(IDC_BATCH_SET_ALL);
+    }
+
     HWND Control(int id) const { return GetDlgItem(batch->Window(), id); }
 
     // Presses button `id` of the batch window, which must be enabled.
@@ -237,11 +246,7 @@ TEST_F(BatchWindowWinTest, StopEndsTheRunningDeviceAndStartsNoOther) {
 }
 
 TEST_F(BatchWindowWinTest, CloseHidesItWhileTheBatchRunsOnAndItsEndStopsTheRuns) {
-    session.holdUntilStopped = {Mac("02-51-00-00-00-01"), Mac("02-51-00-00-00-02"),
-                                Mac("02-51-00-00-00-03")};
-    SetEverySelected();
-    Type(L"10.91.0.101");
-    Press(IDC_BATCH_SET_ALL);
+    SetEveryHeldUntilStopped();
     ASSERT_TRUE(PumpUntil([this] { return session.begun == 3; }));
     ASSERT_TRUE(Key(Control(IDC_BATCH_STOP), VK_ESCAPE)); // as Close
     EXPECT_FALSE(IsWindowVisible(batch->Window()));
@@ -265,11 +270,7 @@ TEST_F(BatchWindowWinTest, DestroyedWithItsOwnerItEndsTheRunsCleanly) {
     owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(owner, nullptr);
-    session.holdUntilStopped = {Mac("02-51-00-00-00-01"), Mac("02-51-00-00-00-02"),
-                                Mac("02-51-00-00-00-03")};
-    SetEverySelected();
-    Type(L"10.91.0.101");
-    Press(IDC_BATCH_SET_ALL);
+    SetEveryHeldUntilStopped();
     ASSERT_TRUE(PumpUntil([this] { return session.begun == 3; }));
     // As the main dialog goes: the system destroys the windows it owns first.
     DestroyWindow(owner);
