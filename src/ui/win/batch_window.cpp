@@ -19,8 +19,9 @@ namespace {
 // The batch's workers post this when devices have changed or the batch has ended; wParam and
 // lParam unused.
 constexpr UINT kBatchNewsMessage = WM_APP + 1;
-// Column widths in dialog units, as the template's sizes are given.
-constexpr int kColumnWidths[kBatchColumnCount] = {70, 60, 60, 120, 35};
+// Column widths in dialog units, as the template's sizes are given: together within the list,
+// so that no scroll bar hides the last row.
+constexpr int kColumnWidths[kBatchColumnCount] = {70, 60, 60, 110, 35};
 // Room for a long path name in the file dialogs.
 constexpr DWORD kPathRoom = 32768;
 
