@@ -187,15 +187,6 @@ void ListenSearch::Search(DeviceSearchReport& report, const std::function<bool()
     }
 }
 
-std::unique_ptr<DeviceSearch> MakeDeviceSearch(SystemServices& services) {
-    // Chosen once: who may use the tool changes only with a new login.
-    std::string toolPath = ListenToolPath();
-    if (const std::string why = ListenToolCannotHear(toolPath); !why.empty()) {
-        return std::make_unique<KernelSweepSearch>(services, UnheardDevicesNote(why));
-    }
-    return std::make_unique<ListenSearch>(services, std::move(toolPath));
-}
-
 // Hands what the search reports to the finder, from the search's thread.
 class CDeviceFinder::Reporter final : public DeviceSearchReport {
 public:
