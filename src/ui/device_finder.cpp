@@ -75,6 +75,8 @@ bool ReadSearchGround(SystemServices& services, DeviceSearchResult& ground) {
 
 // What no suggested address may be: the computer's own addresses, the neighbour table's
 // entries and the gateways. Read once the sweeps are over, so that the table holds their hosts.
+// The entries the kernel's sweep left unanswered (incomplete, failed) are nobody's: they are
+// the very addresses that answered nothing.
 std::vector<Ipv4> TakenAddresses(SystemServices& services,
                                  std::span<const InterfaceDescription> interfaces) {
     std::vector<Ipv4> taken;
@@ -86,7 +88,10 @@ std::vector<Ipv4> TakenAddresses(SystemServices& services,
     std::vector<NeighbourEntry> neighbours;
     if (ReadNeighbourTable(neighbours)) {
         for (const NeighbourEntry& entry : neighbours) {
-            taken.push_back(entry.address);
+            if (entry.state != NeighbourState::Incomplete &&
+                entry.state != NeighbourState::Failed) {
+                taken.push_back(entry.address);
+            }
         }
     }
     std::vector<RouteEntry> routes;

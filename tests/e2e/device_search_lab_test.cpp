@@ -311,6 +311,18 @@ TEST_F(DhcpPortSearchLab, SweepsThenHearsADeviceWithoutAnAddress) {
     std::vector<DeviceSearchResult> pieces = m_reports.Pieces();
     EXPECT_TRUE(HeardAt(pieces, kPeer)) << "the sweep did not find the peer";
     EXPECT_TRUE(Noted(pieces, kArpProbesUnheardNote));
+    // No suggestion may take the computer's address or the peer's; those the sweep asked for
+    // in vain answered nothing, and stay free to suggest.
+    std::vector<Ipv4> taken;
+    for (const DeviceSearchResult& piece : pieces) {
+        taken.insert(taken.end(), piece.taken.begin(), piece.taken.end());
+    }
+    const auto isTaken = [&](const char* address) {
+        return std::find(taken.begin(), taken.end(), *ParseIpv4(address)) != taken.end();
+    };
+    EXPECT_TRUE(isTaken(kLocal));
+    EXPECT_TRUE(isTaken(kPeer));
+    EXPECT_FALSE(isTaken("10.201.1.3"));
 
     StartDevice();
     const auto isDevice = [](const HeardDevice& d) { return d.mac[5] == 0x31; };
