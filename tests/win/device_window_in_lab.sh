@@ -89,14 +89,7 @@ does not say: $probes_unheard"
 # The filter has the focus: the host name leaves the device's row alone, which the keys pick.
 xdotool type --delay 60 cam-7
 xdotool key Tab Home Return
-fields() {
-    for field in $mac_fields; do probe text "$caption" "$field"; done | paste -sd-
-}
-for _ in $(seq 100); do
-    [[ $(fields) == "$mac" ]] && break
-    sleep 0.1
-done
-[[ $(fields) == "$mac" ]] || fail "Use in the device window filled the MAC fields as $(fields)"
+wait_for_fields "$mac" "Use in the device window"
 # The device has no address: the IP field got the subnet's first address that nothing holds
 # (192.0.2.1 is the computer's own), which Enter (Set) gives it.
 readonly suggested=192.0.2.2

@@ -84,14 +84,7 @@ xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 # them to the IP address control.
 probe clip "0251.0000.0001" 0 || fail "the clipboard took no text"
 xdotool key ctrl+v
-fields() {
-    for field in $mac_fields; do probe text "$caption" "$field"; done | paste -sd-
-}
-for _ in $(seq 100); do
-    [[ $(fields) == "$mac" ]] && break
-    sleep 0.1
-done
-[[ $(fields) == "$mac" ]] || fail "the pasted MAC filled the fields as $(fields)"
+wait_for_fields "$mac" "the pasted MAC"
 xdotool type --delay 60 "${second//./ }"
 xdotool key Return
 probe wait quillon 30 || fail "no box after the run without an adapter"
@@ -125,11 +118,7 @@ done
 [[ $state == "1 device;"* ]] || fail "the device window found: $state"
 [[ $(fields) != "$mac" ]] || fail "the MAC fields still held the device's MAC before Use"
 xdotool key Tab Home Return
-for _ in $(seq 100); do
-    [[ $(fields) == "$mac" ]] && break
-    sleep 0.1
-done
-[[ $(fields) == "$mac" ]] || fail "Use in the device window filled the MAC fields as $(fields)"
+wait_for_fields "$mac" "Use in the device window"
 
 close_window
 echo "window_in_lab: the window set $target on $mac and left nothing behind"
