@@ -101,7 +101,8 @@ probe gone quillon 10 || fail "OK did not close the box"
 
 # Find devices..., between the Adapters submenu and About, opens the device window. Its sweep
 # finds the device at the address it now holds, from the system's neighbour table (the
-# adapter left out above is the main dialog's choice, not the search's). The keys alone pick
+# adapter left out above is the main dialog's choice, not the search's), then listens on UDP
+# port 67. The keys alone pick
 # it: Tab to the list, Home, Enter (Use, the default button); the main dialog takes its MAC.
 readonly devices="Find devices" device_state=1032
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
@@ -112,10 +113,10 @@ choose_in_menu Up Up Return
 probe wait "$devices" 10 || fail "Find devices... opened no device window"
 for _ in $(seq 300); do
     state=$(probe text "$devices" "$device_state")
-    [[ $state == "1 device;"* ]] && break
+    [[ $state == "Listening: 1 device heard;"* ]] && break
     sleep 0.1
 done
-[[ $state == "1 device;"* ]] || fail "the device window found: $state"
+[[ $state == "Listening: 1 device heard;"* ]] || fail "the device window found: $state"
 [[ $(fields) != "$mac" ]] || fail "the MAC fields still held the device's MAC before Use"
 xdotool key Tab Home Return
 wait_for_fields "$mac" "Use in the device window"
