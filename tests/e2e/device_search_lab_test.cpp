@@ -339,6 +339,8 @@ TEST_F(DhcpPortSearchLab, SweepsThenHearsADeviceWithoutAnAddress) {
     EXPECT_FALSE(m_ended) << "the search ended before it was stopped";
     StopSearch();
     EXPECT_EQ(Problems(m_reports.Pieces()), "");
+    // Stopped, it has let the port go: the next search (Refresh) takes it again.
+    ASSERT_TRUE(m_local->RunInside([] { EXPECT_EQ(DhcpPortListener().Open(), ""); }));
 }
 
 // A server of this computer holding the port, on every address or on the adapter's: the search

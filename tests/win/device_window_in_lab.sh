@@ -10,7 +10,9 @@
 #          02-51-00-00-00-77 --in-use-ignores-echoes); the device has no address and asks for
 #          one by DHCP, naming itself cam-7 (--device-opt --dhcp --device-opt --host-name
 #          --device-opt cam-7 --device-opt --step --device-opt 100). The window sweeps, finding
-#          the host, then listens and hears the device: two devices, the note on ARP probes.
+#          the host, then listens and hears the device: two devices, the note on ARP probes,
+#          and rows with their addresses (none for the device), how each was heard, the
+#          device's host name and the lab's adapter.
 #          The device's host name typed into the filter leaves its row alone; Tab, Home and Enter
 #          (Use) fill the main dialog's MAC fields with its MAC and the IP field with the
 #          subnet's first free address, which Enter (Set) then gives the device.
@@ -25,7 +27,7 @@ build=$(cd "$2" && pwd)
 tools=$(cd "$3" && pwd)
 . "$(dirname "$0")/window_lab.sh"
 
-readonly devices="Find devices" device_state=1032 ip_field=1001
+readonly devices="Find devices" device_list=1031 device_state=1032 tab=$'\t'
 readonly holder=02-51-00-00-00-77
 readonly port_held="UDP port 67 is in use by another program (a DHCP server?), so devices without an address cannot be heard"
 readonly probes_unheard="devices that send no DHCP request (ARP probes alone) cannot be heard without a capture driver"
@@ -86,6 +88,15 @@ fi
 
 [[ $state == *"; $probes_unheard"* ]] || fail "the device window's line: $state
 does not say: $probes_unheard"
+# The rows, the one heard on port 67 and the one the sweep found, each on the lab's adapter:
+# MAC, maker, address, heard by, host name, adapter (then the time, which goes on).
+rows=$(probe rows "$devices" "$device_list" | cut -f1-6 | sort)
+expected_rows="$mac${tab}(locally administered)${tab}(none)${tab}DHCP discover${tab}cam-7${tab}lan0
+$holder${tab}(locally administered)${tab}192.0.2.77${tab}sweep${tab}${tab}lan0"
+[[ $rows == "$expected_rows" ]] || fail "the device window's rows:
+$rows
+expected:
+$expected_rows"
 # The filter has the focus: the host name leaves the device's row alone, which the keys pick.
 xdotool type --delay 60 cam-7
 xdotool key Tab Home Return

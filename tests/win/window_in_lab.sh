@@ -101,9 +101,9 @@ probe gone quillon 10 || fail "OK did not close the box"
 
 # Find devices..., between the Adapters submenu and About, opens the device window. Its sweep
 # finds the device at the address it now holds, from the system's neighbour table (the
-# adapter left out above is the main dialog's choice, not the search's), then listens on UDP
-# port 67. The keys alone pick
-# it: Tab to the list, Home, Enter (Use, the default button); the main dialog takes its MAC.
+# adapter left out above is the main dialog's choice, not the search's), then it listens on
+# UDP port 67. The keys alone pick it: Tab to the list, Home, Enter (Use, the default
+# button); the main dialog takes its MAC.
 readonly devices="Find devices" device_state=1032
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 probe clip "0a1b.2c3d.4e5f" 0 || fail "the clipboard took no text"
