@@ -8,7 +8,6 @@
 #include "net/maker_registry.h"
 #include "net/neighbour_table.h"
 #include "net/route_table.h"
-#include "tools/listen_tool.h"
 #include "ui/web_pages.h"
 
 #include <algorithm>
