@@ -28,7 +28,7 @@ for argument in "$@"; do
 done
 
 # dpkg-dev and file: for the Debian package scripts/package.sh makes; ieee-data: the makers' names
-# of quillon-cli --discover.
+# of the device list, read where the Linux programs run and packed into the Windows programs.
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev

@@ -72,6 +72,38 @@ bool IsHeader(const std::vector<std::string_view>& fields) {
     return true;
 }
 
+// The rule a list's devices meet together: no MAC and no address named twice.
+class RepeatCheck final {
+public:
+    // False, with the mistake added to `errors`, when an earlier device has the MAC or the
+    // address of `device` (either left out when `device` lacks it: a line that did not read).
+    bool Unique(const BatchDevice& device, bool hasMac, bool hasIp,
+                std::vector<BatchListError>& errors) {
+        bool unique = true;
+        if (hasMac) {
+            unique = Unique(device.line, "MAC " + MacText(device.mac), m_macLines, errors);
+        }
+        if (hasIp) {
+            unique = Unique(device.line, "address " + FormatIpv4(device.ip), m_ipLines, errors) &&
+                     unique;
+        }
+        return unique;
+    }
+
+private:
+    static bool Unique(int number, const std::string& what, std::map<std::string, int>& seen,
+                       std::vector<BatchListError>& errors) {
+        const auto [at, inserted] = seen.emplace(what, number);
+        if (!inserted) {
+            errors.push_back({number, what + " is already on line " + std::to_string(at->second)});
+        }
+        return inserted;
+    }
+
+    std::map<std::string, int> m_macLines;
+    std::map<std::string, int> m_ipLines;
+};
+
 class ListReader final {
 public:
     BatchList Read(std::string_view text) {
@@ -143,24 +175,12 @@ private:
                 good = false;
             }
         }
-        if (mac.refusal == MacRefusal::None) {
-            good = Unique(number, "MAC " + MacText(device.mac), m_macLines) && good;
-        }
-        if (ip) {
-            good = Unique(number, "address " + FormatIpv4(device.ip), m_ipLines) && good;
-        }
+        good = m_repeats.Unique(device, mac.refusal == MacRefusal::None, ip.has_value(),
+                                m_list.errors) &&
+               good;
         if (good) {
             m_list.devices.push_back(device);
         }
-    }
-
-    // False, with the mistake recorded, when an earlier line already named `what`.
-    bool Unique(int number, const std::string& what, std::map<std::string, int>& seen) {
-        const auto [at, inserted] = seen.emplace(what, number);
-        if (!inserted) {
-            Error(number, what + " is already on line " + std::to_string(at->second));
-        }
-        return inserted;
     }
 
     void Error(int number, std::string message) {
@@ -168,8 +188,7 @@ private:
     }
 
     BatchList m_list;
-    std::map<std::string, int> m_macLines;
-    std::map<std::string, int> m_ipLines;
+    RepeatCheck m_repeats;
     bool m_sawEntry = false;
 };
 
@@ -177,6 +196,17 @@ private:
 
 BatchList ParseBatchList(std::string_view text) {
     return ListReader().Read(text);
+}
+
+BatchList CheckBatchDevices(std::span<const BatchDevice> devices) {
+    BatchList list;
+    RepeatCheck repeats;
+    for (const BatchDevice& device : devices) {
+        if (repeats.Unique(device, true, true, list.errors)) {
+            list.devices.push_back(device);
+        }
+    }
+    return list;
 }
 
 std::optional<std::string> ReadBatchListFile(const std::string& name, std::string& error) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ struct BatchList {
 // number of fields, and a MAC or an address already named on an earlier line. A list without
 // any device is a mistake too.
 BatchList ParseBatchList(std::string_view text);
+
+// Checks devices already read into values (the device window's picks) as ParseBatchList checks
+// a list's lines together: a MAC or an address that an earlier device has is a mistake on the
+// later device's `line`. An empty list is no mistake here: the caller says what it lacks.
+BatchList CheckBatchDevices(std::span<const BatchDevice> devices);
 
 // The whole of a batch list file, or of standard input for "-"; nothing, with `error` set, when
 // it cannot be read or is beyond the limits of a batch list. Only a regular file, a pipe or

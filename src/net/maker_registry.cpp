@@ -1,11 +1,13 @@
 #include "net/maker_registry.h"
 
+#include "net/packed_bytes.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace {
 
-constexpr const char* kInstalledRegistryFolder = "/usr/share/ieee-data";
 // Far above the largest file (oui.csv, 3 MB in 2022): a file beyond it is not the registry.
 constexpr std::uintmax_t kMostRegistryFileBytes = 64u << 20;
 
@@ -168,6 +170,11 @@ std::size_t MakerRegistry::AddCsv(std::string_view text) {
         m_names += name;
         ++taken;
     }
+    SortBlocks();
+    return taken;
+}
+
+void MakerRegistry::SortBlocks() {
     for (std::vector<Block>& blocks : m_blocks) {
         std::stable_sort(blocks.begin(), blocks.end(),
                          [](const Block& a, const Block& b) { return a.prefix < b.prefix; });
@@ -176,7 +183,108 @@ std::size_t MakerRegistry::AddCsv(std::string_view text) {
                         [](const Block& a, const Block& b) { return a.prefix == b.prefix; }),
             blocks.end());
     }
-    return taken;
+}
+
+// The packed table, before PackBytes: the holders' names, each once and sorted (so that names
+// alike lie together, where packing finds their repeats), then the blocks of each size of
+// kBlockBits in turn, each as the step from the block before and its holder's place among the
+// names. Numbers are written as PackBytes writes the size.
+namespace {
+
+constexpr char kPackedTableMark[] = "quillon-makers 1\n";
+// Far above the registry's 700 KB of names and blocks.
+constexpr std::size_t kMostUnpackedBytes = 16u << 20;
+
+} // namespace
+
+std::string MakerRegistry::Packed() const {
+    std::map<std::string_view, std::uint64_t> places; // each name once, sorted
+    for (const std::vector<Block>& blocks : m_blocks) {
+        for (const Block& block : blocks) {
+            places.emplace(std::string_view(m_names).substr(block.nameAt, block.nameSize), 0);
+        }
+    }
+    std::string table;
+    AppendBase128(table, places.size());
+    std::uint64_t place = 0;
+    for (auto& [name, at] : places) {
+        at = place++;
+        // Ended by a zero byte rather than led by its size: names alike then have alike bytes
+        // around them too, and pack better. A zero byte within a name reads as a space.
+        const std::size_t start = table.size();
+        table += name;
+        std::replace(table.begin() + static_cast<std::ptrdiff_t>(start), table.end(), '\0', ' ');
+        table += '\0';
+    }
+    for (const std::vector<Block>& blocks : m_blocks) {
+        AppendBase128(table, blocks.size());
+        std::uint64_t previous = 0;
+        for (const Block& block : blocks) {
+            AppendBase128(table, block.prefix - previous);
+            previous = block.prefix;
+            AppendBase128(
+                table, places.at(std::string_view(m_names).substr(block.nameAt, block.nameSize)));
+        }
+    }
+    return kPackedTableMark + PackBytes(table);
+}
+
+bool MakerRegistry::AddPacked(std::string_view packed) {
+    const std::string_view mark = kPackedTableMark;
+    if (packed.substr(0, mark.size()) != mark) {
+        return false;
+    }
+    const std::optional<std::string> unpacked =
+        UnpackBytes(packed.substr(mark.size()), kMostUnpackedBytes);
+    if (!unpacked) {
+        return false;
+    }
+    std::string_view in = *unpacked;
+
+    // Read into copies, so that a damaged table adds nothing.
+    std::string names = m_names;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> places; // where each name is in names
+    std::uint64_t count = 0;
+    if (!ReadBase128(in, count) || count > in.size()) {
+        return false;
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::size_t size = in.find('\0');
+        if (size == 0 || size == std::string_view::npos) {
+            return false;
+        }
+        places.emplace_back(static_cast<std::uint32_t>(names.size()),
+                            static_cast<std::uint32_t>(size));
+        names += in.substr(0, size);
+        in.remove_prefix(size + 1);
+    }
+    std::array<std::vector<Block>, kBlockBits.size()> added;
+    for (std::size_t size = 0; size < kBlockBits.size(); ++size) {
+        const std::uint64_t limit = std::uint64_t{1} << kBlockBits[size];
+        if (!ReadBase128(in, count) || count > in.size()) {
+            return false;
+        }
+        std::uint64_t prefix = 0;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::uint64_t step = 0;
+            std::uint64_t place = 0;
+            if (!ReadBase128(in, step) || !ReadBase128(in, place) || step >= limit - prefix ||
+                place >= places.size()) {
+                return false;
+            }
+            prefix += step;
+            added[size].push_back({prefix, places[place].first, places[place].second});
+        }
+    }
+    if (!in.empty()) {
+        return false;
+    }
+    m_names = std::move(names);
+    for (std::size_t size = 0; size < kBlockBits.size(); ++size) {
+        m_blocks[size].insert(m_blocks[size].end(), added[size].begin(), added[size].end());
+    }
+    SortBlocks();
+    return true;
 }
 
 MakerLookup MakerRegistry::Lookup(const MacAddress& mac) const {
@@ -217,10 +325,5 @@ MakerRegistry ReadMakerRegistry(const std::filesystem::path& folder) {
             registry.AddCsv(text);
         } // else the package is missing, or an older one without this file
     }
-    return registry;
-}
-
-const MakerRegistry& InstalledMakerRegistry() {
-    static const MakerRegistry registry = ReadMakerRegistry(kInstalledRegistryFolder);
     return registry;
 }

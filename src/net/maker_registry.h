@@ -40,6 +40,14 @@ public:
     // which nothing was added answers RegistryMissing for every maker's address.
     MakerLookup Lookup(const MacAddress& mac) const;
 
+    // The registry as a compact table, for a program that carries its registry built in
+    // (Windows has no ieee-data package): every block and holder's name, packed to about a
+    // ninth of the files' size (480 KB from the 4.3 MB of ieee-data 20220827).
+    std::string Packed() const;
+    // Adds the blocks of a table that Packed made; false, adding nothing, when `packed` is not
+    // one or is damaged.
+    bool AddPacked(std::string_view packed);
+
     std::size_t Size() const;
 
 private:
@@ -49,6 +57,9 @@ private:
         std::uint32_t nameAt = 0;
         std::uint32_t nameSize = 0;
     };
+    // Sorts each size's blocks by prefix, keeping the first holder of a prefix listed twice.
+    void SortBlocks();
+
     // The block sizes, longest first: the order of lookups.
     static constexpr std::array<int, 3> kBlockBits{36, 28, 24};
 
@@ -64,6 +75,7 @@ inline constexpr const char* kMakerRegistryFiles[] = {"oui.csv", "mam.csv", "oui
 // Reads every registry file found in `folder`; a folder without any gives an empty registry.
 MakerRegistry ReadMakerRegistry(const std::filesystem::path& folder);
 
-// This computer's registry, read from the installed ieee-data files on first use (by whichever
-// thread asks first; the others wait) and kept for the life of the process.
+// This computer's registry, made on first use (by whichever thread asks first; the others
+// wait) and kept for the life of the process: on Linux read from the installed ieee-data files,
+// on Windows unpacked from the table built into the program from them.
 const MakerRegistry& InstalledMakerRegistry();

@@ -194,8 +194,7 @@ std::vector<BatchDevice> CDeviceBatch::Planned(std::vector<std::string>& mistake
     if (m_picks.empty()) {
         return {};
     }
-    // The picks as a list in the --batch format, so that they meet the list's checks: one
-    // MAC or address twice, an address no device can hold.
+    // The picks meet a list's checks: one MAC or address twice, an address no device can hold.
     std::vector<std::optional<Ipv4>> addresses;
     const std::string& first = m_firstAddress;
     const bool fromFirst = !first.empty();
@@ -219,28 +218,24 @@ std::vector<BatchDevice> CDeviceBatch::Planned(std::vector<std::string>& mistake
             addresses.push_back(pick.address);
         }
     }
-    // A row without an address is an empty line, which the list skips: the rows keep their
-    // numbers, and each device's line is its row.
-    std::string text;
+    // Each device's line is its row; a row without an address is left out.
+    std::vector<BatchDevice> devices;
     std::vector<BatchListError> rowMistakes;
     for (std::size_t i = 0; i < m_picks.size(); ++i) {
+        const int row = static_cast<int>(i + 1);
         if (i < addresses.size() && addresses[i]) {
-            text += MacText(m_picks[i].mac) + "," + FormatIpv4(*addresses[i]) + "\n";
+            devices.push_back({row, m_picks[i].mac, *addresses[i], std::nullopt});
         } else {
-            text += "\n";
             if (!fromFirst) {
                 rowMistakes.push_back(
-                    {static_cast<int>(i + 1),
-                     MacText(m_picks[i].mac) + " has no address: give a first address"});
+                    {row, MacText(m_picks[i].mac) + " has no address: give a first address"});
             }
         }
     }
-    BatchList list = ParseBatchList(text);
+    BatchList list = CheckBatchDevices(devices);
     CheckInLineOrder(m_session, list);
     for (BatchListError& mistake : list.errors) {
-        if (mistake.line > 0) { // not the list's "no device", which the rows above said
-            rowMistakes.push_back(std::move(mistake));
-        }
+        rowMistakes.push_back(std::move(mistake));
     }
     std::stable_sort(
         rowMistakes.begin(), rowMistakes.end(),

@@ -138,6 +138,37 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{1, "'\\x1b[2J" + std::string(57, 'A') + "...'"}}}));
 
+// Devices read into values elsewhere (the device window's picks) meet the same checks as a
+// list's lines: the same mistakes on the same lines, the same devices kept.
+TEST(CheckBatchDevicesTest, FindsWhatTheListFinds) {
+    const std::string text = "02-51-00-00-00-01,192.0.2.50\n02-51-00-00-00-02,192.0.2.51\n"
+                             "02-51-00-00-00-01,192.0.2.50\n02-51-00-00-00-04,192.0.2.51\n"
+                             "02-51-00-00-00-05,192.0.2.55\n";
+    const BatchList parsed = ParseBatchList(text);
+    // The same devices, each line read alone and so checked against no other.
+    std::vector<BatchDevice> devices;
+    for (std::size_t start = 0, line = 1; start < text.size(); ++line) {
+        const std::size_t end = text.find('\n', start);
+        const BatchList one = ParseBatchList(text.substr(start, end - start));
+        ASSERT_EQ(one.devices.size(), 1u);
+        devices.push_back(one.devices[0]);
+        devices.back().line = static_cast<int>(line);
+        start = end + 1;
+    }
+    const BatchList checked = CheckBatchDevices(devices);
+    ASSERT_EQ(checked.errors.size(), parsed.errors.size());
+    for (std::size_t i = 0; i < parsed.errors.size(); ++i) {
+        EXPECT_EQ(checked.errors[i].line, parsed.errors[i].line);
+        EXPECT_EQ(checked.errors[i].message, parsed.errors[i].message);
+    }
+    ASSERT_EQ(checked.devices.size(), 3u);
+    for (std::size_t i = 0; i < parsed.devices.size(); ++i) {
+        EXPECT_EQ(checked.devices[i].line, parsed.devices[i].line);
+        EXPECT_EQ(checked.devices[i].mac, parsed.devices[i].mac);
+    }
+    EXPECT_TRUE(CheckBatchDevices({}).errors.empty()); // the caller says what an empty one lacks
+}
+
 // The MAC forms every front end takes, as a list's first field.
 class BatchListMacTest : public testing::TestWithParam<MacEntryCase> {};
 

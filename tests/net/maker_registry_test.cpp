@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -44,8 +47,8 @@ struct LookupCase {
     const char* name;
 };
 
-TEST(MakerRegistryTest, TheLongestBlockNamesTheMaker) {
-    const MakerRegistry registry = Registry();
+// What Registry() names: each size of block, the authority's own blocks, and the local bit.
+void ExpectTheRegistrysMakers(const MakerRegistry& registry) {
     EXPECT_EQ(registry.Size(), 8u); // the prefix listed twice once
     const LookupCase cases[] = {
         {{0xF4, 0xBD, 0x9E, 0x01, 0x02, 0x03}, MakerKnowledge::Named, "Cisco Systems, Inc"},
@@ -68,6 +71,68 @@ TEST(MakerRegistryTest, TheLongestBlockNamesTheMaker) {
         const MakerLookup found = registry.Lookup(c.mac);
         EXPECT_EQ(found.knowledge, c.knowledge) << MacText(c.mac);
         EXPECT_EQ(found.name, c.name) << MacText(c.mac);
+    }
+}
+
+TEST(MakerRegistryTest, TheLongestBlockNamesTheMaker) {
+    ExpectTheRegistrysMakers(Registry());
+}
+
+TEST(MakerRegistryTest, APackedTableNamesWhatItsFilesName) {
+    const std::string packed = Registry().Packed();
+    MakerRegistry unpacked;
+    ASSERT_TRUE(unpacked.AddPacked(packed));
+    ExpectTheRegistrysMakers(unpacked);
+    EXPECT_EQ(unpacked.Packed(), packed);
+}
+
+TEST(MakerRegistryTest, ADamagedTableAddsNothing) {
+    const std::string packed = Registry().Packed();
+    const std::string_view mark = "quillon-makers 1\n";
+    ASSERT_EQ(packed.substr(0, mark.size()), mark);
+    std::vector<std::string> damaged{"", "quillon-makers 2\n" + packed.substr(mark.size())};
+    // Cut anywhere: the packed size says more than is left.
+    for (std::size_t size = 0; size < packed.size(); ++size) {
+        damaged.push_back(packed.substr(0, size));
+    }
+    // Every byte after the mark changed in turn: the names may then read otherwise, but what
+    // is added must hold together or not be added at all (checked by packing it again).
+    for (std::size_t at = mark.size(); at < packed.size(); ++at) {
+        std::string changed = packed;
+        changed[at] = static_cast<char>(changed[at] ^ 0x5A);
+        damaged.push_back(changed);
+    }
+    std::size_t refused = 0;
+    for (const std::string& table : damaged) {
+        MakerRegistry registry;
+        registry.AddCsv(kMaM);
+        if (!registry.AddPacked(table)) {
+            ++refused;
+            EXPECT_EQ(registry.Size(), 1u) << "a refused table added blocks";
+            continue;
+        }
+        MakerRegistry again;
+        EXPECT_TRUE(again.AddPacked(registry.Packed()));
+    }
+    EXPECT_GE(refused, packed.size()); // the empty one, the wrong mark and every cut at least
+}
+
+// The registry this machine has, as the Windows build packs it: every block and name comes
+// back.
+TEST(MakerRegistryTest, TheWholeRegistryPacksAndUnpacks) {
+    const MakerRegistry files = ReadMakerRegistry("/usr/share/ieee-data");
+    if (files.Size() == 0) {
+        GTEST_SKIP() << "Debian's ieee-data is not installed";
+    }
+    const std::string packed = files.Packed();
+    MakerRegistry unpacked;
+    ASSERT_TRUE(unpacked.AddPacked(packed));
+    EXPECT_EQ(unpacked.Size(), files.Size());
+    EXPECT_EQ(unpacked.Packed(), packed);
+    for (const MacAddress mac :
+         {MacAddress{0x00, 0x00, 0x0C, 1, 2, 3}, MacAddress{0x70, 0xB3, 0xD5, 0xF2, 0xF0, 0x01},
+          MacAddress{0x00, 0x50, 0xC2, 0x7D, 0x5A, 0xBC}}) {
+        EXPECT_EQ(unpacked.Lookup(mac).name, files.Lookup(mac).name) << MacText(mac);
     }
 }
 

@@ -52,25 +52,50 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-cp -al "$booted" "$WINEPREFIX"
-# The registry is rewritten in place of the old files, but copies cost nothing here.
-for hive in "$WINEPREFIX"/*.reg; do
-    rm -f "$hive"
-    cp "$booted/$(basename "$hive")" "$hive"
-done
+# Makes the copy of the booted prefix, with the relay in place when asked for.
+copy_prefix() {
+    cp -al "$booted" "$WINEPREFIX"
+    # The registry is rewritten in place of the old files, but copies cost nothing here.
+    local hive
+    for hive in "$WINEPREFIX"/*.reg; do
+        rm -f "$hive"
+        cp "$booted/$(basename "$hive")" "$hive"
+    done
+    if [[ -n $relay_tools ]]; then
+        local system=$WINEPREFIX/drive_c/windows/system32 tool
+        for tool in arp route; do
+            rm -f "$system/$tool.exe" # a hard link into the build's prefix: never write through it
+            cp "$build/tests/console_relay.exe" "$system/$tool.exe"
+        done
+    fi
+}
+
+# Starts the copy's server for good and boots the copy; false, with Wine's words in the log,
+# when the boot fails.
+boot_prefix() {
+    wineserver -p </dev/null >>"$work/wine.log" 2>&1 &&
+        wine wineboot </dev/null >>"$work/wine.log" 2>&1
+}
 
 if [[ -n $relay_tools ]]; then
-    system=$WINEPREFIX/drive_c/windows/system32
-    for tool in arp route; do
-        rm -f "$system/$tool.exe" # a hard link into the build's prefix: never write through it
-        cp "$build/tests/console_relay.exe" "$system/$tool.exe"
-    done
     export WINEDLLOVERRIDES="arp.exe,route.exe=n${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
     export QUILLON_RELAY_TOOL_DIR=$relay_tools
     QUILLON_RELAY_SCRIPT=$(cd "$(dirname "$0")" && pwd)/relay_end.sh
     export QUILLON_RELAY_SCRIPT
 fi
 
-wineserver -p </dev/null >>"$work/wine.log" 2>&1
-wine wineboot </dev/null >>"$work/wine.log" 2>&1 || die "wineboot failed: $(tail -n 5 "$work/wine.log")"
+copy_prefix
+# A boot under heavy load has failed, rarely, with Wine unable to start wineboot.exe itself
+# ("Application could not be started"). A second boot, from a new copy, is what a person would
+# try: it says nothing about the program under test, which has not started yet.
+if ! boot_prefix; then
+    first=$(tail -n 5 "$work/wine.log")
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    : >"$work/wine.log"
+    copy_prefix
+    boot_prefix || die "wineboot failed twice: $first / $(tail -n 5 "$work/wine.log")"
+    echo "private_prefix: the first wineboot failed ($first); the second booted" >&2
+fi
 "$@"

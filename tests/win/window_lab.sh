@@ -58,7 +58,16 @@ open_window() {
     export QUILLON_PROBE_DESKTOP=Quillon
     wine explorer /desktop=$QUILLON_PROBE_DESKTOP,800x600 "$build/bin/quillon.exe" &
     window=$!
-    probe wait "$caption" 60 || fail "the window did not come up"
+    if ! probe wait "$caption" 60; then
+        if ! kill -0 "$window" 2>/dev/null; then
+            local status=0
+            wait "$window" || status=$?
+            echo "$name: the window's process has ended, with status $status" >&2
+        fi
+        echo "--- the desktop's windows" >&2
+        probe windows - 0 >&2 || true
+        fail "the window did not come up"
+    fi
     read -r left top right bottom < <(probe rect "$caption" "$first_mac_field")
     xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 }

@@ -14,6 +14,8 @@
 //   window_probe clipboard - 0               prints the clipboard's text
 //   window_probe clip <text> 0              puts <text> on the clipboard, for a paste
 //   window_probe menu shown|gone <seconds>  waits until a menu shows, or until none does
+//   window_probe windows - 0                prints each visible top-level window's class and
+//                                           caption, one a line (what is up when a wait fails)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -187,6 +189,20 @@ int wmain(int argc, wchar_t** argv) {
     if (!AttachToDesktop()) {
         std::fputs("window_probe: no such desktop\n", stderr);
         return 2;
+    }
+    if (action == L"windows") {
+        const auto print = [](HWND window, LPARAM) -> BOOL {
+            if (IsWindowVisible(window) != FALSE) {
+                wchar_t className[128] = {};
+                wchar_t text[256] = {};
+                GetClassNameW(window, className, 128);
+                GetWindowTextW(window, text, 256);
+                PrintUtf8(std::wstring(className) + L" \"" + text + L"\"");
+            }
+            return TRUE;
+        };
+        EnumWindows(print, 0);
+        return 0;
     }
     if (action == L"clip") {
         const std::wstring text = argv[2];

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -71,7 +72,11 @@ BatchWindow::BatchWindow(BatchSession& session, MessageBoxes& boxes, BatchFileDi
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTabKeyNavigation(false); // Tab leaves the list, as in a dialog
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // One line a device, the status taking what room is left: an outcome is read at a glance,
+    // and the whole of it is in the cell's tooltip.
+    m_table->setWordWrap(false);
+    m_table->horizontalHeader()->setSectionResizeMode(static_cast<int>(BatchColumn::Status),
+                                                      QHeaderView::Stretch);
 
     m_state = new QLabel(this);
     m_state->setObjectName(QStringLiteral("batchState"));
@@ -156,6 +161,11 @@ void BatchWindow::ShowBatchRows(std::span<const BatchRow> rows) {
         ShowBatchRow(r, rows[r]);
     }
     m_table->resizeColumnsToContents();
+    // The adapter is known only once a device is tried: room for an address from the start.
+    const int adapter = static_cast<int>(BatchColumn::Adapter);
+    m_table->setColumnWidth(adapter,
+                            std::max(m_table->columnWidth(adapter),
+                                     m_table->columnWidth(static_cast<int>(BatchColumn::Address))));
 }
 
 void BatchWindow::ShowBatchRow(std::size_t index, const BatchRow& row) {
@@ -163,10 +173,14 @@ void BatchWindow::ShowBatchRow(std::size_t index, const BatchRow& row) {
         const QString text = FromUtf8(row[c]);
         const int r = static_cast<int>(index);
         const int column = static_cast<int>(c);
-        if (QTableWidgetItem* item = m_table->item(r, column)) {
-            item->setText(text);
-        } else {
-            m_table->setItem(r, column, new QTableWidgetItem(text));
+        QTableWidgetItem* item = m_table->item(r, column);
+        if (item == nullptr) {
+            item = new QTableWidgetItem;
+            m_table->setItem(r, column, item);
+        }
+        item->setText(text);
+        if (column == static_cast<int>(BatchColumn::Status)) {
+            item->setToolTip(text);
         }
     }
 }

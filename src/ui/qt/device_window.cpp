@@ -14,6 +14,10 @@
 
 namespace {
 
+// How many rows the columns are fitted to (all of them below this many): enough to see most
+// of a busy subnet's devices whole.
+constexpr int kColumnFitRows = 256;
+
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -49,6 +53,9 @@ DeviceWindow::DeviceWindow(DeviceSearch& search, const MakerRegistry& makers,
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionsClickable(true);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Columns fit the first rows' text rather than every row's: measuring a full list each
+    // time it is shown costs more than the rows themselves.
+    m_table->horizontalHeader()->setResizeContentsPrecision(kColumnFitRows);
 
     m_state = new QLabel(this);
     m_state->setObjectName(QStringLiteral("state"));
@@ -169,8 +176,14 @@ void DeviceWindow::ShowRows(std::span<const DeviceRow> rows) {
         const int row = static_cast<int>(r);
         m_rowMacs.push_back(rows[r].device.mac);
         for (std::size_t c = 0; c < kDeviceColumnCount; ++c) {
-            auto* item = new QTableWidgetItem(FromUtf8(rows[r].cells[c]));
-            m_table->setItem(row, static_cast<int>(c), item);
+            // The items stay and only their text changes: a full list is shown afresh after
+            // each piece of news while devices are heard.
+            QTableWidgetItem* item = m_table->item(row, static_cast<int>(c));
+            if (item == nullptr) {
+                item = new QTableWidgetItem;
+                m_table->setItem(row, static_cast<int>(c), item);
+            }
+            item->setText(FromUtf8(rows[r].cells[c]));
         }
         if (selected.contains(rows[r].device.mac)) {
             selection.select(model->index(row, 0),

@@ -1,12 +1,14 @@
 // Saves a picture of the main window after a ready start-up and one successful assignment,
 // for the documentation: window_screenshot <file.png>; with --devices, one of the device window
-// after a search instead. Uses scripted services, so it needs neither root nor a network.
+// after a search instead, and with --batch one of the batch window after three devices were set.
+// Uses scripted services, so it needs neither root nor a network.
 
 #include "fake_dialog.h"
 
 #include "net/maker_registry.h"
 #include "support/device_search_cases.h"
 #include "ui/assign_dlg.h"
+#include "ui/qt/batch_window.h"
 #include "ui/qt/device_window.h"
 #include "ui/qt/ip_address_edit.h"
 #include "ui/qt/main_dialog.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -73,6 +76,57 @@ int DeviceWindowPicture(const char* file) {
     return Save(window, file) ? 0 : 1;
 }
 
+// A batch of three cameras on the office's subnet: two take their addresses, and the third's
+// address turns out to be taken.
+class OfficeBatch final : public BatchSession {
+public:
+    std::string Unready() const override { return {}; }
+    void Check(BatchList& /*list*/) const override {}
+    DeviceRun RunFor(const std::vector<BatchDevice>& /*devices*/) const override {
+        return [](const BatchDevice& device, ProgressSink& progress, const StopToken& /*stop*/) {
+            ProgressEvent trying;
+            trying.kind = ProgressKind::TryingAdapter;
+            trying.target = device.ip;
+            trying.adapter = Ip("192.0.2.20");
+            progress.OnProgress(trying);
+            AssignmentResult result;
+            result.outcome = device.ip == Ip("192.0.2.103") ? AssignmentOutcome::AddressInUse
+                                                            : AssignmentOutcome::Complete;
+            result.confirmation = Confirmation::Confirmed;
+            result.adapter = Ip("192.0.2.20");
+            return result;
+        };
+    }
+    void OnBatchRunning(bool /*running*/, CDeviceBatch& /*batch*/) override {}
+};
+
+class NoFiles final : public BatchFileDialogs {
+public:
+    std::optional<std::string> ListToImport(QWidget* /*parent*/) override { return {}; }
+    std::optional<std::string> ExportTo(QWidget* /*parent*/) override { return {}; }
+};
+
+int BatchWindowPicture(const char* file) {
+    OfficeBatch session;
+    SilentBoxes boxes;
+    NoFiles files;
+    BatchWindow window(session, boxes, files);
+    window.ShowPicks({{ParseMac("00-1a-2b-10-00-07").value(), std::nullopt},
+                      {ParseMac("00-1a-2b-10-00-08").value(), Ip("169.254.10.8")},
+                      {ParseMac("00-1a-2b-10-00-09").value(), std::nullopt}});
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        qWarning("window_screenshot: the batch window was not shown");
+        return 1;
+    }
+    window.FirstAddressField()->setText(QStringLiteral("192.0.2.101"));
+    window.SetAllButton()->click();
+    while (window.Batch().Running()) { // the outcomes come through the event loop
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QTest::qWait(100);
+    return Save(window, file) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -80,8 +134,11 @@ int main(int argc, char* argv[]) {
     if (argc == 3 && std::string_view(argv[1]) == "--devices") {
         return DeviceWindowPicture(argv[2]);
     }
+    if (argc == 3 && std::string_view(argv[1]) == "--batch") {
+        return BatchWindowPicture(argv[2]);
+    }
     if (argc != 2) {
-        qWarning("usage: window_screenshot [--devices] <file.png>");
+        qWarning("usage: window_screenshot [--devices|--batch] <file.png>");
         return 2;
     }
 
