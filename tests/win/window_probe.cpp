@@ -57,6 +57,19 @@ void PrintUtf8(const std::wstring& text) {
     std::printf("%s\n", Utf8(text).c_str());
 }
 
+// Prints a visible top-level window's class and caption, for EnumWindows: a callback of the
+// system's calling convention (stdcall on 32-bit Windows), which no lambda converts to.
+BOOL CALLBACK PrintVisibleWindow(HWND window, LPARAM /*unused*/) {
+    if (IsWindowVisible(window) != FALSE) {
+        wchar_t className[128] = {};
+        wchar_t text[256] = {};
+        GetClassNameW(window, className, 128);
+        GetWindowTextW(window, text, 256);
+        PrintUtf8(std::wstring(className) + L" \"" + text + L"\"");
+    }
+    return TRUE;
+}
+
 // Prints the rows of `list`, a list view of another process. Its messages carry pointers, which
 // the system does not carry across processes: the item and its text go through memory lent
 // in that process.
@@ -191,17 +204,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     if (action == L"windows") {
-        const auto print = [](HWND window, LPARAM) -> BOOL {
-            if (IsWindowVisible(window) != FALSE) {
-                wchar_t className[128] = {};
-                wchar_t text[256] = {};
-                GetClassNameW(window, className, 128);
-                GetWindowTextW(window, text, 256);
-                PrintUtf8(std::wstring(className) + L" \"" + text + L"\"");
-            }
-            return TRUE;
-        };
-        EnumWindows(print, 0);
+        EnumWindows(PrintVisibleWindow, 0);
         return 0;
     }
     if (action == L"clip") {
