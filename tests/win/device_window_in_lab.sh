@@ -39,17 +39,15 @@ hears)
 held)
     expected_state="1 device;"
     # A program of this computer's namespace holding the port on every address, until the end.
+    holder_program=${tools%/libexec/quillon}/bin/hold_udp_port
+    [[ -x $holder_program ]] || fail "no $holder_program in the Linux build"
     ready=$(mktemp /tmp/quillon-held-port.XXXXXX)
-    python3 -c '
-import socket, sys, time
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("0.0.0.0", 67))
-open(sys.argv[1], "w").write("held")
-time.sleep(3600)' "$ready" &
+    "$holder_program" 67 "$ready" &
     port_holder=$!
     trap 'kill "$port_holder" 2>/dev/null || true; rm -f "$ready"' EXIT
     for _ in $(seq 100); do
         [[ -s $ready ]] && break
+        kill -0 "$port_holder" 2>/dev/null || break
         sleep 0.05
     done
     [[ -s $ready ]] || fail "the program meant to hold UDP port 67 did not bind it"
