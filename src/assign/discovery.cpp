@@ -87,6 +87,21 @@ HeardBy HeardByOf(DhcpClientMessage::Type type) {
 
 } // namespace
 
+Sighting DhcpSighting(const DhcpClientMessage& message, unsigned interfaceIndex,
+                      DeviceClock::time_point when) {
+    Sighting sighting;
+    sighting.mac = message.clientMac;
+    if (message.clientIp != 0) {
+        sighting.address = message.clientIp; // it holds one and says so
+    }
+    sighting.adapterIndex = interfaceIndex;
+    sighting.how = HeardByOf(message.type);
+    sighting.hostName = message.hostName;
+    sighting.vendorClass = message.vendorClass;
+    sighting.when = when;
+    return sighting;
+}
+
 std::optional<Sighting> HeardLineReader::Take(std::string_view line, DeviceClock::time_point when) {
     const std::optional<HeardLine> heard = ParseHeardLine(line);
     const auto* header = heard ? std::get_if<HeardHeader>(&*heard) : nullptr;
@@ -121,15 +136,7 @@ std::optional<Sighting> HeardLineReader::Take(std::string_view line, DeviceClock
         if (!m_listening.contains(dhcp->interfaceIndex)) {
             return std::nullopt;
         }
-        sighting.mac = dhcp->message.clientMac;
-        if (dhcp->message.clientIp != 0) {
-            sighting.address = dhcp->message.clientIp; // it holds one and says so
-        }
-        sighting.adapterIndex = dhcp->interfaceIndex;
-        sighting.how = HeardByOf(dhcp->message.type);
-        sighting.hostName = dhcp->message.hostName;
-        sighting.vendorClass = dhcp->message.vendorClass;
-        return sighting;
+        return DhcpSighting(dhcp->message, dhcp->interfaceIndex, when);
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "assign/device_list.h"
 #include "net/adapter_choice.h"
+#include "net/dhcp_client_message.h"
 #include "net/heard_line.h"
 #include "net/kernel_sweep.h"
 
@@ -32,6 +33,12 @@ struct SweepOutcome {
 // ends it early, keeping what was found.
 SweepOutcome SweepIntoList(std::span<const SweepSubnet> subnets, DeviceList& list,
                            const std::function<bool()>& stop);
+
+// A client's BOOTP or DHCP message to the servers as a sighting of the client, heard on
+// interface `interfaceIndex` at `when`: its MAC, the address it says it holds (none while it
+// has none), its host name and vendor class.
+Sighting DhcpSighting(const DhcpClientMessage& message, unsigned interfaceIndex,
+                      DeviceClock::time_point when);
 
 // Follows a run of the listen tool through its lines (net/heard_line.h) and makes a sighting of
 // each frame a device sent: ARP probes, announcements, requests and replies (a reply to this

@@ -273,7 +273,8 @@ bool MakerRegistry::AddPacked(std::string_view packed) {
                 return false;
             }
             prefix += step;
-            added[size].push_back({prefix, places[place].first, places[place].second});
+            const auto& [nameAt, nameSize] = places[static_cast<std::size_t>(place)];
+            added[size].push_back({prefix, nameAt, nameSize});
         }
     }
     if (!in.empty()) {

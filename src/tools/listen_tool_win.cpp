@@ -1,6 +1,7 @@
 #include "tools/listen_tool.h"
 
-// Windows has no listen tool: discovery sweeps through the system there.
+// Windows has no listen tool: quillon-cli's discovery sweeps through the system there, and the
+// window's device list also listens on the DHCP servers' port (DhcpPortSearch).
 
 std::string ListenToolPath() {
     return {};
@@ -11,7 +12,8 @@ std::string ListenToolCannotHear(const std::string& /*path*/) {
 }
 
 std::string UnheardDevicesNote(const std::string& /*why*/) {
-    return "devices without an address cannot be heard on Windows";
+    return "devices without an address are heard on Windows only by the window's Find devices..., "
+           "which listens for their DHCP requests";
 }
 
 ListenRun::~ListenRun() = default;

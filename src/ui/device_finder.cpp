@@ -8,7 +8,6 @@
 #include "net/maker_registry.h"
 #include "net/neighbour_table.h"
 #include "net/route_table.h"
-#include "tools/listen_tool.h"
 #include "ui/web_pages.h"
 
 #include <algorithm>
@@ -75,6 +74,8 @@ bool ReadSearchGround(SystemServices& services, DeviceSearchResult& ground) {
 
 // What no suggested address may be: the computer's own addresses, the neighbour table's
 // entries and the gateways. Read once the sweeps are over, so that the table holds their hosts.
+// The entries the kernel's sweep left unanswered (incomplete, failed) are nobody's: they are
+// the very addresses that answered nothing.
 std::vector<Ipv4> TakenAddresses(SystemServices& services,
                                  std::span<const InterfaceDescription> interfaces) {
     std::vector<Ipv4> taken;
@@ -86,7 +87,10 @@ std::vector<Ipv4> TakenAddresses(SystemServices& services,
     std::vector<NeighbourEntry> neighbours;
     if (ReadNeighbourTable(neighbours)) {
         for (const NeighbourEntry& entry : neighbours) {
-            taken.push_back(entry.address);
+            if (entry.state != NeighbourState::Incomplete &&
+                entry.state != NeighbourState::Failed) {
+                taken.push_back(entry.address);
+            }
         }
     }
     std::vector<RouteEntry> routes;
@@ -185,15 +189,6 @@ void ListenSearch::Search(DeviceSearchReport& report, const std::function<bool()
             swept(); // the first run's sweeps were cut short by its time: listen on all the same
         }
     }
-}
-
-std::unique_ptr<DeviceSearch> MakeDeviceSearch(SystemServices& services) {
-    // Chosen once: who may use the tool changes only with a new login.
-    std::string toolPath = ListenToolPath();
-    if (const std::string why = ListenToolCannotHear(toolPath); !why.empty()) {
-        return std::make_unique<KernelSweepSearch>(services, UnheardDevicesNote(why));
-    }
-    return std::make_unique<ListenSearch>(services, std::move(toolPath));
 }
 
 // Hands what the search reports to the finder, from the search's thread.

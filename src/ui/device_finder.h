@@ -103,9 +103,10 @@ private:
     std::uint32_t m_runSeconds;
 };
 
-// The search the device window makes on this computer, for both windows: through the listen
-// tool where this process can use it (ListenToolCannotHear), otherwise (Windows, no tool
-// installed, not a member of its group) through the kernel, with a note on who could hear more.
+// The search the device window makes on this computer, for both windows. On Linux, through
+// the listen tool where this process can use it (ListenToolCannotHear), otherwise (no tool
+// installed, not a member of its group) through the kernel, with a note on who could hear
+// more. On Windows, through the kernel and UDP port 67 (DhcpPortSearch).
 std::unique_ptr<DeviceSearch> MakeDeviceSearch(SystemServices& services);
 
 // What the behaviour asks of its window.

@@ -88,7 +88,8 @@ $(failed_lines "$mac" "$target")"
     ;;
 discover)
     # Lists the host that holds an address, found by the sweep though it ignores echoes; the
-    # device, still waiting for its address, cannot be found so, nor heard on Windows.
+    # device, still waiting for its address, cannot be found so, nor heard by quillon-cli on
+    # Windows.
     holder=02-51-00-00-00-77
     lab_options=(--in-use 192.0.2.77 --in-use-mac "$holder" --in-use-ignores-echoes)
     args=(--discover)
@@ -98,7 +99,7 @@ $holder  192.0.2.77       lan0      sweep             -                 (locally
 1 device found"
     warnings="Sweeping 192.0.2.0/24 on lan0
 note: a sweep finds the devices that answer at an address; a device still without one is not listed
-note: devices without an address cannot be heard on Windows"
+note: devices without an address are heard on Windows only by the window's Find devices..., which listens for their DHCP requests"
     ;;
 raced)
     lab_options=(--device-opt --silent)

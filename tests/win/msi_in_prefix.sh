@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine: msi_in_prefix.sh <Windows build dir> <arch> <version>
 #
-# Makes the installer from the build's programs with scripts/make-msi.sh, then, in a private
-# prefix booted inside a network namespace of its own (tests/win/private_prefix.sh), installs
-# it quietly, finds the files in Program Files\Ostrel\Quillon, the Start menu shortcut and the
+# Makes the installer from the build's programs with scripts/make-msi.sh and reads the firewall
+# rule's actions back from its tables, then, in a private prefix booted inside a network
+# namespace of its own (tests/win/private_prefix.sh), installs it quietly, finds the files in Program Files\Ostrel\Quillon, the Start menu shortcut and the
 # uninstall entry with the version and the maker, runs the installed quillon-cli.exe
 # --version, installs a newer version (the same programs, a higher version number), which
 # replaces it, uninstalls that, and finds nothing of it left. Exit 77: skipped, saying why.
@@ -16,7 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
 [[ $(id -u) -eq 0 ]] || { echo "skipped: needs root to boot a prefix in a network namespace"; exit 77; }
-for tool in wixl unshare wine; do
+for tool in wixl msiinfo unshare wine; do
     command -v "$tool" >/dev/null || { echo "skipped: needs $tool (scripts/install-deps.sh)"; exit 77; }
 done
 work=$(mktemp -d)
@@ -29,6 +29,27 @@ for made in "quillon.msi $version" "newer.msi $newer"; do
     set -- $made
     "$repo/scripts/make-msi.sh" "$arch" "$work/files" "$work/$1" "$2" >"$work/wixl.log" 2>&1 ||
         { cat "$work/wixl.log" >&2; echo "FAIL: make-msi.sh $2" >&2; exit 1; }
+done
+
+# The firewall rule for the device window's DHCP listener, read back from the installer's
+# tables (wixl passes over what it does not support without failing): netsh, found in the
+# system folder before the install script is written, deletes the rule and adds it for quillon.exe as the installer's service
+# (deferred, not impersonated, its refusal ignored); a removal by an upgrade leaves it, and
+# Quillon's own removal adds nothing. Wine's netsh accepts the commands and does nothing, so the
+# rule itself cannot be seen here.
+tab=$'\t'
+msiinfo export "$work/quillon.msi" CustomAction | tr -d '\r' >"$work/actions"
+msiinfo export "$work/quillon.msi" InstallExecuteSequence | tr -d '\r' >>"$work/actions"
+rule='name="Quillon DHCP listener"'
+for expected_row in \
+    "FindNetsh${tab}2099${tab}NETSH${tab}[SystemFolder]netsh.exe${tab}" \
+    "DeleteFirewallRule${tab}3186${tab}NETSH${tab}advfirewall firewall delete rule $rule${tab}" \
+    "AddFirewallRule${tab}3186${tab}NETSH${tab}advfirewall firewall add rule $rule dir=in action=allow protocol=UDP localport=67 program=\"[INSTALLDIR]quillon.exe\" enable=yes${tab}" \
+    "DeleteFirewallRule${tab}NOT UPGRADINGPRODUCTCODE${tab}4001" \
+    "AddFirewallRule${tab}NOT (REMOVE~=\"ALL\")${tab}4002" \
+    "FindNetsh${tab}${tab}1001"; do
+    grep -qxF -- "$expected_row" "$work/actions" ||
+        { echo "FAIL: the installer's tables lack the row: $expected_row" >&2; cat "$work/actions" >&2; exit 1; }
 done
 
 # Inside the prefix: every step's findings as lines "<what>: <value>" in $work/found.

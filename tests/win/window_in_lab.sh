@@ -84,14 +84,7 @@ xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 # them to the IP address control.
 probe clip "0251.0000.0001" 0 || fail "the clipboard took no text"
 xdotool key ctrl+v
-fields() {
-    for field in $mac_fields; do probe text "$caption" "$field"; done | paste -sd-
-}
-for _ in $(seq 100); do
-    [[ $(fields) == "$mac" ]] && break
-    sleep 0.1
-done
-[[ $(fields) == "$mac" ]] || fail "the pasted MAC filled the fields as $(fields)"
+wait_for_fields "$mac" "the pasted MAC"
 xdotool type --delay 60 "${second//./ }"
 xdotool key Return
 probe wait quillon 30 || fail "no box after the run without an adapter"
@@ -108,8 +101,9 @@ probe gone quillon 10 || fail "OK did not close the box"
 
 # Find devices..., between the Adapters submenu and About, opens the device window. Its sweep
 # finds the device at the address it now holds, from the system's neighbour table (the
-# adapter left out above is the main dialog's choice, not the search's). The keys alone pick
-# it: Tab to the list, Home, Enter (Use, the default button); the main dialog takes its MAC.
+# adapter left out above is the main dialog's choice, not the search's), then it listens on
+# UDP port 67. The keys alone pick it: Tab to the list, Home, Enter (Use, the default
+# button); the main dialog takes its MAC.
 readonly devices="Find devices" device_state=1032
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 probe clip "0a1b.2c3d.4e5f" 0 || fail "the clipboard took no text"
@@ -119,17 +113,13 @@ choose_in_menu Up Up Return
 probe wait "$devices" 10 || fail "Find devices... opened no device window"
 for _ in $(seq 300); do
     state=$(probe text "$devices" "$device_state")
-    [[ $state == "1 device;"* ]] && break
+    [[ $state == "Listening: 1 device heard;"* ]] && break
     sleep 0.1
 done
-[[ $state == "1 device;"* ]] || fail "the device window found: $state"
+[[ $state == "Listening: 1 device heard;"* ]] || fail "the device window found: $state"
 [[ $(fields) != "$mac" ]] || fail "the MAC fields still held the device's MAC before Use"
 xdotool key Tab Home Return
-for _ in $(seq 100); do
-    [[ $(fields) == "$mac" ]] && break
-    sleep 0.1
-done
-[[ $(fields) == "$mac" ]] || fail "Use in the device window filled the MAC fields as $(fields)"
+wait_for_fields "$mac" "Use in the device window"
 
 close_window
 echo "window_in_lab: the window set $target on $mac and left nothing behind"

@@ -37,6 +37,20 @@ fail() {
     exit 1
 }
 
+# The six MAC fields' texts joined by "-".
+fields() {
+    for field in $mac_fields; do probe text "$caption" "$field"; done | paste -sd-
+}
+
+# Waits at most 10 s until the MAC fields hold `$1`; fails saying `$2` otherwise.
+wait_for_fields() {
+    for _ in $(seq 100); do
+        [[ $(fields) == "$1" ]] && return
+        sleep 0.1
+    done
+    fail "$2 filled the MAC fields as $(fields)"
+}
+
 # Opens the window in a Wine desktop of its own (Wine draws the frames, and keys reach it once
 # the desktop has the X focus) and clicks into the first MAC field. Sets `window` (the process)
 # and `left top right bottom` (the first MAC field's rectangle).

@@ -9,12 +9,16 @@
 //                                           window (0: the window itself): "left top right bottom"
 //   window_probe lines <caption> <id>       prints the lines of list box <id>, one a line
 //   window_probe text <caption> <id>        prints the text of control <id>
+//   window_probe rows <caption> <id>        prints the rows of list view <id>, one a line, its
+//                                           cells joined by tabs
 //   window_probe clipboard - 0               prints the clipboard's text
 //   window_probe clip <text> 0              puts <text> on the clipboard, for a paste
 //   window_probe menu shown|gone <seconds>  waits until a menu shows, or until none does
 //   window_probe windows - 0                prints each visible top-level window's class and
 //                                           caption, one a line (what is up when a wait fails)
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -53,12 +57,84 @@ void PrintUtf8(const std::wstring& text) {
     std::printf("%s\n", Utf8(text).c_str());
 }
 
+// Prints a visible top-level window's class and caption, for EnumWindows: a callback of the
+// system's calling convention (stdcall on 32-bit Windows), which no lambda converts to.
+BOOL CALLBACK PrintVisibleWindow(HWND window, LPARAM /*unused*/) {
+    if (IsWindowVisible(window) != FALSE) {
+        wchar_t className[128] = {};
+        wchar_t text[256] = {};
+        GetClassNameW(window, className, 128);
+        GetWindowTextW(window, text, 256);
+        PrintUtf8(std::wstring(className) + L" \"" + text + L"\"");
+    }
+    return TRUE;
+}
+
+// Prints the rows of `list`, a list view of another process. Its messages carry pointers, which
+// the system does not carry across processes: the item and its text go through memory lent
+// in that process.
+int PrintRows(HWND list) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(list, &processId);
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (process == nullptr) {
+        std::fputs("window_probe: the list's process cannot be opened\n", stderr);
+        return 1;
+    }
+    constexpr int kLongestCell = 512;
+    const SIZE_T size = sizeof(LVITEMW) + kLongestCell * sizeof(wchar_t);
+    auto* lent = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (lent == nullptr) {
+        CloseHandle(process);
+        std::fputs("window_probe: no memory in the list's process\n", stderr);
+        return 1;
+    }
+    auto* header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const auto columns = header == nullptr ? 1 : SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
+    const auto rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    int status = 0;
+    for (LRESULT row = 0; row < rows && status == 0; ++row) {
+        std::wstring line;
+        for (LRESULT column = 0; column < columns; ++column) {
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iSubItem = static_cast<int>(column);
+            item.pszText = reinterpret_cast<wchar_t*>(lent + sizeof item);
+            item.cchTextMax = kLongestCell;
+            wchar_t cell[kLongestCell] = {};
+            if (WriteProcessMemory(process, lent, &item, sizeof item, nullptr) == FALSE) {
+                status = 1;
+                break;
+            }
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(lent));
+            if (ReadProcessMemory(process, lent + sizeof item, cell, sizeof cell - sizeof(wchar_t),
+                                  nullptr) == FALSE) {
+                status = 1;
+                break;
+            }
+            line += (column == 0 ? L"" : L"\t") + std::wstring(cell);
+        }
+        if (status == 0) {
+            PrintUtf8(line);
+        }
+    }
+    VirtualFreeEx(process, lent, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (status != 0) {
+        std::fputs("window_probe: the list's process memory cannot be read or written\n", stderr);
+    }
+    return status;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
         std::fputs(
-            "usage: window_probe wait|gone|rect|lines|text|clip|menu <caption> <seconds|id>\n",
+            "usage: window_probe wait|gone|rect|lines|rows|text|clip|menu <caption> <seconds|id>\n",
             stderr);
         return 2;
     }
@@ -128,17 +204,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     if (action == L"windows") {
-        const auto print = [](HWND window, LPARAM) -> BOOL {
-            if (IsWindowVisible(window) != FALSE) {
-                wchar_t className[128] = {};
-                wchar_t text[256] = {};
-                GetClassNameW(window, className, 128);
-                GetWindowTextW(window, text, 256);
-                PrintUtf8(std::wstring(className) + L" \"" + text + L"\"");
-            }
-            return TRUE;
-        };
-        EnumWindows(print, 0);
+        EnumWindows(PrintVisibleWindow, 0);
         return 0;
     }
     if (action == L"clip") {
@@ -188,6 +254,8 @@ int wmain(int argc, wchar_t** argv) {
             line.resize(static_cast<std::size_t>(length > 0 ? length : 0));
             PrintUtf8(line);
         }
+    } else if (action == L"rows") {
+        return PrintRows(control);
     } else if (action == L"text") {
         // WM_GETTEXT, not GetWindowText: for a window of another process that gives only the
         // caption the system keeps, which an edit control's text never is.
