@@ -86,8 +86,15 @@ start)
         fi
         inside wineserver -w
     fi
+    # A server left running by an earlier start that was never stopped would refuse a second
+    # one: it is stopped first, so that a start always leaves one server, started here.
+    inside wineserver -k 2>/dev/null || true
+    inside wineserver -w 2>/dev/null || true
     # Detached from the caller's output: the server and the services outlive this script.
-    inside wineserver -p </dev/null >>"$log" 2>&1
+    if ! inside wineserver -p </dev/null >>"$log" 2>&1; then
+        echo "wine-prefix: the prefix's server did not start; see $log" >&2
+        exit 1
+    fi
     if ! inside wine wineboot </dev/null >>"$log" 2>&1; then
         echo "wine-prefix: wineboot failed; see $log" >&2
         exit 1

@@ -4,6 +4,7 @@
 # it hears on UDP port 67, and what it says when another program holds that port.
 #
 #   scripts/lab.sh [lab options] -- device_window_in_lab.sh <case> <Windows build> <Linux tools>
+#       [screenshot.xwd]
 #
 # Cases (each needs the lab options named):
 #   hears  another host holds 192.0.2.77 and ignores echoes (--in-use 192.0.2.77 --in-use-mac
@@ -16,6 +17,8 @@
 #          The device's host name typed into the filter leaves its row alone; Tab, Home and Enter
 #          (Use) fill the main dialog's MAC fields with its MAC and the IP field with the
 #          subnet's first free address, which Enter (Set) then gives the device.
+#          With a file named, the screen is saved there (xwd) once the rows are checked, and the
+#          device window's rectangle in <that>.rect.
 #   held   the same host; a program of the computer holds UDP port 67, as a DHCP server would:
 #          the window sweeps, finds the host and says in its line that the port is in use,
 #          without listening.
@@ -25,6 +28,7 @@ name=device_window_in_lab
 case_name=$1
 build=$(cd "$2" && pwd)
 tools=$(cd "$3" && pwd)
+screenshot=${4:-}
 . "$(dirname "$0")/window_lab.sh"
 
 readonly devices="Find devices" device_list=1031 device_state=1032 tab=$'\t'
@@ -95,6 +99,10 @@ $holder${tab}(locally administered)${tab}192.0.2.77${tab}sweep${tab}${tab}lan0"
 $rows
 expected:
 $expected_rows"
+if [[ -n $screenshot ]]; then
+    xwd -root -silent >"$screenshot"
+    probe rect "$devices" 0 >"$screenshot.rect"
+fi
 # The filter has the focus: the host name leaves the device's row alone, which the keys pick.
 xdotool type --delay 60 cam-7
 xdotool key Tab Home Return
