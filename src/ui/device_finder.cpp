@@ -104,14 +104,17 @@ std::vector<Ipv4> TakenAddresses(SystemServices& services,
 
 // The kernel's sweep of the subnets `ground` names, the whole of it reported at its end.
 void SweepThroughSystem(SystemServices& services, DeviceSearchResult ground,
-                        DeviceSearchReport& report, const std::function<bool()>& stop) {
+                        DeviceSearchReport& report, const std::function<bool()>& stop,
+                        AfterTheSweep after = AfterTheSweep::Ends) {
     DeviceList list;
     const SweepOutcome swept = SweepIntoList(ground.subnets, list, stop);
     ground.devices = list.Devices();
     if (!swept.neighboursReadable) {
         ground.notes.emplace_back("the neighbour table could not be read");
     }
-    ground.notes.emplace_back("a device still without an address answers no sweep");
+    if (after == AfterTheSweep::Ends) {
+        ground.notes.emplace_back(kSweepMissesUnaddressedNote);
+    }
     ground.taken = TakenAddresses(services, ground.interfaces);
     report.Report(std::move(ground));
 }
@@ -127,7 +130,7 @@ void KernelSweepSearch::Search(DeviceSearchReport& report, const std::function<b
     if (!m_unheardNote.empty()) {
         ground.notes.push_back(m_unheardNote);
     }
-    SweepThroughSystem(m_services, std::move(ground), report, stop);
+    SweepThroughSystem(m_services, std::move(ground), report, stop, m_after);
 }
 
 void ListenSearch::Search(DeviceSearchReport& report, const std::function<bool()>& stop) {

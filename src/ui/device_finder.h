@@ -72,18 +72,28 @@ public:
     virtual void Search(DeviceSearchReport& report, const std::function<bool()>& stop) = 0;
 };
 
+// What a kernel sweep says of what it cannot find, unless listening follows it.
+inline constexpr const char* kSweepMissesUnaddressedNote =
+    "a device still without an address answers no sweep";
+
+// What follows a kernel sweep in the search that makes it: nothing, or listening that hears
+// devices still without an address (Windows' DHCP port).
+enum class AfterTheSweep { Ends, Listens };
+
 // The search anyone may make: each usable adapter's subnet swept through the kernel. It finds
-// the devices that answer ARP at an address, none still without one; `unheardNote`, when
-// given, says who could hear those.
+// the devices that answer ARP at an address, none still without one, and says so unless
+// listening follows; `unheardNote`, when given, says who could hear more.
 class KernelSweepSearch final : public DeviceSearch {
 public:
-    explicit KernelSweepSearch(SystemServices& services, std::string unheardNote = {})
-        : m_services(services), m_unheardNote(std::move(unheardNote)) {}
+    explicit KernelSweepSearch(SystemServices& services, std::string unheardNote = {},
+                               AfterTheSweep after = AfterTheSweep::Ends)
+        : m_services(services), m_unheardNote(std::move(unheardNote)), m_after(after) {}
     void Search(DeviceSearchReport& report, const std::function<bool()>& stop) override;
 
 private:
     SystemServices& m_services;
     std::string m_unheardNote;
+    AfterTheSweep m_after;
 };
 
 // The search that also hears devices still without an address: each usable adapter's subnet

@@ -47,7 +47,10 @@ void DhcpPortSearch::Search(DeviceSearchReport& report, const std::function<bool
     DhcpPortListener listener;
     const std::string held = listener.Open();
     SweepRelay relay(report);
-    KernelSweepSearch(m_services, held.empty() ? kArpProbesUnheardNote : held).Search(relay, stop);
+    // With the port held the sweep is all there is, and says what it cannot find.
+    KernelSweepSearch(m_services, held.empty() ? kArpProbesUnheardNote : held,
+                      held.empty() ? AfterTheSweep::Listens : AfterTheSweep::Ends)
+        .Search(relay, stop);
     if (!held.empty() || !relay.Searched() || stop()) {
         return;
     }

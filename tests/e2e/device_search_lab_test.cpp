@@ -311,6 +311,7 @@ TEST_F(DhcpPortSearchLab, SweepsThenHearsADeviceWithoutAnAddress) {
     std::vector<DeviceSearchResult> pieces = m_reports.Pieces();
     EXPECT_TRUE(HeardAt(pieces, kPeer)) << "the sweep did not find the peer";
     EXPECT_TRUE(Noted(pieces, kArpProbesUnheardNote));
+    EXPECT_FALSE(Noted(pieces, kSweepMissesUnaddressedNote)) << "the listening hears those";
     // No suggestion may take the computer's address or the peer's; those the sweep asked for
     // in vain answered nothing, and stay free to suggest.
     std::vector<Ipv4> taken;
@@ -359,6 +360,7 @@ TEST_P(HeldDhcpPort, IsSaidAndTheSweepStillRuns) {
     const std::vector<DeviceSearchResult> pieces = m_reports.Pieces();
     EXPECT_TRUE(Noted(pieces, DhcpPortHeldProblem()));
     EXPECT_FALSE(Noted(pieces, kArpProbesUnheardNote));
+    EXPECT_TRUE(Noted(pieces, kSweepMissesUnaddressedNote));
     EXPECT_TRUE(HeardAt(pieces, kPeer));
     EXPECT_FALSE(Listening(pieces));
     EXPECT_EQ(Problems(pieces), "");
