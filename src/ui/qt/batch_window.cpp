@@ -139,6 +139,9 @@ BatchWindow::BatchWindow(BatchSession& session, MessageBoxes& boxes, BatchFileDi
 }
 
 BatchWindow::~BatchWindow() {
+    // Ended while the batch still exists: its end is shown through this window, which asks the
+    // batch what it has (a unique_ptr being reset no longer holds what it deletes).
+    m_batch->End();
     m_batch.reset();
 }
 

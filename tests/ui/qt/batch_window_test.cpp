@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
 
+#include "ui/fake_batch_session.h"
 #include "ui/qt/batch_window.h"
 #include "ui/qt/device_window.h"
 
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -160,6 +162,22 @@ private slots:
         QTest::mouseClick(batch->ExportButton(), Qt::LeftButton);
         QCOMPARE(m_d.boxes.texts.size(), std::size_t{1});
         QVERIFY(m_d.boxes.texts[0].starts_with("The outcomes could not be written to "));
+    }
+
+    // Destroyed while its devices run (its owner gone), the window ends the runs cleanly first.
+    void destroyedDuringARunEndsItsRuns() {
+        FakeBatchSession session;
+        const MacAddress held = *ParseMac("02-00-00-00-00-01");
+        session.holdUntilStopped = {held};
+        auto batch = std::make_unique<BatchWindow>(session, m_d.boxes, m_files);
+        batch->ShowPicks({{held, Ip("192.0.2.101")}, {*ParseMac("02-00-00-00-00-02"), {}}});
+        batch->FirstAddressField()->setText(QStringLiteral("192.0.2.101"));
+        batch->SetAllButton()->click();
+        QVERIFY(batch->Batch().Running());
+        QTRY_VERIFY(session.begun.load() >= 1);
+        batch.reset();
+        QCOMPARE(session.ended.load(), session.begun.load());
+        QCOMPARE(session.holding, 0);
     }
 
     void everyMistakeComesInOneBoxAndNothingRuns() {
