@@ -34,7 +34,12 @@ for arch in "${architectures[@]}"; do
     # The prefix's server stops however ctest ends.
     trap 'scripts/wine-prefix.sh stop "$build"' EXIT
     scripts/wine-prefix.sh start "$build"
+    rm -f "$build/private-prefix.log" # second boots of tests' private prefixes, this run's
     ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+    if [[ -s $build/private-prefix.log ]]; then
+        echo "== private Wine prefixes booted a second time:"
+        cat "$build/private-prefix.log"
+    fi
     scripts/wine-prefix.sh stop "$build"
     trap - EXIT
 done

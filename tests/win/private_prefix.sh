@@ -70,11 +70,20 @@ copy_prefix() {
     fi
 }
 
-# Starts the copy's server for good and boots the copy; false, with Wine's words in the log,
-# when the boot fails.
+# Starts the copy's server for good and boots the copy; false, with Wine's words and the
+# step that failed in the log, when the boot fails.
 boot_prefix() {
-    wineserver -p </dev/null >>"$work/wine.log" 2>&1 &&
-        wine wineboot </dev/null >>"$work/wine.log" 2>&1
+    local status=0
+    wineserver -p </dev/null >>"$work/wine.log" 2>&1 || status=$?
+    if ((status != 0)); then
+        echo "wineserver -p exited with status $status" >>"$work/wine.log"
+        return 1
+    fi
+    wine wineboot </dev/null >>"$work/wine.log" 2>&1 || status=$?
+    if ((status != 0)); then
+        echo "wineboot exited with status $status" >>"$work/wine.log"
+        return 1
+    fi
 }
 
 if [[ -n $relay_tools ]]; then
@@ -87,7 +96,8 @@ fi
 copy_prefix
 # A boot under heavy load has failed, rarely, with Wine unable to start wineboot.exe itself
 # ("Application could not be started"). A second boot, from a new copy, is what a person would
-# try: it says nothing about the program under test, which has not started yet.
+# try: it says nothing about the program under test, which has not started yet. The command's
+# output is the test's, so a second boot is told in the build's private-prefix.log instead.
 if ! boot_prefix; then
     first=$(tail -n 5 "$work/wine.log")
     wineserver -k 2>/dev/null || true
@@ -96,6 +106,7 @@ if ! boot_prefix; then
     : >"$work/wine.log"
     copy_prefix
     boot_prefix || die "wineboot failed twice: $first / $(tail -n 5 "$work/wine.log")"
-    echo "private_prefix: the first wineboot failed ($first); the second booted" >&2
+    printf '%s: the first boot failed (%s); the second booted\n' "$(date -u +%FT%TZ)" \
+        "${first//$'\n'/ \/ }" >>"$build/private-prefix.log"
 fi
 "$@"
