@@ -34,12 +34,15 @@ for arch in "${architectures[@]}"; do
     # The prefix's server stops however ctest ends.
     trap 'scripts/wine-prefix.sh stop "$build"' EXIT
     scripts/wine-prefix.sh start "$build"
-    rm -f "$build/private-prefix.log" # second boots of tests' private prefixes, this run's
+    # Second boots of tests' private prefixes and second starts of test programs, this run's.
+    rm -f "$build/private-prefix.log" "$build/wine-run.log"
     ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
-    if [[ -s $build/private-prefix.log ]]; then
-        echo "== private Wine prefixes booted a second time:"
-        cat "$build/private-prefix.log"
-    fi
+    for log in private-prefix wine-run; do
+        if [[ -s $build/$log.log ]]; then
+            echo "== Wine started again ($log.log):"
+            cat "$build/$log.log"
+        fi
+    done
     scripts/wine-prefix.sh stop "$build"
     trap - EXIT
 done
