@@ -416,8 +416,12 @@ std::string CDeviceBatch::JsonText() const {
     return text + SummaryJson(m_states, m_seconds, BatchExitStatus(m_states)) + "\n";
 }
 
+std::string CDeviceBatch::ExportText(const std::string& path) const {
+    return EndsWithJson(path) ? JsonText() : CsvText();
+}
+
 std::string CDeviceBatch::Export(const std::string& path) const {
-    const std::string text = EndsWithJson(path) ? JsonText() : CsvText();
+    const std::string text = ExportText(path);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return std::strerror(errno);

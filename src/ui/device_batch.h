@@ -135,8 +135,11 @@ public:
     // quillon-cli --json writes them: one object per device, then one for the batch.
     std::string CsvText() const;
     std::string JsonText() const;
-    // Writes CsvText, or JsonText when `path` ends in ".json" (any case); the system's reason
-    // when the file cannot be written, empty when it was.
+    // What an export to a file named `path` holds: JsonText when the name ends in ".json" (any
+    // case), CsvText otherwise.
+    std::string ExportText(const std::string& path) const;
+    // Writes ExportText to `path`; the system's reason when the file cannot be written, empty
+    // when it was.
     std::string Export(const std::string& path) const;
 
     bool Running() const { return m_running; }

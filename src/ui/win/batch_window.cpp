@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 
 namespace {
 
@@ -70,13 +69,6 @@ std::string NarrowPath(const std::wstring& path) {
     }
     shortPath.resize(length);
     return convert(shortPath);
-}
-
-bool EndsWithJson(const std::wstring& path) {
-    constexpr std::wstring_view kJson = L".json";
-    return path.size() >= kJson.size() &&
-           std::equal(kJson.begin(), kJson.end(), path.end() - kJson.size(),
-                      [](wchar_t a, wchar_t b) { return a == std::towlower(b); });
 }
 
 // Writes `text` to the file `path`, replacing it; the system's reason when it cannot be.
@@ -311,7 +303,8 @@ void Win32BatchWindow::Export() {
     if (!path) {
         return;
     }
-    const std::string text = EndsWithJson(*path) ? m_batch->JsonText() : m_batch->CsvText();
+    // Written here rather than by CDeviceBatch::Export: a wide name reaches every file.
+    const std::string text = m_batch->ExportText(Utf8FromWide(*path));
     if (const std::string error = WriteWholeFile(*path, text); !error.empty()) {
         m_boxes.Show("The outcomes could not be written to " + ShownText(Utf8FromWide(*path)) +
                          ": " + error,
